@@ -1,0 +1,51 @@
+# Tavrel: `make run` starts the portal, `make test` runs every test. Both install what is missing first.
+SHELL := /bin/bash
+BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps test-deps build server web run test test-server test-asan test-dialects test-web bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh --test
+
+$(BUILD_DIR)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+server: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+web: deps
+	@if [ -f web/package.json ]; then scripts/build-web.sh; fi
+
+build: server web
+
+run: build
+	scripts/run-server.sh $(BUILD_DIR)/server/tavrel-server
+
+test: test-deps build
+	scripts/run-tests.sh all
+
+test-server: test-deps server
+	scripts/run-tests.sh server
+
+test-asan: test-deps
+	scripts/run-tests.sh asan
+
+test-dialects: test-deps server
+	scripts/run-tests.sh dialects
+
+test-web: test-deps build
+	scripts/run-tests.sh web
+
+bench: build
+	bench/run-all.sh
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the test suites. Stages: server (release build's CTest), asan (server tests under
+# AddressSanitizer + UBSan), dialects (store tests on PostgreSQL and MariaDB), web (type-check, lint,
+# unit and end-to-end tests of the web client), desktop (the shell under Xvfb); "all" runs every one
+# and fails when any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+ASAN_DIR=${ASAN_DIR:-build-asan}
+JOBS=${JOBS:-$(nproc)}
+failed=()
+
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    echo "=== $name: passed ($((SECONDS - start)) s)"
+  else
+    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+    failed+=("$name")
+  fi
+}
+
+server_tests() {
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE 'desktop'
+}
+
+asan_tests() {
+  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
+    cmake --build "$ASAN_DIR" -j "$JOBS" &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -LE 'desktop|dialects'
+}
+
+dialect_tests() {
+  [ -x server/model/tests/run-all-dialects.sh ] || return 0
+  server/model/tests/run-all-dialects.sh "$BUILD_DIR"
+}
+
+web_tests() {
+  [ -f web/package.json ] || return 0
+  (cd web && npm run typecheck && npm run lint && npm test) &&
+    (cd web && TAVREL_SERVER_BIN="$PWD/../$BUILD_DIR/server/tavrel-server" npm run e2e)
+}
+
+desktop_tests() {
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -L 'desktop'
+}
+
+case "${1:-all}" in
+  server) stage server server_tests ;;
+  asan) stage asan asan_tests ;;
+  dialects) stage dialects dialect_tests ;;
+  web) stage web web_tests ;;
+  desktop) stage desktop desktop_tests ;;
+  all)
+    stage server server_tests
+    stage dialects dialect_tests
+    stage web web_tests
+    stage desktop desktop_tests
+    stage asan asan_tests
+    ;;
+  *) echo "unknown stage: $1" >&2; exit 2 ;;
+esac
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failed stages: ${failed[*]}"
+  exit 1
+fi
+echo "All test stages passed."

@@ -1,0 +1,46 @@
+#pragma once
+// Server settings, read once from the environment.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tavrel {
+
+struct Config {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 3000;
+  std::string database_url = "file:./data/tavrel.db";
+  std::string session_secret;
+  std::string log_level = "info";
+  std::string web_root = "web/dist";
+
+  // Rate-limit store: Redis over HTTP (both KV_REST settings) or the Redis protocol (REDIS_URL).
+  std::string kv_rest_api_url;
+  std::string kv_rest_api_token;
+  std::string redis_url;
+  bool desktop_platform = false;  // DESKTOP_ENV_PLATFORM set at all: rate limiting off
+
+  // AI reply providers.
+  std::string ollama_base_url = "http://127.0.0.1:11434";
+  std::string openai_base_url = "https://api.openai.com/v1";
+  std::string openai_api_key;
+  int ai_timeout_seconds = 120;
+
+  // HTTP limits and threads.
+  std::size_t max_body_bytes = 1024 * 1024;
+  std::size_t max_header_bytes = 16 * 1024;
+  int header_timeout_seconds = 15;
+  int body_timeout_seconds = 60;
+  int idle_timeout_seconds = 75;
+  int io_threads = 2;
+  int worker_threads = 8;
+  bool trust_proxy = false;  // honour X-Forwarded-Proto from a reverse proxy
+
+  // Reads every setting from the environment; throws std::invalid_argument on a malformed value.
+  static Config from_env();
+};
+
+// Returns the environment value or the fallback when unset.
+std::string env_or(const char* name, const std::string& fallback);
+
+}  // namespace tavrel

@@ -1,0 +1,271 @@
+#include "core/http_server.hpp"
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <iostream>
+
+#include "core/responses.hpp"
+
+namespace tavrel::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+struct HttpServer::Shared {
+  Config config;
+  AppHandler handler;
+  asio::thread_pool* workers = nullptr;
+  std::shared_ptr<AsyncEndpoint> async_endpoint;
+  std::atomic<bool> stopping{false};
+
+  // Live connections, so that a stop can close the idle ones and wait for the busy ones.
+  std::mutex mutex;
+  std::condition_variable drained;
+  std::uint64_t next_id = 0;
+  std::unordered_map<std::uint64_t, std::weak_ptr<class Connection>> connections;
+};
+
+namespace {
+
+Response internal_error() { return error_response(500, "Internal server error"); }
+
+}  // namespace
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
+      : stream_(std::move(socket)), shared_(std::move(shared)) {
+    beast::error_code ec;
+    auto endpoint = stream_.socket().remote_endpoint(ec);
+    remote_ = ec ? "unknown" : endpoint.address().to_string();
+  }
+
+  void start() {
+    {
+      std::lock_guard lock(shared_->mutex);
+      id_ = ++shared_->next_id;
+      shared_->connections[id_] = weak_from_this();
+    }
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_header(); });
+  }
+
+  ~Connection() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->connections.erase(id_);
+    shared_->drained.notify_all();
+  }
+
+  // Called by a stop: an idle connection closes now, a busy one after its answer is written.
+  void close_when_idle() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      self->closing_ = true;
+      if (!self->busy_) self->close();
+    });
+  }
+
+ private:
+  void read_header() {
+    if (closing_) return close();
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(shared_->config.max_header_bytes));
+    parser_->body_limit(shared_->config.max_body_bytes);
+    stream_.expires_after(std::chrono::seconds(first_request_ ? shared_->config.header_timeout_seconds
+                                                              : shared_->config.idle_timeout_seconds));
+    beast::http::async_read_header(stream_, buffer_, *parser_,
+                                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                     self->on_header(ec);
+                                   });
+  }
+
+  void on_header(beast::error_code ec) {
+    first_request_ = false;
+    if (ec) return on_read_error(ec);
+    busy_ = true;
+    auto& req = parser_->get();
+    if (shared_->async_endpoint && shared_->async_endpoint->wants(req) && beast::websocket::is_upgrade(req)) {
+      stream_.expires_never();
+      shared_->async_endpoint->upgrade(std::move(stream_), parser_->release(), remote_);
+      return;
+    }
+    if (beast::iequals(req[beast::http::field::expect], "100-continue")) {
+      auto cont = std::make_shared<beast::http::response<beast::http::empty_body>>(beast::http::status::continue_,
+                                                                                   req.version());
+      beast::http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code ec, std::size_t) {
+        if (ec) return self->close();
+        self->read_body();
+      });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    stream_.expires_after(std::chrono::seconds(shared_->config.body_timeout_seconds));
+    beast::http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->on_read_error(ec);
+      self->on_request();
+    });
+  }
+
+  void on_read_error(beast::error_code ec) {
+    using he = beast::http::error;
+    if (ec == he::body_limit) return send_and_close(error_response(413, "Payload too large"));
+    if (ec == he::header_limit) return send_and_close(error_response(431, "Request header fields too large"));
+    if (ec == beast::http::error::end_of_stream || ec == asio::error::operation_aborted ||
+        ec == beast::error::timeout || ec == asio::error::eof || ec == asio::error::connection_reset) {
+      return close();
+    }
+    if (ec.category() == beast::http::make_error_code(he::bad_target).category()) {
+      return send_and_close(error_response(400, "Bad request"));
+    }
+    close();
+  }
+
+  void on_request() {
+    stream_.expires_never();
+    Request req = parser_->release();
+    const bool keep_alive = req.keep_alive();
+    const bool head = req.method() == Verb::head;
+    auto reply = [self = shared_from_this(), keep_alive, head](Response res) {
+      asio::post(self->stream_.get_executor(), [self, res = std::move(res), keep_alive, head]() mutable {
+        self->write(std::move(res), keep_alive, head);
+      });
+    };
+    if (shared_->async_endpoint && shared_->async_endpoint->wants(req)) {
+      shared_->async_endpoint->handle(std::move(req), remote_, std::move(reply));
+      return;
+    }
+    const bool secure =
+        shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
+    asio::post(*shared_->workers, [shared = shared_, req = std::move(req), remote = remote_, secure,
+                                   reply = std::move(reply)]() mutable {
+      Response res;
+      try {
+        RequestContext ctx(std::move(req), std::move(remote), secure);
+        res = shared->handler(ctx);
+      } catch (const std::exception& e) {
+        std::cerr << "Unhandled error while answering a request: " << e.what() << std::endl;
+        res = internal_error();
+      } catch (...) {
+        res = internal_error();
+      }
+      reply(std::move(res));
+    });
+  }
+
+  void write(Response res, bool keep_alive, bool head) {
+    res.keep_alive(keep_alive && !closing_ && !shared_->stopping);
+    if (head) {
+      auto length = res.body().size();
+      res.body().clear();
+      if (!res.has_content_length() && !res.chunked()) res.content_length(length);
+    }
+    auto msg = std::make_shared<Response>(std::move(res));
+    stream_.expires_after(std::chrono::seconds(shared_->config.body_timeout_seconds));
+    beast::http::async_write(stream_, *msg, [self = shared_from_this(), msg](beast::error_code ec, std::size_t) {
+      self->busy_ = false;
+      if (ec || !msg->keep_alive()) return self->close();
+      self->read_header();
+    });
+  }
+
+  void send_and_close(Response res) {
+    busy_ = true;
+    closing_ = true;
+    write(std::move(res), false, false);
+  }
+
+  void close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
+  std::shared_ptr<HttpServer::Shared> shared_;
+  std::string remote_;
+  std::uint64_t id_ = 0;
+  bool busy_ = false;
+  bool closing_ = false;
+  bool first_request_ = true;
+};
+
+HttpServer::HttpServer(const Config& config, AppHandler handler)
+    : config_(config),
+      io_(config.io_threads),
+      workers_(static_cast<std::size_t>(config.worker_threads)),
+      acceptor_(asio::make_strand(io_)),
+      shared_(std::make_shared<Shared>()) {
+  shared_->config = config;
+  shared_->handler = std::move(handler);
+  shared_->workers = &workers_;
+}
+
+HttpServer::~HttpServer() { stop(std::chrono::seconds(1)); }
+
+void HttpServer::set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint) {
+  shared_->async_endpoint = std::move(endpoint);
+}
+
+std::uint16_t HttpServer::listen(const std::string& host, std::uint16_t port) {
+  tcp::endpoint endpoint(asio::ip::make_address(host), port);
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  return acceptor_.local_endpoint().port();
+}
+
+void HttpServer::start() {
+  accept();
+  for (int i = 0; i < config_.io_threads; ++i) {
+    threads_.emplace_back([this] { io_.run(); });
+  }
+}
+
+void HttpServer::accept() {
+  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (!ec && !shared_->stopping) {
+      socket.set_option(tcp::no_delay(true), ec);
+      std::make_shared<Connection>(std::move(socket), shared_)->start();
+    }
+    accept();
+  });
+}
+
+void HttpServer::stop(std::chrono::milliseconds grace) {
+  if (stopped_) return;
+  stopped_ = true;
+  shared_->stopping = true;
+  asio::post(acceptor_.get_executor(), [this] {
+    beast::error_code ec;
+    acceptor_.close(ec);
+  });
+  if (shared_->async_endpoint) shared_->async_endpoint->shutdown();
+  std::vector<std::shared_ptr<Connection>> live;
+  {
+    std::lock_guard lock(shared_->mutex);
+    for (auto& [id, weak] : shared_->connections) {
+      if (auto c = weak.lock()) live.push_back(std::move(c));
+    }
+  }
+  for (auto& c : live) c->close_when_idle();
+  live.clear();
+  {
+    std::unique_lock lock(shared_->mutex);
+    shared_->drained.wait_for(lock, grace, [this] { return shared_->connections.empty(); });
+  }
+  workers_.join();
+  io_.stop();
+  for (auto& t : threads_) {
+    if (t.joinable()) t.join();
+  }
+  threads_.clear();
+}
+
+}  // namespace tavrel::http

@@ -1,0 +1,72 @@
+#pragma once
+// Asynchronous HTTP/1.1 server on Boost.Beast. Network threads only read and write: every request is
+// answered on the worker pool, so store calls, bcrypt and outgoing HTTP never stall a network thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+
+#include "core/config.hpp"
+#include "core/request_context.hpp"
+
+namespace tavrel::http {
+
+// Requests the server hands over instead of answering them on the worker pool: the real-time channel
+// keeps long-polling requests open and takes WebSocket connections over.
+class AsyncEndpoint {
+ public:
+  virtual ~AsyncEndpoint() = default;
+  virtual bool wants(const Request& request) const = 0;
+  // Called on a network thread; must not block. `respond` must be called exactly once, from any thread.
+  virtual void handle(Request request, std::string remote_address, std::function<void(Response)> respond) = 0;
+  // A WebSocket upgrade request: the endpoint owns the stream from now on.
+  virtual void upgrade(boost::beast::tcp_stream stream, Request request, std::string remote_address) = 0;
+  // The server is stopping: close whatever is held open.
+  virtual void shutdown() {}
+};
+
+// Answers one request; runs on a worker thread.
+using AppHandler = std::function<Response(RequestContext&)>;
+
+class HttpServer {
+ public:
+  HttpServer(const Config& config, AppHandler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  void set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint);
+  // Binds the listening socket; throws std::system_error when the address is taken. Returns the bound port.
+  std::uint16_t listen(const std::string& host, std::uint16_t port);
+  // Starts the network threads; returns at once.
+  void start();
+  // Graceful stop: no new connections, in-flight requests finish and are answered, idle connections close.
+  void stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
+
+  boost::asio::io_context& io() { return io_; }
+  boost::asio::thread_pool& workers() { return workers_; }
+
+  struct Shared;  // state the connections share
+
+ private:
+  void accept();
+
+  Config config_;
+  boost::asio::io_context io_;
+  boost::asio::thread_pool workers_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::shared_ptr<Shared> shared_;
+  std::vector<std::thread> threads_;
+  bool stopped_ = false;
+};
+
+}  // namespace tavrel::http

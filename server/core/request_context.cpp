@@ -1,0 +1,153 @@
+#include "core/request_context.hpp"
+
+#include <boost/url.hpp>
+
+namespace tavrel::http {
+
+
+
+std::string percent_decode(std::string_view text, bool plus_is_space) {
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size()) {
+      int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(plus_is_space && c == '+' ? ' ' : c);
+  }
+  return out;
+}
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parse_urlencoded(std::string_view text) {
+  std::map<std::string, std::string> out;
+  while (!text.empty()) {
+    auto amp = text.find('&');
+    std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view{} : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    auto eq = pair.find('=');
+    std::string key = percent_decode(pair.substr(0, eq), true);
+    std::string value = eq == std::string_view::npos ? "" : percent_decode(pair.substr(eq + 1), true);
+    out.emplace(std::move(key), std::move(value));
+  }
+  return out;
+}
+
+std::map<std::string, std::string> parse_cookie_header(std::string_view header) {
+  std::map<std::string, std::string> out;
+  while (!header.empty()) {
+    auto semi = header.find(';');
+    std::string_view part = trim(header.substr(0, semi));
+    header = semi == std::string_view::npos ? std::string_view{} : header.substr(semi + 1);
+    auto eq = part.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    std::string_view value = trim(part.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    out.emplace(std::string(trim(part.substr(0, eq))), std::string(value));
+  }
+  return out;
+}
+
+RequestContext::RequestContext(Request request, std::string remote_address, bool secure)
+    : request_(std::move(request)), remote_address_(std::move(remote_address)), secure_(secure) {
+  std::string_view target = request_.target();
+  auto q = target.find('?');
+  path_ = std::string(target.substr(0, q));
+  if (q != std::string_view::npos) query_string_ = std::string(target.substr(q + 1));
+  if (path_.empty()) path_ = "/";
+}
+
+std::string RequestContext::origin() const {
+  std::string host = header("host");
+  if (host.empty()) host = "localhost";
+  return std::string(secure_ ? "https://" : "http://") + host;
+}
+
+std::string RequestContext::header(std::string_view name) const {
+  auto it = request_.find(name);
+  return it == request_.end() ? std::string{} : std::string(it->value());
+}
+
+bool RequestContext::has_header(std::string_view name) const { return request_.find(name) != request_.end(); }
+
+std::optional<std::string> RequestContext::query(std::string_view name) const {
+  auto params = boost::urls::params_encoded_view(query_string_);
+  for (auto param : params) {
+    if (percent_decode(param.key, true) == name) {
+      return param.has_value ? percent_decode(param.value, true) : std::string{};
+    }
+  }
+  return std::nullopt;
+}
+
+const std::map<std::string, std::string>& RequestContext::cookies() const {
+  if (!cookies_) {
+    std::map<std::string, std::string> all;
+    for (auto it = request_.find(Field::cookie); it != request_.end() && it->name() == Field::cookie; ++it) {
+      for (auto& [k, v] : parse_cookie_header(it->value())) all.emplace(k, v);
+    }
+    cookies_ = std::move(all);
+  }
+  return *cookies_;
+}
+
+std::optional<std::string> RequestContext::cookie(std::string_view name) const {
+  const auto& all = cookies();
+  auto it = all.find(std::string(name));
+  if (it == all.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::string& RequestContext::param(std::string_view name) const {
+  static const std::string empty;
+  auto it = params_.find(name);
+  return it == params_.end() ? empty : it->second;
+}
+
+std::optional<boost::json::value> RequestContext::json_body() const {
+  if (request_.body().empty()) return std::nullopt;
+  boost::system::error_code ec;
+  boost::json::value value = boost::json::parse(request_.body(), ec);
+  if (ec) return std::nullopt;
+  return value;
+}
+
+std::map<std::string, std::string> RequestContext::form_fields() const {
+  std::string type = header("content-type");
+  if (type.find("application/json") != std::string::npos) {
+    std::map<std::string, std::string> out;
+    auto body = json_body();
+    if (body && body->is_object()) {
+      for (auto& [k, v] : body->as_object()) {
+        if (v.is_string()) out.emplace(std::string(k), std::string(v.as_string()));
+        else if (v.is_bool()) out.emplace(std::string(k), v.as_bool() ? "true" : "false");
+      }
+    }
+    return out;
+  }
+  return parse_urlencoded(request_.body());
+}
+
+}  // namespace tavrel::http

@@ -1,0 +1,67 @@
+#pragma once
+// Everything an endpoint knows about the request it answers.
+#include <any>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <boost/json.hpp>
+
+#include "core/http_types.hpp"
+
+namespace tavrel::http {
+
+class RequestContext {
+ public:
+  RequestContext(Request request, std::string remote_address, bool secure);
+
+  const Request& request() const { return request_; }
+  Verb method() const { return request_.method(); }
+  // The path without the query, still percent-encoded as it arrived.
+  const std::string& path() const { return path_; }
+  const std::string& remote_address() const { return remote_address_; }
+  // True when the request reached us over HTTPS (directly or through a trusted proxy).
+  bool secure() const { return secure_; }
+  // scheme://host of the request, for absolute redirects and callback URLs.
+  std::string origin() const;
+
+  std::string header(std::string_view name) const;
+  bool has_header(std::string_view name) const;
+  // First value of a query parameter, percent-decoded; nullopt when absent.
+  std::optional<std::string> query(std::string_view name) const;
+  const std::map<std::string, std::string>& cookies() const;
+  std::optional<std::string> cookie(std::string_view name) const;
+
+  // Path parameters filled in by the router ({param} segments), percent-decoded.
+  const std::string& param(std::string_view name) const;
+  void set_params(std::map<std::string, std::string, std::less<>> params) { params_ = std::move(params); }
+
+  // The body parsed as JSON; nullopt when it is empty or not valid JSON.
+  std::optional<boost::json::value> json_body() const;
+  // Form fields of an application/x-www-form-urlencoded body (or JSON object of strings).
+  std::map<std::string, std::string> form_fields() const;
+
+  // Per-request values that stages share (the session read once, for example).
+  std::unordered_map<std::string, std::any>& locals() { return locals_; }
+
+ private:
+  Request request_;
+  std::string remote_address_;
+  bool secure_;
+  std::string path_;
+  std::string query_string_;
+  std::map<std::string, std::string, std::less<>> params_;
+  mutable std::optional<std::map<std::string, std::string>> cookies_;
+  std::unordered_map<std::string, std::any> locals_;
+};
+
+// Decodes %XX escapes (and "+" as a blank in form and query text).
+std::string percent_decode(std::string_view text, bool plus_is_space);
+// Parses "a=1&b=x%20y" into decoded pairs (first value wins); '+' means a blank.
+std::map<std::string, std::string> parse_urlencoded(std::string_view text);
+// Parses a Cookie header value into name/value pairs (first occurrence wins).
+std::map<std::string, std::string> parse_cookie_header(std::string_view header);
+
+}  // namespace tavrel::http

@@ -1,0 +1,55 @@
+#pragma once
+// One router for every endpoint: method + path pattern with {param} segments.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/request_context.hpp"
+#include "core/responses.hpp"
+
+namespace tavrel::http {
+
+using Handler = std::function<Response(RequestContext&)>;
+
+// How a path answers a method it does not serve.
+enum class MethodNotAllowed {
+  kEmpty,      // 405 without a body (the English endpoints)
+  kSlovenian,  // 405 { "error": "Metoda ni dovoljena." } (the course-side endpoints)
+};
+
+class Router {
+ public:
+  class Route {
+   public:
+    Route& get(Handler h) { return on(Verb::get, std::move(h)); }
+    Route& post(Handler h) { return on(Verb::post, std::move(h)); }
+    Route& put(Handler h) { return on(Verb::put, std::move(h)); }
+    Route& patch(Handler h) { return on(Verb::patch, std::move(h)); }
+    Route& del(Handler h) { return on(Verb::delete_, std::move(h)); }
+    Route& on(Verb verb, Handler h);
+    Route& method_not_allowed(MethodNotAllowed style);
+
+   private:
+    friend class Router;
+    std::vector<std::string> segments_;
+    std::map<Verb, Handler> handlers_;
+    MethodNotAllowed not_allowed_ = MethodNotAllowed::kEmpty;
+  };
+
+  // Registers (or returns the already registered) route for a pattern such as "/api/groups/{groupId}/invites".
+  Route& route(std::string_view pattern);
+
+  // Answers the request when a route's pattern matches its path; nullopt when no route matches.
+  std::optional<Response> dispatch(RequestContext& ctx) const;
+  bool matches(std::string_view path) const;
+
+ private:
+  const Route* find(std::string_view path, std::map<std::string, std::string, std::less<>>* params) const;
+  std::vector<std::unique_ptr<Route>> routes_;
+};
+
+}  // namespace tavrel::http
