@@ -1,0 +1,170 @@
+#include "auth/auth_routes.hpp"
+
+#include "auth/password.hpp"
+#include "core/responses.hpp"
+#include "logging/logger.hpp"
+
+namespace tavrel::auth {
+
+namespace {
+
+using http::RequestContext;
+using http::Response;
+
+// Percent-encodes what a cookie value may not hold.
+std::string cookie_safe(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c <= 0x20 || c >= 0x7f || c == ';' || c == ',' || c == '"' || c == '\\' || c == '%') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+// The client asks for a JSON { url } answer instead of a redirect.
+bool wants_json(const RequestContext& ctx, const std::map<std::string, std::string>& form) {
+  auto it = form.find("json");
+  return ctx.header("x-auth-return-redirect") == "1" || (it != form.end() && it->second == "true");
+}
+
+// Only same-site targets are followed after sign-in or sign-out; anything else goes to the start page.
+std::string safe_return_url(const RequestContext& ctx, const std::string& requested) {
+  const std::string origin = ctx.origin();
+  if (requested.size() > 2048) return origin + "/";
+  if (!requested.empty() && requested[0] == '/' && (requested.size() == 1 || (requested[1] != '/' && requested[1] != '\\'))) {
+    return origin + requested;
+  }
+  if (requested.rfind(origin + "/", 0) == 0 || requested == origin) return requested;
+  return origin + "/";
+}
+
+Response answer_with_url(const RequestContext& ctx, const std::map<std::string, std::string>& form,
+                         const std::string& url, unsigned json_status = 200) {
+  if (wants_json(ctx, form)) return http::json_response(json_status, boost::json::object{{"url", url}});
+  return http::redirect_response(url, 302);
+}
+
+Response missing_csrf(const RequestContext& ctx, const std::map<std::string, std::string>& form) {
+  logger().warn("MissingCSRF: a sign-in or sign-out form arrived without a matching CSRF token",
+                {{"path", ctx.path()}});
+  return answer_with_url(ctx, form, ctx.origin() + "/login?error=MissingCSRF", 403);
+}
+
+Response csrf_endpoint(SessionService& sessions, RequestContext& ctx) {
+  Response res = http::json_response(200, boost::json::object{});
+  std::string token;
+  if (auto existing = sessions.csrf_token_from_cookie(ctx)) {
+    token = *existing;
+  } else {
+    token = sessions.set_new_csrf_cookie(res, ctx);
+  }
+  res.body() = boost::json::serialize(boost::json::object{{"csrfToken", token}});
+  res.prepare_payload();
+  res.set(http::Field::cache_control, "no-store");
+  return res;
+}
+
+Response credentials_callback(SessionService& sessions, RequestContext& ctx) {
+  auto form = ctx.form_fields();
+  if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
+  auto user = authorize(sessions.users(), form["email"], form["password"]);
+  if (!user) {
+    return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=credentials");
+  }
+  logger().debug("JWT callback:", {{"hasToken", true}, {"hasUser", true}});
+  logger().debug("Setting token role:", {{"role", user->role}});
+  auto [token, expires] = sessions.issue(*user);
+  const std::string url = safe_return_url(ctx, form["callbackUrl"]);
+  Response res = answer_with_url(ctx, form, url);
+  sessions.set_session_cookie(res, ctx, token, expires);
+  http::add_cookie(res, SessionService::cookie_names(ctx.secure()).callback + "=" + cookie_safe(url) +
+                            "; Path=/; HttpOnly; SameSite=Lax" + (ctx.secure() ? "; Secure" : ""));
+  return res;
+}
+
+Response session_endpoint(SessionService& sessions, RequestContext& ctx) {
+  auto session = sessions.auth(ctx);
+  if (!session) {
+    Response res = http::json_response(200, nullptr);
+    res.set(http::Field::cache_control, "no-store");
+    return res;
+  }
+  // Each read slides the expiry forward by re-issuing the token.
+  auto [token, expires] = sessions.issue(session->user);
+  session->expires_ms = expires;
+  Response res = http::json_response(200, session->to_json());
+  res.set(http::Field::cache_control, "no-store");
+  sessions.set_session_cookie(res, ctx, token, expires);
+  return res;
+}
+
+Response signout_post(SessionService& sessions, RequestContext& ctx) {
+  auto form = ctx.form_fields();
+  if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
+  Response res = answer_with_url(ctx, form, safe_return_url(ctx, form["callbackUrl"]));
+  sessions.clear_session_cookie(res, ctx);
+  return res;
+}
+
+Response signout_page(SessionService& sessions, RequestContext& ctx) {
+  Response res = http::text_response(200, "", "text/html; charset=utf-8");
+  std::string token;
+  if (auto existing = sessions.csrf_token_from_cookie(ctx)) {
+    token = *existing;
+  } else {
+    token = sessions.set_new_csrf_cookie(res, ctx);
+  }
+  res.body() =
+      "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Sign out</title>"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"></head>"
+      "<body style=\"font-family:sans-serif;display:flex;justify-content:center;margin-top:20vh\">"
+      "<form action=\"/api/auth/signout\" method=\"POST\"><h1>Sign out</h1>"
+      "<p>Are you sure you want to sign out?</p>"
+      "<input type=\"hidden\" name=\"csrfToken\" value=\"" + token + "\">"
+      "<button type=\"submit\">Sign out</button></form></body></html>";
+  res.prepare_payload();
+  return res;
+}
+
+}  // namespace
+
+std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email, const std::string& password) {
+  if (email.empty() || password.empty()) {
+    logger().info("Missing credentials");
+    return std::nullopt;
+  }
+  try {
+    auto account = users.find_by_email(email);
+    if (!account || !account->password_hash || account->password_hash->empty()) {
+      logger().info("User not found or no password for:", {{"email", email}});
+      return std::nullopt;
+    }
+    if (!verify_password(password, *account->password_hash)) {
+      logger().info("Invalid password for:", {{"email", email}});
+      return std::nullopt;
+    }
+    logger().info("User authenticated successfully:", {{"email", email}, {"role", account->role}});
+    return SessionUser{account->id, account->email, account->name, account->role};
+  } catch (const std::exception& e) {
+    logger().error("Error in authorize function:", errorFields(e));
+    return std::nullopt;
+  }
+}
+
+void register_auth_routes(http::Router& router, SessionService& sessions) {
+  auto bind = [&sessions](Response (*fn)(SessionService&, RequestContext&)) {
+    return [&sessions, fn](RequestContext& ctx) { return fn(sessions, ctx); };
+  };
+  router.route("/api/auth/csrf").get(bind(csrf_endpoint));
+  router.route("/api/csrf/token").get(bind(csrf_endpoint));
+  router.route("/api/auth/callback/credentials").post(bind(credentials_callback));
+  router.route("/api/auth/session").get(bind(session_endpoint));
+  router.route("/api/auth/signout").get(bind(signout_page)).post(bind(signout_post));
+}
+
+}  // namespace tavrel::auth

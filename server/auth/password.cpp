@@ -1,0 +1,35 @@
+#include "auth/password.hpp"
+
+#include <crypt.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "auth/crypto.hpp"
+
+namespace tavrel::auth {
+
+std::string hash_password(std::string_view password, int cost) {
+  if (password.find('\0') != std::string_view::npos) throw std::invalid_argument("password holds a NUL byte");
+  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  if (!crypt_gensalt_rn("$2b$", cost, nullptr, 0, setting, sizeof setting)) {
+    throw std::runtime_error("bcrypt salt generation failed");
+  }
+  auto data = std::make_unique<crypt_data>();
+  std::string pw(password);
+  const char* out = crypt_rn(pw.c_str(), setting, data.get(), sizeof(crypt_data));
+  if (!out || out[0] == '*') throw std::runtime_error("bcrypt hashing failed");
+  return out;
+}
+
+bool verify_password(std::string_view password, const std::string& hash) {
+  if (hash.rfind("$2", 0) != 0 || password.find('\0') != std::string_view::npos) return false;
+  auto data = std::make_unique<crypt_data>();
+  std::string pw(password);
+  const char* out = crypt_rn(pw.c_str(), hash.c_str(), data.get(), sizeof(crypt_data));
+  if (!out || out[0] == '*') return false;
+  return constant_time_equal(out, hash);
+}
+
+}  // namespace tavrel::auth

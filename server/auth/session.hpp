@@ -1,0 +1,110 @@
+#pragma once
+// Sessions: a sealed token in a cookie carries the user's id and role; nothing is stored per session.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <boost/json.hpp>
+
+#include "auth/token.hpp"
+#include "core/request_context.hpp"
+
+namespace tavrel::auth {
+
+constexpr std::int64_t kSessionLifetimeSeconds = 30 * 24 * 3600;
+// Longest value of one cookie; longer tokens are split into numbered cookies.
+constexpr std::size_t kCookieChunkSize = 3936;
+
+struct SessionUser {
+  std::string id;
+  std::string email;
+  std::optional<std::string> name;
+  std::string role;
+};
+
+struct Session {
+  SessionUser user;
+  std::int64_t expires_ms = 0;
+  boost::json::object to_json() const;
+};
+
+// An account as the sign-in check needs it.
+struct UserAccount {
+  std::string id;
+  std::string email;
+  std::optional<std::string> name;
+  std::string role;
+  std::optional<std::string> password_hash;
+};
+
+// Where accounts are looked up (the store in the server, a fake in tests). Called on worker threads.
+class UserDirectory {
+ public:
+  virtual ~UserDirectory() = default;
+  virtual std::optional<UserAccount> find_by_email(const std::string& email) = 0;
+  virtual std::optional<UserAccount> find_by_id(const std::string& id) = 0;
+};
+
+struct CookieNames {
+  std::string session;
+  std::string csrf;
+  std::string callback;
+};
+
+// Splits a value into chunks of at most kCookieChunkSize characters (one chunk when it fits).
+std::vector<std::string> split_cookie_value(const std::string& value);
+
+class SessionService {
+ public:
+  SessionService(const std::string& session_secret, std::shared_ptr<UserDirectory> users);
+
+  // The request's session, or nullopt (no cookie, a token that does not open, expired, or an account
+  // that no longer exists). Read once per request and kept in the request's locals.
+  std::optional<Session> auth(http::RequestContext& ctx);
+
+  // The role stored now for a user, read through a cache of a few seconds; nullopt when the account is gone.
+  std::optional<std::string> current_role(const std::string& user_id);
+  // Administrator rights follow the stored role, so a demoted administrator loses them at once.
+  bool is_admin_now(const Session& session) { return current_role(session.user.id) == "ADMIN"; }
+
+  // A fresh token for the user expiring 30 days after now; returns the token and its expiry (ms).
+  std::pair<std::string, std::int64_t> issue(const SessionUser& user);
+  void set_session_cookie(http::Response& res, const http::RequestContext& ctx, const std::string& token,
+                          std::int64_t expires_ms) const;
+  void clear_session_cookie(http::Response& res, const http::RequestContext& ctx) const;
+
+  // The token of a valid CSRF cookie of the request (token part hashes to its hash part).
+  std::optional<std::string> csrf_token_from_cookie(const http::RequestContext& ctx) const;
+  // Sets a new CSRF cookie and returns its token.
+  std::string set_new_csrf_cookie(http::Response& res, const http::RequestContext& ctx) const;
+  // True when the submitted token equals the token of a valid CSRF cookie.
+  bool csrf_matches(const http::RequestContext& ctx, const std::string& submitted) const;
+
+  static CookieNames cookie_names(bool secure);
+  UserDirectory& users() { return *users_; }
+
+ private:
+  std::optional<std::string> read_session_token(const http::RequestContext& ctx) const;
+  std::string csrf_hash(const std::string& token) const;
+  std::optional<Session> read_session(http::RequestContext& ctx);
+
+  std::string secret_;
+  TokenCodec codec_;
+  std::shared_ptr<UserDirectory> users_;
+
+  struct CachedRole {
+    std::optional<std::string> role;
+    std::chrono::steady_clock::time_point fetched;
+  };
+  std::mutex roles_mutex_;
+  std::unordered_map<std::string, CachedRole> roles_;
+};
+
+std::int64_t now_ms();
+std::string iso8601_ms(std::int64_t epoch_ms);
+
+}  // namespace tavrel::auth

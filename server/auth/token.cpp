@@ -1,0 +1,82 @@
+#include "auth/token.hpp"
+
+#include <cjose/cjose.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "auth/crypto.hpp"
+
+namespace tavrel::auth {
+
+namespace {
+
+struct JwkDeleter {
+  void operator()(cjose_jwk_t* p) const { cjose_jwk_release(p); }
+};
+struct HeaderDeleter {
+  void operator()(cjose_header_t* p) const { cjose_header_release(p); }
+};
+struct JweDeleter {
+  void operator()(cjose_jwe_t* p) const { cjose_jwe_release(p); }
+};
+struct FreeDeleter {
+  void operator()(void* p) const { cjose_get_dealloc()(p); }
+};
+
+std::unique_ptr<cjose_jwk_t, JwkDeleter> make_jwk(const std::vector<std::uint8_t>& key) {
+  cjose_err err{};
+  std::unique_ptr<cjose_jwk_t, JwkDeleter> jwk(cjose_jwk_create_oct_spec(key.data(), key.size(), &err));
+  if (!jwk) throw std::runtime_error("cannot create the session key");
+  return jwk;
+}
+
+}  // namespace
+
+TokenCodec::TokenCodec(std::string_view session_secret)
+    : key_(hkdf_sha256(session_secret, "", "tavrel session token encryption key", 64)) {}
+
+std::string TokenCodec::encrypt(const boost::json::object& claims) const {
+  cjose_err err{};
+  auto jwk = make_jwk(key_);
+  std::unique_ptr<cjose_header_t, HeaderDeleter> header(cjose_header_new(&err));
+  if (!header || !cjose_header_set(header.get(), CJOSE_HDR_ALG, CJOSE_HDR_ALG_DIR, &err) ||
+      !cjose_header_set(header.get(), CJOSE_HDR_ENC, CJOSE_HDR_ENC_A256CBC_HS512, &err)) {
+    throw std::runtime_error("cannot build the token header");
+  }
+  std::string plain = boost::json::serialize(claims);
+  std::unique_ptr<cjose_jwe_t, JweDeleter> jwe(cjose_jwe_encrypt(
+      jwk.get(), header.get(), reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), &err));
+  if (!jwe) throw std::runtime_error("cannot encrypt the session token");
+  std::unique_ptr<char, FreeDeleter> compact(cjose_jwe_export(jwe.get(), &err));
+  if (!compact) throw std::runtime_error("cannot write the session token");
+  return compact.get();
+}
+
+std::optional<boost::json::object> TokenCodec::decrypt(std::string_view token) const {
+  // A compact JWE has five dot-separated parts; refuse anything else before handing it to the library.
+  if (token.empty() || token.size() > 64 * 1024 || std::count(token.begin(), token.end(), '.') != 4) {
+    return std::nullopt;
+  }
+  cjose_err err{};
+  std::unique_ptr<cjose_jwe_t, JweDeleter> jwe(cjose_jwe_import(token.data(), token.size(), &err));
+  if (!jwe) return std::nullopt;
+  // Only the algorithm pair we issue is accepted.
+  cjose_header_t* header = cjose_jwe_get_protected(jwe.get());
+  const char* alg = header ? cjose_header_get(header, CJOSE_HDR_ALG, &err) : nullptr;
+  const char* enc = header ? cjose_header_get(header, CJOSE_HDR_ENC, &err) : nullptr;
+  if (!alg || !enc || std::string_view(alg) != CJOSE_HDR_ALG_DIR ||
+      std::string_view(enc) != CJOSE_HDR_ENC_A256CBC_HS512) {
+    return std::nullopt;
+  }
+  auto jwk = make_jwk(key_);
+  std::size_t length = 0;
+  std::unique_ptr<std::uint8_t, FreeDeleter> plain(cjose_jwe_decrypt(jwe.get(), jwk.get(), &length, &err));
+  if (!plain) return std::nullopt;
+  boost::system::error_code ec;
+  auto value = boost::json::parse(std::string_view(reinterpret_cast<const char*>(plain.get()), length), ec);
+  if (ec || !value.is_object()) return std::nullopt;
+  return value.as_object();
+}
+
+}  // namespace tavrel::auth
