@@ -1,0 +1,90 @@
+#include "pipeline/pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/responses.hpp"
+
+using namespace tavrel;
+
+TEST(Pipeline, PathFilter) {
+  struct Case {
+    const char* path;
+    bool in;
+  } cases[] = {{"/api", true},         {"/api/health", true},     {"/dashboard", true},
+               {"/dashboard/student", true}, {"/admin", true},    {"/admin/users", true},
+               {"/apix", false},       {"/landing", false},       {"/login", false},
+               {"/video/meeting/x", false}, {"/parent-portal", false}, {"/", false}};
+  for (auto& c : cases) EXPECT_EQ(pipeline::in_filter(c.path), c.in) << c.path;
+}
+
+TEST(Pipeline, SecurityHeaderValues) {
+  EXPECT_EQ(pipeline::content_security_policy(),
+            "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' "
+            "'unsafe-inline'; img-src 'self' data: https:; font-src 'self'; connect-src 'self'; media-src "
+            "'self'; object-src 'none'; frame-src 'none'; base-uri 'self'; form-action 'self'");
+  EXPECT_EQ(pipeline::strict_transport_security(), "max-age=31536000; includeSubDomains");
+}
+
+namespace {
+
+class Users : public auth::UserDirectory {
+ public:
+  std::string role = "TEACHER";
+  std::optional<auth::UserAccount> find_by_email(const std::string&) override { return std::nullopt; }
+  std::optional<auth::UserAccount> find_by_id(const std::string& id) override {
+    return auth::UserAccount{id, "t@x.y", std::nullopt, role, std::nullopt};
+  }
+};
+
+}  // namespace
+
+TEST(Pipeline, AdminGuardRedirectsAndHeaders) {
+  auto users = std::make_shared<Users>();
+  auth::SessionService sessions("a-test-secret-that-is-long-enough-0123456789", users);
+  auto dir = std::filesystem::temp_directory_path() / ("tavrel-admin-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto switch_file = dir / ".enabled";
+  pipeline::RequestPipeline chain(sessions, nullptr, switch_file);
+
+  auto token = sessions.issue({"u1", "t@x.y", std::nullopt, "ADMIN"}).first;
+  auto request = [&](const std::string& path, bool signed_in) {
+    http::Request req{http::Verb::get, path, 11};
+    req.set(http::Field::host, "portal.test");
+    if (signed_in) req.set(http::Field::cookie, "tavrel.session-token=" + token);
+    return http::RequestContext(std::move(req), "127.0.0.1", false);
+  };
+
+  auto no_switch = request("/admin/users", true);
+  auto res = chain.before(no_switch);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->result_int(), 307u);
+  EXPECT_EQ((*res)[http::Field::location], "http://portal.test/");
+
+  std::ofstream(switch_file) << "";
+  auto anonymous = request("/admin", false);
+  EXPECT_EQ((*chain.before(anonymous))[http::Field::location], "http://portal.test/login");
+  // The token says ADMIN, but the stored role is TEACHER now: the stored role decides.
+  auto demoted = request("/admin/users", true);
+  EXPECT_EQ((*chain.before(demoted))[http::Field::location], "http://portal.test/dashboard");
+  users->role = "ADMIN";
+  auth::SessionService fresh("a-test-secret-that-is-long-enough-0123456789", users);
+  pipeline::RequestPipeline chain2(fresh, nullptr, switch_file);
+  auto admin = request("/admin/users", true);
+  EXPECT_FALSE(chain2.before(admin));
+  auto api = request("/api/admin/users", false);
+  EXPECT_FALSE(chain2.before(api));
+
+  auto headers_of = [&](const std::string& path) {
+    auto ctx = request(path, false);
+    http::Response r = http::empty_response(200);
+    chain.add_headers(ctx, r);
+    return r;
+  };
+  EXPECT_EQ(headers_of("/api/health")["X-Frame-Options"], "DENY");
+  EXPECT_EQ(headers_of("/api/auth/session")["X-Frame-Options"], "");
+  EXPECT_EQ(headers_of("/dashboard/x.png")["Content-Security-Policy"], "");
+  std::filesystem::remove_all(dir);
+}
