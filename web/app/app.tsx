@@ -1,0 +1,48 @@
+import { lazy, Suspense } from 'react';
+import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
+import { ErrorBoundary } from '@/components/error-boundary';
+import { PageLoading } from '@/components/page-loading';
+import { Providers } from '@/components/providers';
+
+// Every page is its own chunk, so the landing and sign-in pages load only what they use.
+const LandingPage = lazy(() => import('@/app/landing/page'));
+const LoginPage = lazy(() => import('@/app/login/page'));
+const RegisterPage = lazy(() => import('@/app/register/page'));
+const DashboardPage = lazy(() => import('@/app/dashboard/page'));
+const StudentDashboardPage = lazy(() => import('@/app/dashboard/student/page'));
+const TeacherDashboardPage = lazy(() => import('@/app/dashboard/teacher/page'));
+const ParentPortalPage = lazy(() => import('@/app/parent-portal/page'));
+const AdminPage = lazy(() => import('@/app/admin/page'));
+const NotFoundPage = lazy(() => import('@/app/not-found'));
+
+export function AppRoutes() {
+  return (
+    <Suspense fallback={<PageLoading />}>
+      <Routes>
+        <Route path="/" element={<Navigate to="/landing" replace />} />
+        <Route path="/landing" element={<LandingPage />} />
+        <Route path="/login" element={<LoginPage />} />
+        <Route path="/register" element={<RegisterPage />} />
+        <Route path="/dashboard" element={<DashboardPage />} />
+        <Route path="/dashboard/student" element={<StudentDashboardPage />} />
+        <Route path="/dashboard/teacher" element={<TeacherDashboardPage />} />
+        <Route path="/parent-portal" element={<ParentPortalPage />} />
+        <Route path="/admin" element={<AdminPage />} />
+        <Route path="*" element={<NotFoundPage />} />
+      </Routes>
+    </Suspense>
+  );
+}
+
+/** The frame every page renders in: error boundary, then the providers, then the page. */
+export function App() {
+  return (
+    <BrowserRouter>
+      <ErrorBoundary>
+        <Providers>
+          <AppRoutes />
+        </Providers>
+      </ErrorBoundary>
+    </BrowserRouter>
+  );
+}

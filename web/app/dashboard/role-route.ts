@@ -1,0 +1,19 @@
+import type { Session } from '@/lib/auth-client';
+
+/** Where "/dashboard" sends a visitor, with the console line that says why. */
+export function dashboardTarget(session: Session | null): { path: string; message: string } {
+  if (!session) return { path: '/login', message: 'No session, redirecting to login' };
+  switch (session.user.role) {
+    case 'STUDENT':
+      return { path: '/dashboard/student', message: 'Redirecting to student dashboard' };
+    case 'TEACHER':
+      return { path: '/dashboard/teacher', message: 'Redirecting to teacher dashboard' };
+    case 'PARENT':
+      return { path: '/parent-portal', message: 'Redirecting to parent portal' };
+    default:
+      return {
+        path: '/dashboard/student',
+        message: 'Unknown role, redirecting to student dashboard',
+      };
+  }
+}

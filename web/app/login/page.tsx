@@ -1,0 +1,85 @@
+import { type FormEvent, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { AuthSwitch, FormField, SubmitButton } from '@/components/auth/auth-form';
+import { AuthLayout } from '@/components/auth/auth-layout';
+import { FormError } from '@/components/auth/form-error';
+import { PasswordInput } from '@/components/auth/password-input';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { Input } from '@/components/ui/input';
+import { signIn } from '@/lib/auth-client';
+
+// Gives the browser time to store the session cookie before the dashboard reads it.
+const COOKIE_SETTLE_MS = 100;
+
+export default function LoginPage() {
+  const navigate = useNavigate();
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [error, setError] = useState('');
+  const [loading, setLoading] = useState(false);
+
+  const handleSubmit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    setLoading(true);
+    setError('');
+    try {
+      const result = await signIn('credentials', { email, password });
+      if (result.error) {
+        setError('Invalid email or password. Please try again.');
+      } else if (result.ok) {
+        await new Promise((resolve) => setTimeout(resolve, COOKIE_SETTLE_MS));
+        void navigate('/dashboard');
+      } else {
+        setError('An unexpected error occurred. Please try again.');
+      }
+    } catch (caught) {
+      console.error('Sign-in failed:', caught);
+      setError('An error occurred. Please try again.');
+    } finally {
+      setLoading(false);
+    }
+  };
+
+  return (
+    <AuthLayout heading="Tavrel" subtitle="Welcome back! Please sign in to your account.">
+      <Card className="border-0 shadow-xl">
+        <CardHeader className="text-center">
+          <CardTitle className="text-2xl">Sign In</CardTitle>
+          <CardDescription>
+            Enter your credentials to access your learning dashboard
+          </CardDescription>
+        </CardHeader>
+        <CardContent>
+          <form onSubmit={handleSubmit} className="space-y-5">
+            <FormField id="email" label="Email Address">
+              <Input
+                id="email"
+                type="email"
+                autoComplete="email"
+                placeholder="Enter your email"
+                value={email}
+                onChange={(event) => setEmail(event.target.value)}
+                required
+                disabled={loading}
+              />
+            </FormField>
+            <FormField id="password" label="Password">
+              <PasswordInput
+                id="password"
+                autoComplete="current-password"
+                placeholder="Enter your password"
+                value={password}
+                onChange={(event) => setPassword(event.target.value)}
+                required
+                disabled={loading}
+              />
+            </FormField>
+            <FormError message={error} />
+            <SubmitButton busy={loading} idleText="Sign In" busyText="Signing in..." />
+          </form>
+          <AuthSwitch question="Don't have an account?" linkText="Create one here" to="/register" />
+        </CardContent>
+      </Card>
+    </AuthLayout>
+  );
+}

@@ -1,0 +1,181 @@
+import { CheckCircle2 } from 'lucide-react';
+import { type FormEvent, useEffect, useState } from 'react';
+import { useNavigate } from 'react-router';
+import {
+  validateRegistration,
+  toRegistrationBody,
+  type RegistrationForm,
+} from '@/app/register/registration';
+import { AuthSwitch, FormField, SubmitButton } from '@/components/auth/auth-form';
+import { AuthLayout } from '@/components/auth/auth-layout';
+import { FormError } from '@/components/auth/form-error';
+import { PasswordInput } from '@/components/auth/password-input';
+import { useSession } from '@/components/session-provider';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { Input } from '@/components/ui/input';
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from '@/components/ui/select';
+import { Spinner } from '@/components/ui/spinner';
+import { signOut } from '@/lib/auth-client';
+
+const REDIRECT_AFTER_SUCCESS_MS = 2000;
+
+export default function RegisterPage() {
+  const navigate = useNavigate();
+  const { data: session } = useSession();
+  const [form, setForm] = useState<RegistrationForm>({
+    email: '',
+    name: '',
+    password: '',
+    role: 'STUDENT',
+  });
+  const [confirmPassword, setConfirmPassword] = useState('');
+  const [error, setError] = useState('');
+  const [sending, setSending] = useState(false);
+  const [success, setSuccess] = useState(false);
+
+  // The page is always used signed out.
+  useEffect(() => {
+    if (!session) return;
+    signOut({ callbackUrl: '/register' }).catch((caught: unknown) =>
+      console.error('Sign-out before registration failed:', caught),
+    );
+  }, [session]);
+
+  useEffect(() => {
+    if (!success) return;
+    const timer = window.setTimeout(() => void navigate('/login'), REDIRECT_AFTER_SUCCESS_MS);
+    return () => window.clearTimeout(timer);
+  }, [success, navigate]);
+
+  const update = (field: keyof RegistrationForm) => (value: string) =>
+    setForm((current) => ({ ...current, [field]: value }));
+
+  const handleSubmit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    setError('');
+    const problem = validateRegistration(form.password, confirmPassword);
+    if (problem) {
+      setError(problem);
+      return;
+    }
+    setSending(true);
+    try {
+      const response = await fetch('/api/users', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(toRegistrationBody(form)),
+      });
+      if (!response.ok) throw new Error(`Registration answered ${response.status}`);
+      setSuccess(true);
+    } catch (caught) {
+      console.error('Registration failed:', caught);
+      setError('Registration failed. Email might already be in use.');
+    } finally {
+      setSending(false);
+    }
+  };
+
+  if (success) {
+    return (
+      <AuthLayout
+        heading="Join Tavrel"
+        subtitle="Create your account and start your learning journey."
+      >
+        <Card className="border-0 shadow-xl">
+          <CardContent className="flex flex-col items-center gap-3 py-6 text-center" role="status">
+            <CheckCircle2 aria-hidden="true" className="size-14 text-green-600" />
+            <h2 className="text-2xl font-semibold">Registration Successful!</h2>
+            <p className="text-muted-foreground">Your account has been created successfully.</p>
+            <p className="flex items-center gap-2 text-sm text-muted-foreground">
+              <Spinner />
+              Redirecting to login page...
+            </p>
+          </CardContent>
+        </Card>
+      </AuthLayout>
+    );
+  }
+
+  return (
+    <AuthLayout
+      heading="Join Tavrel"
+      subtitle="Create your account and start your learning journey."
+    >
+      <Card className="border-0 shadow-xl">
+        <CardHeader className="text-center">
+          <CardTitle className="text-2xl">Create Account</CardTitle>
+          <CardDescription>Fill in your details to get started</CardDescription>
+        </CardHeader>
+        <CardContent>
+          <form onSubmit={handleSubmit} className="space-y-4">
+            <FormField id="name" label="Full Name">
+              <Input
+                id="name"
+                autoComplete="name"
+                placeholder="Enter your full name"
+                value={form.name}
+                onChange={(event) => update('name')(event.target.value)}
+                required
+                disabled={sending}
+              />
+            </FormField>
+            <FormField id="email" label="Email Address">
+              <Input
+                id="email"
+                type="email"
+                autoComplete="email"
+                placeholder="Enter your email"
+                value={form.email}
+                onChange={(event) => update('email')(event.target.value)}
+                required
+                disabled={sending}
+              />
+            </FormField>
+            <FormField id="role" label="I am a">
+              <Select value={form.role} onValueChange={update('role')} disabled={sending}>
+                <SelectTrigger id="role">
+                  <SelectValue />
+                </SelectTrigger>
+                <SelectContent>
+                  <SelectItem value="STUDENT">Student</SelectItem>
+                  <SelectItem value="TEACHER">Teacher</SelectItem>
+                </SelectContent>
+              </Select>
+            </FormField>
+            <FormField id="password" label="Password">
+              <PasswordInput
+                id="password"
+                autoComplete="new-password"
+                placeholder="Create a password"
+                value={form.password}
+                onChange={(event) => update('password')(event.target.value)}
+                required
+                disabled={sending}
+              />
+            </FormField>
+            <FormField id="confirmPassword" label="Confirm Password">
+              <PasswordInput
+                id="confirmPassword"
+                autoComplete="new-password"
+                placeholder="Confirm your password"
+                value={confirmPassword}
+                onChange={(event) => setConfirmPassword(event.target.value)}
+                required
+                disabled={sending}
+              />
+            </FormField>
+            <FormError message={error} />
+            <SubmitButton busy={sending} idleText="Create Account" busyText="Creating account..." />
+          </form>
+          <AuthSwitch question="Already have an account?" linkText="Sign in here" to="/login" />
+        </CardContent>
+      </Card>
+    </AuthLayout>
+  );
+}

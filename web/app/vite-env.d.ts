@@ -1,0 +1,12 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly PUBLIC_SOCKET_URL?: string;
+  readonly PUBLIC_BASE_URL?: string;
+  readonly PUBLIC_SELF_REGISTRATION?: string;
+  readonly PUBLIC_EMAIL_VERIFICATION?: string;
+}
+
+interface ImportMeta {
+  readonly env: ImportMetaEnv;
+}

@@ -1,0 +1,7 @@
+import { Loader2 } from 'lucide-react';
+import { cn } from '@/lib/utils';
+
+/** A small rotating indicator for work in progress; hidden from assistive technology. */
+export function Spinner({ className }: { className?: string }) {
+  return <Loader2 aria-hidden="true" className={cn('size-4 animate-spin', className)} />;
+}

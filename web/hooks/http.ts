@@ -1,0 +1,73 @@
+/** Request helpers shared by the client data hooks. */
+import { getCSRFToken } from '@/lib/utils';
+
+/** How a failed write builds its error: the hook's own text, or the server's `error` text first. */
+export type ErrorRule =
+  | { kind: 'fixed'; text: string }
+  // A body that is not JSON makes the hook fail with the parse error.
+  | { kind: 'server-first'; text: string }
+  // A body that is not JSON counts as an empty object.
+  | { kind: 'server-first-tolerant'; text: string };
+
+export const fixed = (text: string): ErrorRule => ({ kind: 'fixed', text });
+export const serverFirst = (text: string): ErrorRule => ({ kind: 'server-first', text });
+export const serverFirstTolerant = (text: string): ErrorRule => ({
+  kind: 'server-first-tolerant',
+  text,
+});
+
+async function failureError(response: Response, rule: ErrorRule): Promise<Error> {
+  if (rule.kind === 'fixed') return new Error(rule.text);
+  let body: unknown;
+  if (rule.kind === 'server-first') {
+    body = await response.json();
+  } else {
+    body = await response.json().catch(() => ({}));
+  }
+  const serverText = (body as { error?: unknown } | null)?.error;
+  return new Error(typeof serverText === 'string' && serverText ? serverText : rule.text);
+}
+
+/** Adds `name=value` to the path only when the value is non-empty; `encode` URL-encodes it. */
+export function withQuery(path: string, name: string, value: string | undefined, encode = false) {
+  if (!value) return path;
+  return `${path}?${name}=${encode ? encodeURIComponent(value) : value}`;
+}
+
+/** GET with the page's cookies; a non-2xx status fails with `errorText`. */
+export async function getJson<T>(path: string, errorText: string): Promise<T> {
+  const response = await fetch(path, { credentials: 'include' });
+  if (!response.ok) throw new Error(errorText);
+  return (await response.json()) as T;
+}
+
+type Body = object | FormData | undefined;
+
+interface SendOptions {
+  method: 'POST' | 'PUT' | 'DELETE';
+  body?: Body;
+  csrf?: boolean;
+  error: ErrorRule;
+}
+
+/**
+ * Sends one write. Plain objects go as JSON; a multipart form goes as it is, so the browser sets
+ * the boundary. With `csrf` a fresh token is fetched first and a failed fetch stops the write.
+ */
+export async function send<T>(
+  path: string,
+  { method, body, csrf, error }: SendOptions,
+): Promise<T> {
+  const headers: Record<string, string> = {};
+  if (csrf) headers['x-csrf-token'] = await getCSRFToken();
+  let payload: BodyInit | undefined;
+  if (body instanceof FormData) {
+    payload = body;
+  } else if (body !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    payload = JSON.stringify(body);
+  }
+  const response = await fetch(path, { method, headers, body: payload, credentials: 'include' });
+  if (!response.ok) throw await failureError(response, error);
+  return (await response.json()) as T;
+}

@@ -1,0 +1,77 @@
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { getJson, send, serverFirstTolerant, withQuery } from '@/hooks/http';
+
+export interface NewTopic {
+  subjectCode: string;
+  name: string;
+  description?: string;
+  gradeLevelId?: string;
+}
+
+export interface TopicChanges {
+  id: string;
+  name?: string;
+  description?: string;
+  startDate?: string;
+  endDate?: string;
+}
+
+function useSubjects() {
+  return useQuery({
+    queryKey: ['curriculum', 'subjects'],
+    queryFn: () => getJson<unknown>('/api/curriculum/subjects', 'Failed to fetch subjects'),
+  });
+}
+
+function useTopics(subjectCode?: string) {
+  return useQuery({
+    queryKey: ['curriculum', 'topics', subjectCode || 'all'],
+    queryFn: () =>
+      getJson<unknown>(
+        withQuery('/api/curriculum/topics', 'subjectCode', subjectCode, true),
+        'Failed to fetch topics',
+      ),
+  });
+}
+
+function useInvalidateCurriculum() {
+  const queryClient = useQueryClient();
+  return () =>
+    Promise.all([
+      queryClient.invalidateQueries({ queryKey: ['curriculum', 'topics'] }),
+      queryClient.invalidateQueries({ queryKey: ['curriculum', 'subjects'] }),
+    ]);
+}
+
+function useCreateTopic() {
+  const invalidate = useInvalidateCurriculum();
+  return useMutation({
+    mutationFn: (topic: NewTopic) =>
+      send<unknown>('/api/curriculum/topics', {
+        method: 'POST',
+        body: topic,
+        csrf: true,
+        error: serverFirstTolerant('Failed to create topic'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+function useUpdateTopic() {
+  const invalidate = useInvalidateCurriculum();
+  return useMutation({
+    mutationFn: (changes: TopicChanges) =>
+      send<unknown>('/api/curriculum/topics', {
+        method: 'PUT',
+        body: changes,
+        csrf: true,
+        error: serverFirstTolerant('Failed to update topic'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+/** The curriculum planner's hooks; the caller uses each returned member as a hook of its own. */
+export function useCurriculum() {
+  return { useSubjects, useTopics, useCreateTopic, useUpdateTopic };
+}

@@ -1,0 +1,32 @@
+import { fileURLToPath } from 'node:url';
+import tailwindcss from '@tailwindcss/vite';
+import react from '@vitejs/plugin-react';
+import { defineConfig } from 'vitest/config';
+import { precompress } from './build/precompress.ts';
+
+const root = fileURLToPath(new URL('.', import.meta.url));
+
+export default defineConfig({
+  root,
+  // Public settings (PUBLIC_SOCKET_URL, PUBLIC_BASE_URL, ...) are read from the environment at build time.
+  envPrefix: 'PUBLIC_',
+  resolve: { alias: { '@': root } },
+  plugins: [react(), tailwindcss(), precompress()],
+  build: {
+    outDir: 'dist',
+    assetsDir: 'assets',
+    emptyOutDir: true,
+    sourcemap: false,
+    target: 'es2022',
+  },
+  server: {
+    port: 5173,
+    proxy: { '/api': process.env.TAVREL_API_ORIGIN ?? 'http://127.0.0.1:3000' },
+  },
+  test: {
+    environment: 'jsdom',
+    setupFiles: ['./test/setup.ts'],
+    include: ['{app,components,hooks,lib}/**/*.test.{ts,tsx}'],
+    restoreMocks: true,
+  },
+});
