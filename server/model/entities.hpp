@@ -1,0 +1,296 @@
+#pragma once
+// The stored entities. Field names are the JSON names; to_json() gives every stored field
+// (User never includes its password hash). Dates are UTC instants, shown as ISO 8601 with
+// milliseconds. Defaults are the values a new row gets when the caller sets nothing else.
+#include <boost/json/object.hpp>
+#include <boost/json/value_from.hpp>
+
+#include <optional>
+#include <string>
+
+#include "model/table.hpp"
+#include "model/time.hpp"
+
+namespace tavrel::model {
+
+inline constexpr const char* kRoles[] = {"STUDENT", "TEACHER", "PARENT", "ADMIN"};
+
+struct User {
+  std::string id;
+  std::string email;  // unique, compared exactly
+  std::optional<std::string> name;
+  std::optional<std::string> password;  // bcrypt hash; no hash means no sign-in
+  std::string role = "STUDENT";
+  std::optional<std::string> teacherId;
+  std::optional<std::string> parentId;
+  Timestamp createdAt{};
+  Timestamp updatedAt{};
+  static const Table<User>& table();
+  boost::json::object to_json() const;
+};
+
+struct Course {
+  std::string id;
+  std::string title;
+  std::optional<std::string> description;
+  std::string teacherId;
+  std::optional<std::string> joinCode;
+  Timestamp createdAt{};
+  Timestamp updatedAt{};
+  static const Table<Course>& table();
+  boost::json::object to_json() const;
+};
+
+struct CourseEnrollment {
+  std::string id;
+  std::string courseId;
+  std::string studentId;
+  std::string status = "active";
+  Timestamp enrolledAt{};  // the creation time
+  std::optional<std::string> notes;
+  static const Table<CourseEnrollment>& table();
+  boost::json::object to_json() const;
+};
+
+struct Material {
+  std::string id;
+  std::string title;
+  std::string type = "text";
+  std::string content;
+  std::optional<std::string> url;
+  std::optional<std::string> courseId;
+  std::optional<std::string> teacherId;
+  std::optional<std::string> studentId;
+  bool completed = false;
+  Timestamp createdAt{};
+  static const Table<Material>& table();
+  boost::json::object to_json() const;
+};
+
+struct FlashcardDeck {
+  std::string id;
+  std::string title;
+  std::string subject = "General";
+  std::string studentId;
+  std::string materialId = "default";  // not a reference: API-created decks hold "default"
+  Timestamp createdAt{};
+  static const Table<FlashcardDeck>& table();
+  boost::json::object to_json() const;
+};
+
+struct Flashcard {
+  std::string id;
+  std::string deckId;
+  std::string front;
+  std::string back;
+  std::string difficulty = "medium";
+  Timestamp createdAt{};
+  Timestamp updatedAt{};
+  static const Table<Flashcard>& table();
+  boost::json::object to_json() const;
+};
+
+struct FlashcardReview {
+  std::string id;
+  std::string flashcardId;  // unique
+  int quality = 3;
+  int interval = 1;  // days
+  Timestamp nextReview{};
+  Timestamp lastReviewed{};
+  static const Table<FlashcardReview>& table();
+  boost::json::object to_json() const;
+};
+
+struct FocusSession {
+  std::string id;
+  std::string userId;
+  int duration = 25;  // minutes
+  std::string musicType = "disabled";
+  int pomodoroCycles = 1;
+  std::optional<Timestamp> completedAt;
+  Timestamp createdAt{};
+  static const Table<FocusSession>& table();
+  boost::json::object to_json() const;
+};
+
+struct Group {
+  std::string id;
+  std::string name;
+  std::optional<std::string> description;
+  std::string teacherId;
+  Timestamp createdAt{};
+  static const Table<Group>& table();
+  boost::json::object to_json() const;
+};
+
+struct GroupMember {
+  std::string id;
+  std::string groupId;
+  std::string studentId;
+  static const Table<GroupMember>& table();
+  boost::json::object to_json() const;
+};
+
+struct GroupInvite {
+  std::string id;
+  std::string code;
+  std::optional<std::string> groupId;
+  std::string creatorId;
+  std::string title = "Study Group Invite";
+  std::string description;
+  int maxMembers = 10;
+  bool isActive = true;
+  std::optional<Timestamp> expiresAt;
+  Timestamp createdAt{};
+  static const Table<GroupInvite>& table();
+  boost::json::object to_json() const;
+};
+
+// A group's drawing surface; its `elements` are the CanvasElement rows with its id.
+struct SharedCanvas {
+  std::string id;
+  std::string groupId;
+  std::string title;
+  Timestamp createdAt{};
+  Timestamp updatedAt{};
+  static const Table<SharedCanvas>& table();
+  boost::json::object to_json() const;
+};
+
+struct CanvasElement {
+  std::string id;
+  std::string canvasId;  // not a reference: pages also draw on fixed canvas ids
+  std::string type = "text";
+  std::string content;
+  double positionX = 0;
+  double positionY = 0;
+  std::optional<double> width = 100.0;
+  std::optional<double> height = 100.0;
+  std::string creatorId;
+  Timestamp createdAt{};
+  static const Table<CanvasElement>& table();
+  boost::json::object to_json() const;
+};
+
+struct StudentProfile {
+  std::string id;
+  std::string studentId;  // unique
+  int totalPoints = 0;
+  int currentStreak = 0;
+  double averageScore = 0;
+  double totalStudyTime = 0;
+  int completedQuizzes = 0;
+  int learningStreak = 0;
+  std::optional<Timestamp> lastActivity;
+  StringList strengths;
+  StringList weaknesses;
+  StringList studyGoals;
+  std::optional<std::string> preferredStudyTime;
+  static const Table<StudentProfile>& table();
+  boost::json::object to_json() const;
+};
+
+struct FakeTest {
+  std::string id;
+  std::string subject = "General";
+  std::string topic = "General Topic";
+  int grade = 8;
+  std::string difficulty = "medium";
+  std::string questions = "[]";  // JSON array text
+  std::string userId;
+  Timestamp createdAt{};
+  static const Table<FakeTest>& table();
+  boost::json::object to_json() const;
+};
+
+struct FakeTestAssignment {
+  std::string id;
+  std::string studentId;
+  std::string testId;
+  static const Table<FakeTestAssignment>& table();
+  boost::json::object to_json() const;
+};
+
+// A graded attempt at a practice test.
+struct FakeTestResult {
+  std::string id;
+  std::string testId;
+  std::string userId;
+  std::string answers = "{}";  // JSON object text: question id -> answer
+  double score = 0;
+  std::string grade;  // "1" to "5"
+  std::string feedback;
+  std::string review = "[]";  // JSON array text: per-question review
+  Timestamp createdAt{};
+  static const Table<FakeTestResult>& table();
+  boost::json::object to_json() const;
+};
+
+struct AIChatMessage {
+  std::string id;
+  std::string userId;
+  std::string role;  // "user" or "assistant"
+  std::string content;
+  Timestamp createdAt{};
+  static const Table<AIChatMessage>& table();
+  boost::json::object to_json() const;
+};
+
+struct UserAnalytics {
+  std::string id;
+  std::string userId;  // unique
+  int totalPoints = 0;
+  int currentStreak = 0;
+  double averageScore = 0;
+  static const Table<UserAnalytics>& table();
+  boost::json::object to_json() const;
+};
+
+struct Progress {
+  std::string id;
+  std::string userId;
+  std::string courseId;
+  bool completed = false;
+  static const Table<Progress>& table();
+  boost::json::object to_json() const;
+};
+
+struct DailyActivity {
+  std::string id;
+  std::string studentId;
+  Timestamp date{};  // the day, compared by its UTC calendar date
+  int pointsEarned = 0;
+  static const Table<DailyActivity>& table();
+  boost::json::object to_json() const;
+};
+
+struct CourseForum {
+  std::string id;
+  std::string courseId;
+  std::string title = "Forum";
+  static const Table<CourseForum>& table();
+  boost::json::object to_json() const;
+};
+
+struct CourseForumMessage {
+  std::string id;
+  std::string forumId;
+  std::string userId;
+  std::string title;
+  std::string content;
+  Timestamp createdAt{};
+  static const Table<CourseForumMessage>& table();
+  boost::json::object to_json() const;
+};
+
+// Lets boost::json::value_from turn entities and lists of them into JSON.
+template <class E>
+  requires requires(const E& e) {
+    { e.to_json() } -> std::same_as<boost::json::object>;
+    E::table();
+  }
+void tag_invoke(const boost::json::value_from_tag&, boost::json::value& out, const E& entity) {
+  out = entity.to_json();
+}
+
+}  // namespace tavrel::model

@@ -1,0 +1,371 @@
+#include "model/migrations.hpp"
+
+#include <map>
+
+namespace tavrel::model {
+namespace {
+
+// Statements are written once with {placeholders} for the types that differ per dialect:
+//   {id}    keys and references      {key}   short indexed or enumerated texts
+//   {text}  free texts of any length {int}   32-bit integers
+//   {real}  floating point numbers   {bool}  0 or 1
+//   {time}  instants as milliseconds since 1970 UTC
+//   {table} options after a CREATE TABLE (character set and collation on MySQL)
+struct MigrationSource {
+  int version;
+  const char* name;
+  std::vector<const char*> statements;
+};
+
+const std::vector<MigrationSource>& sources() {
+  static const std::vector<MigrationSource> all = {
+      {1,
+       "initial schema",
+       {
+           R"(CREATE TABLE users (
+  id {id} NOT NULL PRIMARY KEY,
+  email {key} NOT NULL,
+  name {text},
+  password {text},
+  role {key} NOT NULL,
+  teacher_id {id},
+  parent_id {id},
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT uq_users_email UNIQUE (email),
+  CONSTRAINT fk_users_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE SET NULL,
+  CONSTRAINT fk_users_parent FOREIGN KEY (parent_id) REFERENCES users (id) ON DELETE SET NULL
+){table})",
+           "CREATE INDEX ix_users_created_at ON users (created_at)",
+           "CREATE INDEX ix_users_teacher_id ON users (teacher_id)",
+           "CREATE INDEX ix_users_parent_id ON users (parent_id)",
+
+           R"(CREATE TABLE courses (
+  id {id} NOT NULL PRIMARY KEY,
+  title {text} NOT NULL,
+  description {text},
+  teacher_id {id} NOT NULL,
+  join_code {key},
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT fk_courses_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_courses_teacher_id ON courses (teacher_id)",
+
+           R"(CREATE TABLE course_enrollments (
+  id {id} NOT NULL PRIMARY KEY,
+  course_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  status {key} NOT NULL,
+  enrolled_at {time} NOT NULL,
+  notes {text},
+  CONSTRAINT fk_course_enrollments_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_course_enrollments_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_course_enrollments_course ON course_enrollments (course_id, student_id)",
+           "CREATE INDEX ix_course_enrollments_student ON course_enrollments (student_id, enrolled_at)",
+
+           R"(CREATE TABLE materials (
+  id {id} NOT NULL PRIMARY KEY,
+  title {text} NOT NULL,
+  type {key} NOT NULL,
+  content {text} NOT NULL,
+  url {text},
+  course_id {id},
+  teacher_id {id},
+  student_id {id},
+  completed {bool} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_materials_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE SET NULL,
+  CONSTRAINT fk_materials_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE SET NULL,
+  CONSTRAINT fk_materials_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_materials_course_id ON materials (course_id)",
+           "CREATE INDEX ix_materials_teacher_id ON materials (teacher_id)",
+           "CREATE INDEX ix_materials_student_id ON materials (student_id)",
+
+           R"(CREATE TABLE flashcard_decks (
+  id {id} NOT NULL PRIMARY KEY,
+  title {text} NOT NULL,
+  subject {text} NOT NULL,
+  student_id {id} NOT NULL,
+  material_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_flashcard_decks_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_flashcard_decks_student_id ON flashcard_decks (student_id)",
+
+           R"(CREATE TABLE flashcards (
+  id {id} NOT NULL PRIMARY KEY,
+  deck_id {id} NOT NULL,
+  front {text} NOT NULL,
+  back {text} NOT NULL,
+  difficulty {key} NOT NULL,
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT fk_flashcards_deck FOREIGN KEY (deck_id) REFERENCES flashcard_decks (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_flashcards_deck_id ON flashcards (deck_id)",
+
+           R"(CREATE TABLE flashcard_reviews (
+  id {id} NOT NULL PRIMARY KEY,
+  flashcard_id {id} NOT NULL,
+  quality {int} NOT NULL,
+  interval_days {int} NOT NULL DEFAULT 1,
+  next_review {time} NOT NULL,
+  last_reviewed {time} NOT NULL,
+  CONSTRAINT uq_flashcard_reviews_flashcard UNIQUE (flashcard_id),
+  CONSTRAINT fk_flashcard_reviews_flashcard FOREIGN KEY (flashcard_id) REFERENCES flashcards (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_flashcard_reviews_next_review ON flashcard_reviews (next_review)",
+
+           R"(CREATE TABLE focus_sessions (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  duration {int} NOT NULL,
+  music_type {key} NOT NULL,
+  pomodoro_cycles {int} NOT NULL,
+  completed_at {time},
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_focus_sessions_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_focus_sessions_user ON focus_sessions (user_id, created_at)",
+
+           R"(CREATE TABLE study_groups (
+  id {id} NOT NULL PRIMARY KEY,
+  name {text} NOT NULL,
+  description {text},
+  teacher_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_study_groups_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_study_groups_teacher_id ON study_groups (teacher_id)",
+
+           R"(CREATE TABLE group_members (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  CONSTRAINT fk_group_members_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_members_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_members_group ON group_members (group_id, student_id)",
+           "CREATE INDEX ix_group_members_student_id ON group_members (student_id)",
+
+           R"(CREATE TABLE group_invites (
+  id {id} NOT NULL PRIMARY KEY,
+  code {key} NOT NULL,
+  group_id {id},
+  creator_id {id} NOT NULL,
+  title {text} NOT NULL,
+  description {text} NOT NULL,
+  max_members {int} NOT NULL,
+  is_active {bool} NOT NULL DEFAULT 1,
+  expires_at {time},
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_group_invites_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_invites_creator FOREIGN KEY (creator_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_invites_code ON group_invites (code)",
+           "CREATE INDEX ix_group_invites_group_id ON group_invites (group_id)",
+           "CREATE INDEX ix_group_invites_creator_id ON group_invites (creator_id)",
+
+           R"(CREATE TABLE shared_canvases (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  title {text} NOT NULL,
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT fk_shared_canvases_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_shared_canvases_group_id ON shared_canvases (group_id)",
+
+           R"(CREATE TABLE canvas_elements (
+  id {id} NOT NULL PRIMARY KEY,
+  canvas_id {key} NOT NULL,
+  type {key} NOT NULL,
+  content {text} NOT NULL,
+  position_x {real} NOT NULL,
+  position_y {real} NOT NULL,
+  width {real},
+  height {real},
+  creator_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_canvas_elements_creator FOREIGN KEY (creator_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_canvas_elements_canvas ON canvas_elements (canvas_id, created_at)",
+           "CREATE INDEX ix_canvas_elements_creator_id ON canvas_elements (creator_id)",
+
+           R"(CREATE TABLE student_profiles (
+  id {id} NOT NULL PRIMARY KEY,
+  student_id {id} NOT NULL,
+  total_points {int} NOT NULL,
+  current_streak {int} NOT NULL,
+  average_score {real} NOT NULL,
+  total_study_time {real} NOT NULL,
+  completed_quizzes {int} NOT NULL,
+  learning_streak {int} NOT NULL,
+  last_activity {time},
+  strengths {text} NOT NULL,
+  weaknesses {text} NOT NULL,
+  study_goals {text} NOT NULL,
+  preferred_study_time {text},
+  CONSTRAINT uq_student_profiles_student UNIQUE (student_id),
+  CONSTRAINT fk_student_profiles_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+
+           R"(CREATE TABLE fake_tests (
+  id {id} NOT NULL PRIMARY KEY,
+  subject {text} NOT NULL,
+  topic {text} NOT NULL,
+  grade {int} NOT NULL,
+  difficulty {key} NOT NULL,
+  questions {text} NOT NULL,
+  user_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_fake_tests_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_fake_tests_user ON fake_tests (user_id, created_at)",
+
+           R"(CREATE TABLE fake_test_assignments (
+  id {id} NOT NULL PRIMARY KEY,
+  student_id {id} NOT NULL,
+  test_id {id} NOT NULL,
+  CONSTRAINT fk_fake_test_assignments_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_fake_test_assignments_test FOREIGN KEY (test_id) REFERENCES fake_tests (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_fake_test_assignments_student_id ON fake_test_assignments (student_id)",
+           "CREATE INDEX ix_fake_test_assignments_test_id ON fake_test_assignments (test_id)",
+
+           R"(CREATE TABLE fake_test_results (
+  id {id} NOT NULL PRIMARY KEY,
+  test_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  answers {text} NOT NULL,
+  score {real} NOT NULL,
+  grade {key} NOT NULL,
+  feedback {text} NOT NULL,
+  review {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_fake_test_results_test FOREIGN KEY (test_id) REFERENCES fake_tests (id) ON DELETE CASCADE,
+  CONSTRAINT fk_fake_test_results_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_fake_test_results_test ON fake_test_results (test_id, created_at)",
+           "CREATE INDEX ix_fake_test_results_user ON fake_test_results (user_id, created_at)",
+
+           R"(CREATE TABLE ai_chat_messages (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  role {key} NOT NULL,
+  content {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_ai_chat_messages_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_ai_chat_messages_user ON ai_chat_messages (user_id, created_at)",
+
+           R"(CREATE TABLE user_analytics (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  total_points {int} NOT NULL,
+  current_streak {int} NOT NULL,
+  average_score {real} NOT NULL,
+  CONSTRAINT uq_user_analytics_user UNIQUE (user_id),
+  CONSTRAINT fk_user_analytics_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+
+           R"(CREATE TABLE progress (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  course_id {id} NOT NULL,
+  completed {bool} NOT NULL,
+  CONSTRAINT fk_progress_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_progress_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_progress_user ON progress (user_id, course_id)",
+           "CREATE INDEX ix_progress_course_id ON progress (course_id)",
+
+           R"(CREATE TABLE daily_activities (
+  id {id} NOT NULL PRIMARY KEY,
+  student_id {id} NOT NULL,
+  activity_date {time} NOT NULL,
+  points_earned {int} NOT NULL,
+  CONSTRAINT fk_daily_activities_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_daily_activities_student ON daily_activities (student_id, activity_date)",
+
+           R"(CREATE TABLE course_forums (
+  id {id} NOT NULL PRIMARY KEY,
+  course_id {id} NOT NULL,
+  title {text} NOT NULL,
+  CONSTRAINT fk_course_forums_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_course_forums_course_id ON course_forums (course_id)",
+
+           R"(CREATE TABLE course_forum_messages (
+  id {id} NOT NULL PRIMARY KEY,
+  forum_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  title {text} NOT NULL,
+  content {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_course_forum_messages_forum FOREIGN KEY (forum_id) REFERENCES course_forums (id) ON DELETE CASCADE,
+  CONSTRAINT fk_course_forum_messages_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_course_forum_messages_forum ON course_forum_messages (forum_id, created_at)",
+           "CREATE INDEX ix_course_forum_messages_user_id ON course_forum_messages (user_id)",
+       }},
+  };
+  return all;
+}
+
+std::map<std::string, std::string> type_names(Dialect dialect, MySqlFlavor flavor) {
+  switch (dialect) {
+    case Dialect::Postgres:
+      return {{"id", "VARCHAR(64)"}, {"key", "VARCHAR(255)"}, {"text", "TEXT"},
+              {"int", "INTEGER"},    {"real", "DOUBLE PRECISION"}, {"bool", "SMALLINT"},
+              {"time", "BIGINT"},    {"table", ""}};
+    case Dialect::MySql: {
+      // Binary, no-pad collation: e-mails and codes compare exactly, as in the other dialects.
+      const std::string collation = flavor == MySqlFlavor::MariaDb ? "utf8mb4_nopad_bin" : "utf8mb4_0900_bin";
+      return {{"id", "VARCHAR(64)"}, {"key", "VARCHAR(255)"}, {"text", "LONGTEXT"},
+              {"int", "INT"},        {"real", "DOUBLE"},      {"bool", "TINYINT"},
+              {"time", "BIGINT"},    {"table", " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=" + collation}};
+    }
+    case Dialect::Sqlite:
+      break;
+  }
+  return {{"id", "TEXT"},     {"key", "TEXT"},     {"text", "TEXT"}, {"int", "INTEGER"},
+          {"real", "REAL"},   {"bool", "INTEGER"}, {"time", "INTEGER"}, {"table", ""}};
+}
+
+std::string render(const char* source, const std::map<std::string, std::string>& types) {
+  std::string out;
+  for (const char* p = source; *p;) {
+    if (*p == '{') {
+      const char* end = p + 1;
+      while (*end && *end != '}') ++end;
+      auto found = types.find(std::string(p + 1, end));
+      if (*end == '}' && found != types.end()) {
+        out += found->second;
+        p = end + 1;
+        continue;
+      }
+    }
+    out += *p++;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Migration> migrations_for(Dialect dialect, MySqlFlavor flavor) {
+  const auto types = type_names(dialect, flavor);
+  std::vector<Migration> out;
+  for (const auto& source : sources()) {
+    Migration m{source.version, source.name, {}};
+    for (const char* statement : source.statements) m.statements.push_back(render(statement, types));
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace tavrel::model

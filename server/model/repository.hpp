@@ -1,0 +1,124 @@
+#pragma once
+// Generic access to one entity's table: find, count, create, update, upsert and delete.
+// Every call is one blocking round trip (or two for update/upsert); call it from a worker thread.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/errors.hpp"
+#include "model/ids.hpp"
+#include "model/query.hpp"
+#include "model/statement.hpp"
+
+namespace tavrel::model {
+
+template <class E>
+class Repository {
+ public:
+  explicit Repository(Database& db) : db_(&db) {}
+
+  std::optional<E> find(const std::string& id) const { return find_first(Query<E>(eq(&E::id, id))); }
+
+  // The first row whose `member` equals `value` (meant for unique keys).
+  template <class T, class V>
+  std::optional<E> find_by(T E::*member, V&& value) const {
+    return find_first(Query<E>(eq(member, std::forward<V>(value))));
+  }
+
+  std::optional<E> find_first(Query<E> query) const {
+    auto rows = find_many(query.limit(1));
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+  }
+
+  std::vector<E> find_many(const Query<E>& query = {}) const {
+    const auto& table = E::table();
+    const auto rows = db_->query(select_statement(table.shape(), query.spec()), table.shape().slots);
+    std::vector<E> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+      E entity{};
+      for (std::size_t i = 0; i < row.size(); ++i) table.columns()[i].write(entity, row[i]);
+      out.push_back(std::move(entity));
+    }
+    return out;
+  }
+
+  std::int64_t count(const Query<E>& query = {}) const {
+    const auto rows = db_->query(count_statement(E::table().shape(), query.spec()), {Slot::Integer});
+    return rows.empty() ? 0 : rows.front().front().integer;
+  }
+
+  bool exists(const std::string& id) const { return count(Query<E>(eq(&E::id, id))) > 0; }
+
+  // Stores a new row. Fills an empty id with a new one, an unset creation time with now and the
+  // update time (if the entity has one) with the creation time. Returns the row as stored.
+  // Throws UniqueViolation when a unique key is taken.
+  E create(E entity) const {
+    const auto& table = E::table();
+    if (entity.id.empty()) entity.id = new_id();
+    if (auto created = table.created()) {
+      if (to_ms(entity.*created) == 0) entity.*created = next_creation_time();
+      if (auto updated = table.updated()) entity.*updated = entity.*created;
+    } else if (auto updated = table.updated()) {
+      entity.*updated = next_creation_time();
+    }
+    db_->execute(insert_statement(table.shape(), values_of(entity)));
+    return entity;
+  }
+
+  // Writes every field of the row with entity.id and refreshes its update time. Returns false
+  // when no such row exists.
+  bool update(E& entity) const {
+    const auto& table = E::table();
+    if (auto updated = table.updated()) entity.*updated = next_creation_time();
+    const auto changed = db_->execute(update_statement(table.shape(), values_of(entity)));
+    // MySQL counts only rows whose values changed, so zero may still mean "found".
+    return changed > 0 || exists(entity.id);
+  }
+
+  // Finds the row whose unique `key` equals fresh.*key: when there is one, applies `change` to it
+  // and updates it; otherwise creates `fresh`. A concurrent creation of the same key is
+  // resolved by updating the row that won.
+  template <class T>
+  E upsert(T E::*key, E fresh, const std::function<void(E&)>& change) const {
+    for (int attempt = 0;; ++attempt) {
+      if (auto existing = find_by(key, fresh.*key)) {
+        change(*existing);
+        if (update(*existing)) return std::move(*existing);
+        continue;  // deleted in between: create it
+      }
+      try {
+        return create(fresh);
+      } catch (const UniqueViolation&) {
+        if (attempt > 0) throw;
+      }
+    }
+  }
+
+  bool remove(const std::string& id) const {
+    return db_->execute(delete_statement(E::table().shape(), Query<E>(eq(&E::id, id)).spec())) > 0;
+  }
+
+  // Deletes every row that passes the query's filter (order and limit are ignored) and
+  // returns how many went.
+  std::int64_t remove_many(const Query<E>& query) const {
+    QuerySpec spec;
+    spec.where = query.spec().where;
+    return db_->execute(delete_statement(E::table().shape(), spec));
+  }
+
+ protected:
+  static std::vector<SqlValue> values_of(const E& entity) {
+    std::vector<SqlValue> values;
+    for (const auto& c : E::table().columns()) values.push_back(c.read(entity));
+    return values;
+  }
+
+  Database* db_;
+};
+
+}  // namespace tavrel::model

@@ -1,0 +1,82 @@
+// The SQL text built for queries: values only ever appear as bound parameters.
+#include <gtest/gtest.h>
+
+#include "model/entities.hpp"
+#include "model/query.hpp"
+#include "model/statement.hpp"
+
+using namespace tavrel::model;
+
+namespace {
+
+template <class E>
+Statement select_of(const Query<E>& q) {
+  return select_statement(E::table().shape(), q.spec());
+}
+
+}  // namespace
+
+TEST(QuerySql, CombinesFiltersWithBoundValues) {
+  const std::vector<std::string> courses = {"c1", "c2"};
+  auto q = Query<Material>(eq(&Material::studentId, "u'1") || eq(&Material::teacherId, "u'1") ||
+                           in(&Material::courseId, courses));
+  auto st = select_of(q);
+  EXPECT_EQ(st.text,
+            "SELECT id, title, type, content, url, course_id, teacher_id, student_id, completed, created_at "
+            "FROM materials WHERE ((student_id = :p0 OR teacher_id = :p1) OR course_id IN (:p2, :p3))");
+  ASSERT_EQ(st.params.size(), 4u);
+  EXPECT_EQ(std::get<std::string>(st.params[0]), "u'1");
+  EXPECT_EQ(std::get<std::string>(st.params[3]), "c2");
+}
+
+TEST(QuerySql, OrdersLimitsAndMatchesRelatedRows) {
+  auto q = Query<Group>(in_related(&Group::id, &GroupMember::groupId, eq(&GroupMember::studentId, "u1")))
+               .order_by(&Group::createdAt, Order::Desc)
+               .limit(10)
+               .offset(20);
+  auto st = select_of(q);
+  EXPECT_EQ(st.text,
+            "SELECT id, name, description, teacher_id, created_at FROM study_groups WHERE id IN "
+            "(SELECT group_id FROM group_members WHERE student_id = :p0) ORDER BY created_at DESC "
+            "LIMIT :p1 OFFSET :p2");
+  EXPECT_EQ(std::get<std::int64_t>(st.params[1]), 10);
+}
+
+TEST(QuerySql, NullComparisonsAndEmptyListsNeedNoParameters) {
+  auto st = select_of(Query<Material>(eq(&Material::courseId, std::nullopt))
+                          .where(in(&Material::id, std::vector<std::string>{})));
+  EXPECT_NE(st.text.find("WHERE (course_id IS NULL AND 1 = 0)"), std::string::npos) << st.text;
+  EXPECT_TRUE(st.params.empty());
+}
+
+TEST(QuerySql, DatesAndBooleansBindAsIntegers) {
+  auto from = timestamp_from_ms(1000);
+  auto st = select_of(Query<DailyActivity>(between(&DailyActivity::date, from, from + std::chrono::days{1})));
+  EXPECT_NE(st.text.find("(activity_date >= :p0 AND activity_date <= :p1)"), std::string::npos) << st.text;
+  EXPECT_EQ(std::get<std::int64_t>(st.params[1]), 1000 + 86400000);
+  auto b = select_of(Query<Progress>(eq(&Progress::completed, true)));
+  EXPECT_EQ(std::get<std::int64_t>(b.params[0]), 1);
+}
+
+TEST(EntityJson, UsesFieldNamesDatesAndNeverThePassword) {
+  User user;
+  user.id = "u1";
+  user.email = "a@b.c";
+  user.password = "$2b$12$hash";
+  user.createdAt = timestamp_from_ms(1709251199999);
+  auto json = user.to_json();
+  EXPECT_FALSE(json.contains("password"));
+  EXPECT_EQ(json.at("createdAt").as_string(), "2024-02-29T23:59:59.999Z");
+  EXPECT_TRUE(json.at("name").is_null());
+  EXPECT_EQ(json.at("role").as_string(), "STUDENT");
+  EXPECT_TRUE(json.contains("teacherId"));
+
+  StudentProfile profile;
+  profile.strengths = {"algebra", "\"quoted\""};
+  auto p = profile.to_json();
+  EXPECT_EQ(p.at("strengths").as_array().size(), 2u);
+  EXPECT_TRUE(p.at("lastActivity").is_null());
+
+  FlashcardReview review;
+  EXPECT_TRUE(review.to_json().contains("interval"));
+}
