@@ -59,6 +59,11 @@ std::optional<std::string> processEnvironment(std::string_view name) {
   return std::string(value);
 }
 
+std::int64_t steadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::int64_t nowMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -148,6 +153,11 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
     return std::nullopt;
   }
 
+  if (steadyMilliseconds() < storePausedUntil_.load()) {
+    log().debug("Rate limiting skipped - store unavailable");
+    return std::nullopt;
+  }
+
   try {
     const auto result = limiter->limit(clientKey, nowMs);
     if (result.allowed) return std::nullopt;
@@ -158,6 +168,7 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
     return refusalFor(result, nowMs);
   } catch (const std::exception& failure) {
     log().error("Rate limiting error (KV not configured):", errorFields(failure));
+    storePausedUntil_.store(steadyMilliseconds() + options_.pauseAfterFailure.count());
     return std::nullopt;
   }
 }

@@ -5,6 +5,8 @@
 // from worker threads. A store that fails or doesn't answer in time lets requests through.
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,6 +88,9 @@ class RateLimiter {
     Environment environment;  // default: the process environment
     redis::RedisTimeouts timeouts{std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
     Logger* log = nullptr;  // default: the shared logger
+    // After a store failure, requests pass without asking the store for this long, so that a
+    // store that has gone silent doesn't hold every request for the whole time-out.
+    std::chrono::milliseconds pauseAfterFailure{2000};
   };
 
   RateLimiter();
@@ -104,6 +109,7 @@ class RateLimiter {
   std::once_flag created_;
   std::unique_ptr<SlidingWindowLimiter> standard_;
   std::unique_ptr<SlidingWindowLimiter> strict_;
+  std::atomic<std::int64_t> storePausedUntil_{0};  // steady-clock milliseconds
 };
 
 // The shared pair used by the request chain.

@@ -3,12 +3,11 @@
 #include <chrono>
 #include <map>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
 #include "kv_rest_bridge.hpp"
+#include "silent_port.hpp"
 #include "pipeline/rate_limit.hpp"
 #include "redis/resp_client.hpp"
 #include "temp_folder.hpp"
@@ -18,6 +17,7 @@ namespace {
 
 using namespace tavrel::pipeline;
 using tavrel::testing::KvRestBridge;
+using tavrel::testing::SilentPort;
 using tavrel::testing::TestRedisServer;
 
 // The start of a window far from any real clock, so buckets never collide with other tests' runs.
@@ -180,16 +180,6 @@ INSTANTIATE_TEST_SUITE_P(BothWays, RateLimitStore, ::testing::Values(Transport::
 
 // ---- Set-up and failures ----------------------------------------------------------------------------
 
-class SilentPort {
- public:
-  SilentPort() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {}
-  std::string port() const { return std::to_string(acceptor_.local_endpoint().port()); }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-};
-
 TEST(RateLimitSetUp, WithoutAStoreEveryRequestPasses) {
   CapturedLog log;
   RateLimiter limiter({environmentOf({{"KV_REST_API_URL", "http://127.0.0.1:1/"}}), {}, &log.logger()});
@@ -221,14 +211,15 @@ TEST(RateLimitSetUp, FailedCreationIsLoggedOnceAndNeverRetried) {
 TEST(RateLimitFailure, UnreachableOrSilentStoreLetsRequestsThrough) {
   SilentPort silent;
   for (const auto& settings : std::vector<std::map<std::string, std::string>>{
-           {{"REDIS_URL", "redis://127.0.0.1:" + silent.port() + "/0"}},
-           {{"KV_REST_API_URL", "http://127.0.0.1:" + silent.port() + "/"}, {"KV_REST_API_TOKEN", "t"}},
+           {{"REDIS_URL", "redis://127.0.0.1:" + silent.portText() + "/0"}},
+           {{"KV_REST_API_URL", "http://127.0.0.1:" + silent.portText() + "/"}, {"KV_REST_API_TOKEN", "t"}},
        }) {
     CapturedLog log;
     RateLimiter::Options options;
     options.environment = environmentOf(settings);
     options.timeouts = {std::chrono::milliseconds(200), std::chrono::milliseconds(200)};
     options.log = &log.logger();
+    options.pauseAfterFailure = std::chrono::milliseconds(0);
     RateLimiter limiter(options);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(limiter.check(request("/api/health"), kWindowStart).has_value());
@@ -237,6 +228,20 @@ TEST(RateLimitFailure, UnreachableOrSilentStoreLetsRequestsThrough) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_EQ(log.count("Rate limiting error (KV not configured):"), 2);
   }
+}
+
+TEST(RateLimitFailure, StoreIsLeftAloneForAWhileAfterAFailure) {
+  SilentPort silent;
+  CapturedLog log;
+  RateLimiter::Options options;
+  options.environment = environmentOf({{"REDIS_URL", "redis://127.0.0.1:" + silent.portText() + "/0"}});
+  options.timeouts = {std::chrono::milliseconds(200), std::chrono::milliseconds(200)};
+  options.log = &log.logger();
+  options.pauseAfterFailure = std::chrono::hours(1);
+  RateLimiter limiter(options);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(limiter.check(request("/api/health"), kWindowStart).has_value());
+  EXPECT_EQ(log.count("Rate limiting error (KV not configured):"), 1);
+  EXPECT_EQ(log.count("Rate limiting skipped - store unavailable"), 4);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "kv_rest_bridge.hpp"
+#include "silent_port.hpp"
 #include "redis/kv_rest_client.hpp"
 #include "redis/resp_client.hpp"
 #include "test_redis_server.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using namespace tavrel::redis;
 using tavrel::testing::KvRestBridge;
+using tavrel::testing::SilentPort;
 using tavrel::testing::TestRedisServer;
 using Clock = std::chrono::steady_clock;
 
@@ -140,17 +142,6 @@ TEST(RespClient, WrongPasswordIsRefused) {
 }
 
 // ---- Unreachable or silent stores fail quickly --------------------------------------------------
-
-// A port that accepts connections (through the listen backlog) but never answers.
-class SilentPort {
- public:
-  SilentPort() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {}
-  unsigned short port() const { return acceptor_.local_endpoint().port(); }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-};
 
 // A port nothing listens on.
 unsigned short closedPort() {
