@@ -93,6 +93,8 @@ ConnectionTarget server_target(std::string_view text, Dialect dialect) {
   if (url.has_password()) add(out, "password", url.password());
   if (postgres) {
     add(out, "client_encoding", "UTF8");
+    // Keep the server's notices ("table does not exist, skipping") off standard error.
+    add(out, "options", "-c client_min_messages=warning");
   } else {
     add(out, "charset", "utf8mb4");
   }

@@ -68,16 +68,16 @@ start() {
   [ -n "$port" ] || { cat "$dir/error.log" >&2; rm -rf "$dir"; die "MariaDB did not start"; }
 
   local password
-  password="$(random_secret)"
+  password="$(random_secret)$TRICKY_SECRET_SUFFIX"
   client "$dir" -e "CREATE DATABASE tavrel_test CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
-    CREATE USER 'tavrel'@'127.0.0.1' IDENTIFIED BY '$password';
+    CREATE USER 'tavrel'@'127.0.0.1' IDENTIFIED BY '$(sql_quote "${password//\\/\\\\}")';
     GRANT ALL PRIVILEGES ON tavrel_test.* TO 'tavrel'@'127.0.0.1';" || {
     kill "$(cat "$dir/server.pid")" 2>/dev/null || true
     rm -rf "$dir"
     die "could not create the test database"
   }
   printf 'dir=%s\nport=%s\nurl=mysql://tavrel:%s@127.0.0.1:%s/tavrel_test\n' \
-    "$dir" "$port" "$password" "$port" > "$state_file"
+    "$dir" "$port" "$(url_encode_secret "$password")" "$port" > "$state_file"
   chmod 600 "$state_file"
   url
 }

@@ -53,16 +53,16 @@ start() {
   [ -n "$port" ] || { cat "$dir/server.log" >&2; rm -rf "$dir"; die "PostgreSQL did not start"; }
 
   local db_password
-  db_password="$(random_secret)"
+  db_password="$(random_secret)$TRICKY_SECRET_SUFFIX"
   as_pg "$bin/psql" -X -q -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
-    -c "CREATE ROLE tavrel LOGIN PASSWORD '$db_password'" \
+    -c "CREATE ROLE tavrel LOGIN PASSWORD '$(sql_quote "$db_password")'" \
     -c "CREATE DATABASE tavrel_test OWNER tavrel ENCODING 'UTF8'" >/dev/null 2>&1 || {
     as_pg "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$dir"
     die "could not create the test database"
   }
   printf 'dir=%s\nport=%s\nurl=postgresql://tavrel:%s@127.0.0.1:%s/tavrel_test\n' \
-    "$dir" "$port" "$db_password" "$port" > "$state_file"
+    "$dir" "$port" "$(url_encode_secret "$db_password")" "$port" > "$state_file"
   chmod 600 "$state_file"
   url
 }

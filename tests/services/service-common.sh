@@ -43,3 +43,24 @@ die() {
   echo "$*" >&2
   exit 1
 }
+
+# Characters that a password must survive on its way through a URL and a connection string;
+# the test services add them to the generated passwords. In SQL strings they need `'` doubled,
+# in URLs they are percent-encoded by url_encode_secret.
+readonly TRICKY_SECRET_SUFFIX="'\\ @%"
+
+url_encode_secret() {
+  local s="$1" out="" c i
+  for ((i = 0; i < ${#s}; i++)); do
+    c="${s:i:1}"
+    case "$c" in
+      [A-Za-z0-9._~-]) out+="$c" ;;
+      *) out+="$(printf '%%%02X' "'$c")" ;;
+    esac
+  done
+  printf '%s\n' "$out"
+}
+
+sql_quote() {
+  printf '%s\n' "${1//\'/\'\'}"
+}

@@ -20,7 +20,7 @@ TEST(DatabaseUrl, ServerUrlsArePercentDecodedAndQuoted) {
   EXPECT_EQ(pg.dialect, Dialect::Postgres);
   EXPECT_EQ(pg.connect_string,
             R"(host='db.example' port='5433' dbname='tav/rel_db' user='app user' password='p@ss\'w\\d' )"
-            R"(client_encoding='UTF8' sslmode='require')");
+            R"(client_encoding='UTF8' options='-c client_min_messages=warning' sslmode='require')");
   EXPECT_EQ(pg.display.find("p%40ss"), std::string::npos) << "password must be masked: " << pg.display;
 
   auto my = parse_database_url("mariadb://root:secret@127.0.0.1:3307/tavrel");
