@@ -24,7 +24,7 @@ server: deps $(BUILD_DIR)/build.ninja
 web: deps
 	@if [ -f web/package.json ]; then scripts/build-web.sh; fi
 
-build: server web
+build: web server
 
 run: build
 	scripts/run-server.sh $(BUILD_DIR)/server/tavrel-server

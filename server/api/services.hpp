@@ -1,0 +1,15 @@
+#pragma once
+// What endpoints are given to work with. Handlers run on worker threads, so they may call the store.
+#include "auth/session.hpp"
+#include "core/config.hpp"
+#include "model/store.hpp"
+
+namespace tavrel::api {
+
+struct Services {
+  const Config& config;
+  model::Store& store;
+  auth::SessionService& sessions;
+};
+
+}  // namespace tavrel::api

@@ -1,0 +1,28 @@
+#include "api/users/accounts.hpp"
+
+namespace tavrel::api {
+
+bool is_valid_role(const std::string& role) {
+  return role == "STUDENT" || role == "TEACHER" || role == "PARENT" || role == "ADMIN";
+}
+
+model::User create_account(model::Store& store, const std::string& email, const std::optional<std::string>& name,
+                           const std::string& role, const std::string& password_hash) {
+  model::User user;
+  user.email = email;
+  user.name = name;
+  user.role = role;
+  user.password = password_hash;
+  // The account and its profile land together or not at all.
+  store.transaction([&](model::Repositories& tx) {
+    user = tx.user().create(user);
+    if (role == "STUDENT") {
+      model::StudentProfile profile;
+      profile.studentId = user.id;
+      tx.studentProfile().create(profile);
+    }
+  });
+  return user;
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,17 @@
+#pragma once
+// Creating accounts, the one way every path (registration, administrators, teachers, the command line) does it.
+#include <optional>
+#include <string>
+
+#include "model/store.hpp"
+
+namespace tavrel::api {
+
+bool is_valid_role(const std::string& role);
+
+// Creates the user and, for a STUDENT, the student profile that the dashboards read.
+// Throws model::UniqueViolation when the e-mail is taken.
+model::User create_account(model::Store& store, const std::string& email, const std::optional<std::string>& name,
+                           const std::string& role, const std::string& password_hash);
+
+}  // namespace tavrel::api

@@ -1,0 +1,33 @@
+#include "pipeline/rate_limit_check.hpp"
+
+#include "core/responses.hpp"
+#include "pipeline/rate_limit.hpp"
+
+namespace tavrel::pipeline {
+
+RateLimitCheck make_rate_limit_check(const Config& config) {
+  RateLimiter::Options options;
+  options.environment = [config](std::string_view name) -> std::optional<std::string> {
+    auto set = [](const std::string& v) { return v.empty() ? std::nullopt : std::optional<std::string>(v); };
+    if (name == "KV_REST_API_URL") return set(config.kv_rest_api_url);
+    if (name == "KV_REST_API_TOKEN") return set(config.kv_rest_api_token);
+    if (name == "REDIS_URL") return set(config.redis_url);
+    if (name == "DESKTOP_ENV_PLATFORM") return config.desktop_platform ? std::optional<std::string>("1") : std::nullopt;
+    return std::nullopt;
+  };
+  auto limiter = std::make_shared<RateLimiter>(std::move(options));
+  return [limiter](const http::RequestContext& ctx) -> std::optional<http::Response> {
+    const std::string forwarded = ctx.header("x-forwarded-for");
+    const std::string real_ip = ctx.header("x-real-ip");
+    RateLimitRequest request{ctx.path(), std::nullopt, std::nullopt};
+    if (ctx.has_header("x-forwarded-for")) request.forwardedFor = forwarded;
+    if (ctx.has_header("x-real-ip")) request.realIp = real_ip;
+    auto refusal = limiter->check(request);
+    if (!refusal) return std::nullopt;
+    http::Response res = http::text_response(refusal->status, refusal->body, "application/json");
+    for (auto& [name, value] : refusal->headers) res.set(name, value);
+    return res;
+  };
+}
+
+}  // namespace tavrel::pipeline

@@ -1,0 +1,46 @@
+#pragma once
+// A small blocking HTTP/1.1 client for tests, with a cookie jar like a browser's (one origin).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <boost/json.hpp>
+
+#include "core/http_types.hpp"
+
+namespace tavrel::testing {
+
+class HttpClient {
+ public:
+  explicit HttpClient(std::uint16_t port) : port_(port) {}
+
+  http::Response request(http::Verb verb, const std::string& target, const std::string& body = "",
+                         const std::map<std::string, std::string>& headers = {});
+  http::Response get(const std::string& target, const std::map<std::string, std::string>& headers = {}) {
+    return request(http::Verb::get, target, "", headers);
+  }
+  // Sends a JSON body (content type application/json).
+  http::Response post_json(const std::string& target, const boost::json::value& body,
+                           http::Verb verb = http::Verb::post);
+  http::Response post_form(const std::string& target, const std::map<std::string, std::string>& fields);
+
+  // Signs in through the CSRF and credentials endpoints; true when a session cookie was set.
+  bool sign_in(const std::string& email, const std::string& password);
+  std::string csrf_token();
+
+  std::map<std::string, std::string>& cookies() { return cookies_; }
+  std::uint16_t port() const { return port_; }
+
+  static boost::json::value json(const http::Response& res);
+
+ private:
+  void store_cookies(const http::Response& res);
+
+  std::uint16_t port_;
+  std::map<std::string, std::string> cookies_;
+};
+
+std::string url_encode(const std::string& text);
+
+}  // namespace tavrel::testing

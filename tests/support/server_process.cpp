@@ -1,0 +1,183 @@
+#include "support/server_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tavrel::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> env_list(const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    auto eq = entry.find('=');
+    if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  // The test's settings win over whatever the developer's shell has.
+  for (const char* name : {"DATABASE_URL", "KV_REST_API_URL", "KV_REST_API_TOKEN", "REDIS_URL", "DESKTOP_ENV_PLATFORM",
+                           "PORT", "HOST", "LOG_LEVEL", "WEB_ROOT"}) {
+    all.erase(name);
+  }
+  for (auto& [k, v] : extra) all[k] = v;
+  std::vector<std::string> out;
+  for (auto& [k, v] : all) out.push_back(k + "=" + v);
+  return out;
+}
+
+// fork + exec with the given environment, folder and standard streams.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& dir,
+            int stdin_fd, int stdout_fd) {
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(stdin_fd, 0);
+    dup2(stdout_fd, 1);
+    dup2(stdout_fd, 2);
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::string ServerProcess::binary() { return TAVREL_SERVER_BIN; }
+std::string ServerProcess::source_dir() { return TAVREL_SOURCE_DIR; }
+
+ServerProcess::ServerProcess(ServerOptions options) {
+  std::random_device rd;
+  workdir_ = fs::temp_directory_path() / ("tavrel-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+  fs::create_directories(workdir_);
+  if (options.admin_switch) {
+    fs::create_directories(workdir_ / ".admin");
+    std::ofstream(workdir_ / ".admin" / ".enabled") << "";
+  }
+  database_url_ = "file:" + (workdir_ / "tavrel.db").string();
+  env_ = {{"SESSION_SECRET", "test-session-secret-0123456789abcdef0123456789"},
+          {"DATABASE_URL", database_url_},
+          {"HOME", workdir_.string()},
+          {"WEB_ROOT", (workdir_ / "web").string()},
+          {"LOG_LEVEL", "debug"}};
+  for (auto& [k, v] : options.env) env_[k] = v;
+  fs::create_directories(workdir_ / "web");
+  std::ofstream(workdir_ / "web" / "index.html") << "<!doctype html><title>tavrel</title>";
+
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int devnull = open("/dev/null", O_RDONLY);
+  pid_ = spawn({binary(), "serve", "--host", "127.0.0.1", "--port", "0"}, env_list(env_), workdir_, devnull, out[1]);
+  close(devnull);
+  close(out[1]);
+
+  // Wait for "listening on http://127.0.0.1:PORT"; keep draining the pipe afterwards so the server never blocks.
+  std::string seen;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+    auto at = seen.find("listening on http://127.0.0.1:");
+    if (at != std::string::npos) {
+      auto start = at + std::string("listening on http://127.0.0.1:").size();
+      auto end = seen.find_first_not_of("0123456789", start);
+      if (end != std::string::npos) port_ = static_cast<std::uint16_t>(std::stoi(seen.substr(start, end - start)));
+    }
+  }
+  std::thread([fd = out[0]] {
+    char buf[4096];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+    close(fd);
+  }).detach();
+  if (port_ == 0) {
+    stop();
+    throw std::runtime_error("tavrel-server did not start: " + seen);
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  stop();
+  std::error_code ec;
+  fs::remove_all(workdir_, ec);
+}
+
+int ServerProcess::stop(std::chrono::seconds timeout) {
+  if (pid_ <= 0) return 0;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ServerProcess::run_command(const std::string& args, const std::string& input, std::string* output) const {
+  std::vector<std::string> argv{binary()};
+  std::istringstream words(args);
+  for (std::string w; words >> w;) argv.push_back(w);
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = spawn(argv, env_list(env_), workdir_, in[0], out[1]);
+  close(in[0]);
+  close(out[1]);
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+  }
+  close(in[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void ServerProcess::create_user(const std::string& email, const std::string& password, const std::string& role,
+                                const std::string& name) const {
+  std::string out;
+  // Names with blanks would be split by run_command; tests use one-word names.
+  int status = run_command("create-user --email " + email + " --name " + name + " --role " + role, password + "\n", &out);
+  if (status != 0) throw std::runtime_error("create-user failed: " + out);
+}
+
+std::string ServerProcess::read_log(const std::string& relative_path) const {
+  std::ifstream in(workdir_ / relative_path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace tavrel::testing
