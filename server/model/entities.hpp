@@ -7,13 +7,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/table.hpp"
 #include "model/time.hpp"
 
 namespace tavrel::model {
 
-inline constexpr const char* kRoles[] = {"STUDENT", "TEACHER", "PARENT", "ADMIN"};
+inline constexpr std::string_view kRoles[] = {"STUDENT", "TEACHER", "PARENT", "ADMIN"};
+
+inline bool is_role(std::string_view text) {
+  for (auto role : kRoles)
+    if (role == text) return true;
+  return false;
+}
 
 struct User {
   std::string id;

@@ -113,6 +113,8 @@ int Store::schema_version() {
   }
 }
 
+void Store::ping() { pool_->query({"SELECT 1", {}}, {Slot::Integer}); }
+
 void Store::transaction(const std::function<void(Repositories&)>& work) {
   ConnectionPool::Lease lease(*pool_);
   SessionDatabase& db = lease.database();

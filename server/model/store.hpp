@@ -114,6 +114,9 @@ class Store : public Repositories {
   // The highest applied migration, 0 for an empty database.
   int schema_version();
 
+  // Throws StoreError unless the database answers a trivial query (for health checks).
+  void ping();
+
   // Runs `work` in one transaction on one connection: commits when it returns, rolls back when
   // it throws. Use only the Repositories passed in; the store's own accessors would take
   // another connection.

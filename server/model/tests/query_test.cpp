@@ -3,6 +3,7 @@
 
 #include "model/entities.hpp"
 #include "model/query.hpp"
+#include "model/relations.hpp"
 #include "model/statement.hpp"
 
 using namespace tavrel::model;
@@ -79,4 +80,35 @@ TEST(EntityJson, UsesFieldNamesDatesAndNeverThePassword) {
 
   FlashcardReview review;
   EXPECT_TRUE(review.to_json().contains("interval"));
+}
+
+TEST(Relations, CollectKeysGroupRowsAndPickFields) {
+  std::vector<Material> materials(4);
+  materials[0].courseId = "c1";
+  materials[1].courseId = "c2";
+  materials[2].courseId = "c1";
+  materials[0].id = "m0";
+  materials[1].id = "m1";
+  materials[2].id = "m2";
+  materials[3].id = "m3";  // no course
+  EXPECT_EQ(pluck(materials, &Material::courseId), (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(pluck(materials, &Material::id).size(), 4u);
+
+  std::vector<CourseEnrollment> enrollments(3);
+  enrollments[0].courseId = "a";
+  enrollments[1].courseId = "b";
+  enrollments[2].courseId = "a";
+  enrollments[2].id = "third";
+  auto groups = group_by(enrollments, &CourseEnrollment::courseId);
+  ASSERT_EQ(groups["a"].size(), 2u);
+  EXPECT_EQ(groups["a"][1].id, "third");
+
+  User user;
+  user.id = "u1";
+  user.email = "a@b.c";
+  user.password = "hash";
+  auto summary = pick(user.to_json(), {"id", "name", "email", "password"});
+  EXPECT_EQ(summary.size(), 3u);
+  EXPECT_EQ(boost::json::value_from(std::vector<User>{user}).as_array().front().as_object().count("password"), 0u);
+  EXPECT_EQ(to_json_array(std::vector<User>{user, user}).size(), 2u);
 }

@@ -104,6 +104,7 @@ TEST_P(StoreTest, MigrationsApplyOnceAndAreIdempotent) {
 
   Store second(StoreOptions{url_for(GetParam()), 1});
   EXPECT_EQ(second.migrate(), 0);
+  EXPECT_NO_THROW(second.ping());
 }
 
 TEST_P(StoreTest, CreatesFindsUpdatesAndDeletesAUser) {
