@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/json/parse.hpp>
 #include <fmt/format.h>
+#include <boost/json/parse.hpp>
 
 #include "logging/json_text.hpp"
 #include "logging/redact.hpp"
@@ -133,11 +133,13 @@ ErrorRecorderOptions ErrorRecorderOptions::fromEnvironment() {
 WorkflowErrorLogger::WorkflowErrorLogger(Logger& target, ErrorRecorderOptions options)
     : target_(target), options_(std::move(options)) {}
 
-void WorkflowErrorLogger::logLocalError(const RecordedError& error, const boost::json::object& context) noexcept {
+void WorkflowErrorLogger::logLocalError(const RecordedError& error,
+                                        const boost::json::object& context) noexcept {
   record(target_, options_.localFile, options_.localLimit, false, error, context);
 }
 
-void WorkflowErrorLogger::logGlobalError(const RecordedError& error, const boost::json::object& context) noexcept {
+void WorkflowErrorLogger::logGlobalError(const RecordedError& error,
+                                         const boost::json::object& context) noexcept {
   record(target_, options_.globalFile, options_.globalLimit, true, error, context);
 }
 

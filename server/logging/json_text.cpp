@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include <boost/json/serialize.hpp>
 #include <fmt/format.h>
+#include <boost/json/serialize.hpp>
 
 namespace tavrel {
 
@@ -16,7 +16,9 @@ void writeBreak(std::string& out, int depth) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-int inner(int depth) { return depth < 0 ? depth : depth + 1; }
+int inner(int depth) {
+  return depth < 0 ? depth : depth + 1;
+}
 
 void writeValue(std::string& out, const boost::json::value& value, int depth) {
   if (const auto* object = value.if_object()) {

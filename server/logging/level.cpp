@@ -16,7 +16,9 @@ std::string_view trim(std::string_view text) {
 }
 }  // namespace
 
-std::string_view levelName(LogLevel level) { return kNames.at(static_cast<std::size_t>(level)); }
+std::string_view levelName(LogLevel level) {
+  return kNames.at(static_cast<std::size_t>(level));
+}
 
 std::optional<LogLevel> parseLogLevel(std::string_view text) {
   std::string lowered(trim(text));

@@ -25,22 +25,32 @@ namespace {
 // file and its console colours do the right thing. Our own filter decides what is written.
 spdlog::level::level_enum toSpdlog(LogLevel level) {
   switch (level) {
-    case LogLevel::error: return spdlog::level::err;
-    case LogLevel::warn: return spdlog::level::warn;
-    case LogLevel::info: return spdlog::level::info;
-    case LogLevel::http: return spdlog::level::debug;
-    case LogLevel::debug: return spdlog::level::trace;
+    case LogLevel::error:
+      return spdlog::level::err;
+    case LogLevel::warn:
+      return spdlog::level::warn;
+    case LogLevel::info:
+      return spdlog::level::info;
+    case LogLevel::http:
+      return spdlog::level::debug;
+    case LogLevel::debug:
+      return spdlog::level::trace;
   }
   return spdlog::level::info;
 }
 
 std::string_view nameOfSpdlogLevel(spdlog::level::level_enum level) {
   switch (level) {
-    case spdlog::level::trace: return "debug";
-    case spdlog::level::debug: return "http";
-    case spdlog::level::info: return "info";
-    case spdlog::level::warn: return "warn";
-    default: return "error";
+    case spdlog::level::trace:
+      return "debug";
+    case spdlog::level::debug:
+      return "http";
+    case spdlog::level::info:
+      return "info";
+    case spdlog::level::warn:
+      return "warn";
+    default:
+      return "error";
   }
 }
 
@@ -154,13 +164,17 @@ Logger::Logger(LoggerOptions options) : outputs_(std::make_shared<Outputs>(std::
 
 Logger::~Logger() = default;
 
-std::shared_ptr<Logger::Outputs> Logger::outputs() const { return outputs_.load(); }
+std::shared_ptr<Logger::Outputs> Logger::outputs() const {
+  return outputs_.load();
+}
 
 void Logger::reconfigure(LoggerOptions options) {
   outputs_.store(std::make_shared<Outputs>(std::move(options)));
 }
 
-LogLevel Logger::level() const { return outputs()->options().level; }
+LogLevel Logger::level() const {
+  return outputs()->options().level;
+}
 
 bool Logger::enabled(LogLevel level) const {
   return static_cast<int>(level) <= static_cast<int>(this->level());
@@ -205,7 +219,9 @@ Logger& logger() {
   return shared;
 }
 
-void configureLogger(LoggerOptions options) { logger().reconfigure(std::move(options)); }
+void configureLogger(LoggerOptions options) {
+  logger().reconfigure(std::move(options));
+}
 
 LogFields errorFields(const std::exception& failure) {
   return LogFields{{"error", failure.what()}, {"errorType", demangledTypeName(typeid(failure))}};

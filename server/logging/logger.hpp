@@ -39,11 +39,15 @@ class Logger {
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
 
-  void error(std::string_view message, const LogFields& fields = {}) { log(LogLevel::error, message, fields); }
+  void error(std::string_view message, const LogFields& fields = {}) {
+    log(LogLevel::error, message, fields);
+  }
   void warn(std::string_view message, const LogFields& fields = {}) { log(LogLevel::warn, message, fields); }
   void info(std::string_view message, const LogFields& fields = {}) { log(LogLevel::info, message, fields); }
   void http(std::string_view message, const LogFields& fields = {}) { log(LogLevel::http, message, fields); }
-  void debug(std::string_view message, const LogFields& fields = {}) { log(LogLevel::debug, message, fields); }
+  void debug(std::string_view message, const LogFields& fields = {}) {
+    log(LogLevel::debug, message, fields);
+  }
   // An exception as the message: its text, plus its type in the field "errorType".
   void error(const std::exception& failure, const LogFields& fields = {});
 

@@ -7,7 +7,7 @@
 namespace tavrel {
 
 namespace {
-constexpr std::array<std::string_view, 8> kSecretWords{"password", "passwd", "secret",        "token",
+constexpr std::array<std::string_view, 8> kSecretWords{"password", "passwd",        "secret", "token",
                                                        "cookie",   "authorization", "apikey", "credential"};
 }  // namespace
 

@@ -9,10 +9,17 @@ std::uint64_t parseSizeText(std::string_view text) {
   std::uint64_t multiplier = 1;
   if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
     switch (std::tolower(static_cast<unsigned char>(text.back()))) {
-      case 'k': multiplier = 1024ull; break;
-      case 'm': multiplier = 1024ull * 1024; break;
-      case 'g': multiplier = 1024ull * 1024 * 1024; break;
-      default: return kDefaultLogFileBytes;
+      case 'k':
+        multiplier = 1024ull;
+        break;
+      case 'm':
+        multiplier = 1024ull * 1024;
+        break;
+      case 'g':
+        multiplier = 1024ull * 1024 * 1024;
+        break;
+      default:
+        return kDefaultLogFileBytes;
     }
     text.remove_suffix(1);
   }

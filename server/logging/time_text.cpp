@@ -21,8 +21,7 @@ std::string localTimestamp(std::chrono::system_clock::time_point when) {
 }
 
 std::string isoUtcTimestamp(std::chrono::system_clock::time_point when) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
   std::time_t seconds = static_cast<std::time_t>(millis / 1000);
   long remainder = static_cast<long>(millis % 1000);
   if (remainder < 0) {

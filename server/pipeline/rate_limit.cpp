@@ -60,12 +60,14 @@ std::optional<std::string> processEnvironment(std::string_view name) {
 }
 
 std::int64_t steadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 std::int64_t nowMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -76,25 +78,27 @@ bool isSensitivePath(std::string_view path) {
                      [path](std::string_view prefix) { return path.starts_with(prefix); });
 }
 
-std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor, std::optional<std::string_view> realIp,
-                               std::string_view fallback) {
+std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor,
+                               std::optional<std::string_view> realIp, std::string_view fallback) {
   if (auto value = present(forwardedFor)) return std::string(*value);
   if (auto value = present(realIp)) return std::string(*value);
   return std::string(fallback);
 }
 
-SlidingWindowLimiter::SlidingWindowLimiter(std::shared_ptr<redis::RedisClient> store, LimiterSettings settings)
+SlidingWindowLimiter::SlidingWindowLimiter(std::shared_ptr<redis::RedisClient> store,
+                                           LimiterSettings settings)
     : store_(std::move(store)), settings_(std::move(settings)) {}
 
 RateLimitResult SlidingWindowLimiter::limit(std::string_view clientKey, std::int64_t nowMs) {
   const auto index = windowIndex(nowMs, settings_.windowMs);
   const auto answer = store_->eval(
       kSlidingWindowScript,
-      {bucketKey(settings_.keyPrefix, clientKey, index), bucketKey(settings_.keyPrefix, clientKey, index - 1)},
+      {bucketKey(settings_.keyPrefix, clientKey, index),
+       bucketKey(settings_.keyPrefix, clientKey, index - 1)},
       {std::to_string(settings_.limit), std::to_string(nowMs), std::to_string(settings_.windowMs),
        std::to_string(bucketLifetimeMs(settings_.windowMs))});
-  return resultFromCounts(integerAt(answer, 0) == 1, settings_.limit, integerAt(answer, 1), integerAt(answer, 2),
-                          nowMs, settings_.windowMs);
+  return resultFromCounts(integerAt(answer, 0) == 1, settings_.limit, integerAt(answer, 1),
+                          integerAt(answer, 2), nowMs, settings_.windowMs);
 }
 
 RateLimitRefusal refusalFor(const RateLimitResult& result, std::int64_t nowMs) {
@@ -118,11 +122,14 @@ RateLimiter::RateLimiter(Options options) : options_(std::move(options)) {
   if (!options_.environment) options_.environment = processEnvironment;
 }
 
-Logger& RateLimiter::log() const { return options_.log != nullptr ? *options_.log : logger(); }
+Logger& RateLimiter::log() const {
+  return options_.log != nullptr ? *options_.log : logger();
+}
 
 void RateLimiter::createLimiters() {
   auto setting = [this](std::string_view name) { return options_.environment(name).value_or(""); };
-  const redis::RedisSettings settings{setting("KV_REST_API_URL"), setting("KV_REST_API_TOKEN"), setting("REDIS_URL")};
+  const redis::RedisSettings settings{setting("KV_REST_API_URL"), setting("KV_REST_API_TOKEN"),
+                                      setting("REDIS_URL")};
   try {
     auto store = redis::makeRedisClient(settings, options_.timeouts);
     if (!store) return;
@@ -162,7 +169,8 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
     const auto result = limiter->limit(clientKey, nowMs);
     if (result.allowed) return std::nullopt;
     if (request.path.starts_with("/api/")) {
-      const auto address = present(request.forwardedFor).value_or(present(request.realIp).value_or("unknown"));
+      const auto address =
+          present(request.forwardedFor).value_or(present(request.realIp).value_or("unknown"));
       SecurityLogger(log()).rateLimitExceeded(address, request.path);
     }
     return refusalFor(result, nowMs);

@@ -34,16 +34,21 @@ struct LimiterSettings {
 inline const LimiterSettings kStandardLimiter{"tavrel:ratelimit:standard", 100};
 inline const LimiterSettings kStrictLimiter{"tavrel:ratelimit:strict", 10};
 
-inline constexpr std::array<std::string_view, 7> kSensitiveEndpoints{
-    "/api/ai/generate", "/api/ai/query", "/api/teacher/fake-tests/generate", "/api/students/fake-tests/generate",
-    "/api/users",       "/api/auth/change-password", "/api/admin"};
+inline constexpr std::array<std::string_view, 7> kSensitiveEndpoints{"/api/ai/generate",
+                                                                     "/api/ai/query",
+                                                                     "/api/teacher/fake-tests/generate",
+                                                                     "/api/students/fake-tests/generate",
+                                                                     "/api/users",
+                                                                     "/api/auth/change-password",
+                                                                     "/api/admin"};
 
 // Plain prefix test: "/api/users/me" and everything under "/api/admin" are sensitive.
 bool isSensitivePath(std::string_view path);
 
 // The whole "x-forwarded-for" value as it stands (commas and all), else "x-real-ip", else the
 // fallback. Empty header values count as missing.
-std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor, std::optional<std::string_view> realIp,
+std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor,
+                               std::optional<std::string_view> realIp,
                                std::string_view fallback = "127.0.0.1");
 
 // One sliding-window limiter. The read, the test and the increment run as one script in the store,

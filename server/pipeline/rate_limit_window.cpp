@@ -5,13 +5,17 @@
 
 namespace tavrel::pipeline {
 
-std::int64_t windowIndex(std::int64_t nowMs, std::int64_t windowMs) { return nowMs / windowMs; }
+std::int64_t windowIndex(std::int64_t nowMs, std::int64_t windowMs) {
+  return nowMs / windowMs;
+}
 
 std::int64_t windowResetMs(std::int64_t nowMs, std::int64_t windowMs) {
   return (windowIndex(nowMs, windowMs) + 1) * windowMs;
 }
 
-std::int64_t bucketLifetimeMs(std::int64_t windowMs) { return 2 * windowMs + 1000; }
+std::int64_t bucketLifetimeMs(std::int64_t windowMs) {
+  return 2 * windowMs + 1000;
+}
 
 std::string bucketKey(std::string_view prefix, std::string_view clientKey, std::int64_t index) {
   std::string key;

@@ -110,12 +110,14 @@ class KvRestClient::Connection {
 
   asio::awaitable<void> open(const RedisTimeouts& timeouts) {
     asio::ip::tcp::resolver resolver(io_);
-    const auto addresses = co_await resolver.async_resolve(endpoint_.host, endpoint_.port, asio::use_awaitable);
+    const auto addresses =
+        co_await resolver.async_resolve(endpoint_.host, endpoint_.port, asio::use_awaitable);
     tcp().expires_after(timeouts.connect);
     co_await tcp().async_connect(addresses, asio::use_awaitable);
     if (secure_) {
       if (!SSL_set_tlsext_host_name(secure_->native_handle(), endpoint_.host.c_str())) {
-        throw boost::system::system_error(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category());
+        throw boost::system::system_error(static_cast<int>(::ERR_get_error()),
+                                          asio::error::get_ssl_category());
       }
       secure_->set_verify_mode(asio::ssl::verify_peer);
       secure_->set_verify_callback(asio::ssl::host_name_verification(endpoint_.host));
@@ -205,7 +207,8 @@ Reply KvRestClient::command(const std::vector<std::string>& arguments) {
     }
   } catch (const boost::system::system_error& failure) {
     const bool timedOut = failure.code() == beast::error::timeout;
-    throw RedisError(std::string("KV REST API ") + (timedOut ? "timed out" : "unreachable: " + failure.code().message()));
+    throw RedisError(std::string("KV REST API ") +
+                     (timedOut ? "timed out" : "unreachable: " + failure.code().message()));
   }
   if (connection->reusable()) giveBack(std::move(connection));
   return readAnswer(response);

@@ -27,7 +27,8 @@ Reply RedisClient::eval(std::string_view script, const std::vector<std::string>&
 }
 
 RedisSettings RedisSettings::fromEnvironment() {
-  return RedisSettings{environment("KV_REST_API_URL"), environment("KV_REST_API_TOKEN"), environment("REDIS_URL")};
+  return RedisSettings{environment("KV_REST_API_URL"), environment("KV_REST_API_TOKEN"),
+                       environment("REDIS_URL")};
 }
 
 std::shared_ptr<RedisClient> makeRedisClient(const RedisSettings& settings, RedisTimeouts timeouts) {

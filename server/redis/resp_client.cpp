@@ -24,17 +24,22 @@ timeval toTimeval(std::chrono::milliseconds duration) {
 Reply toReply(const redisReply& reply) {
   switch (reply.type) {
     case REDIS_REPLY_STRING:
-    case REDIS_REPLY_STATUS: return boost::json::string(reply.str, reply.len);
-    case REDIS_REPLY_INTEGER: return static_cast<std::int64_t>(reply.integer);
-    case REDIS_REPLY_NIL: return nullptr;
+    case REDIS_REPLY_STATUS:
+      return boost::json::string(reply.str, reply.len);
+    case REDIS_REPLY_INTEGER:
+      return static_cast<std::int64_t>(reply.integer);
+    case REDIS_REPLY_NIL:
+      return nullptr;
     case REDIS_REPLY_ARRAY: {
       boost::json::array items;
       items.reserve(reply.elements);
       for (std::size_t i = 0; i < reply.elements; ++i) items.push_back(toReply(*reply.element[i]));
       return items;
     }
-    case REDIS_REPLY_ERROR: throw RedisError(std::string(reply.str, reply.len));
-    default: throw RedisError("unexpected Redis reply type");
+    case REDIS_REPLY_ERROR:
+      throw RedisError(std::string(reply.str, reply.len));
+    default:
+      throw RedisError("unexpected Redis reply type");
   }
 }
 
@@ -69,7 +74,8 @@ RedisEndpoint parseRedisUrl(std::string_view text) {
   if (!parsed) throw RedisError("REDIS_URL is not a valid URL");
   const auto& url = *parsed;
   if (url.scheme() == "rediss") {
-    throw RedisError("REDIS_URL: TLS (rediss://) is not supported; use a redis:// address or the HTTP interface");
+    throw RedisError(
+        "REDIS_URL: TLS (rediss://) is not supported; use a redis:// address or the HTTP interface");
   }
   if (url.scheme() != "redis") throw RedisError("REDIS_URL must start with redis://");
 
@@ -95,7 +101,9 @@ RedisEndpoint parseRedisUrl(std::string_view text) {
   return endpoint;
 }
 
-void RespClient::ContextDeleter::operator()(redisContext* context) const { redisFree(context); }
+void RespClient::ContextDeleter::operator()(redisContext* context) const {
+  redisFree(context);
+}
 
 RespClient::RespClient(RedisEndpoint endpoint, RedisTimeouts timeouts)
     : endpoint_(std::move(endpoint)), timeouts_(timeouts) {}
@@ -104,7 +112,8 @@ RespClient::~RespClient() = default;
 
 RespClient::Connection RespClient::connect() const {
   const std::string where = endpoint_.host + ":" + std::to_string(endpoint_.port);
-  Connection context(redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, toTimeval(timeouts_.connect)));
+  Connection context(
+      redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, toTimeval(timeouts_.connect)));
   if (!context) throw RedisError("can't connect to Redis at " + where + ": out of memory");
   if (context->err != 0) throw RedisError("can't connect to Redis at " + where + ": " + context->errstr);
   if (redisSetTimeout(context.get(), toTimeval(timeouts_.command)) != REDIS_OK) {

@@ -63,7 +63,8 @@ TEST_F(ErrorRecorder, EntryLayoutInBothFiles) {
   const auto global = entries(*recorder.options().globalFile);
   ASSERT_EQ(global.size(), 1u);
   EXPECT_EQ(global[0].at("project"), "tavrel");
-  EXPECT_EQ(logMessages(), (std::vector<std::string>{"Workflow error logged locally", "Workflow error logged globally"}));
+  EXPECT_EQ(logMessages(),
+            (std::vector<std::string>{"Workflow error logged locally", "Workflow error logged globally"}));
 }
 
 TEST_F(ErrorRecorder, TextErrorHasNoStackAndSecretsInContextAreHidden) {
@@ -107,7 +108,7 @@ TEST_F(ErrorRecorder, FailureIsLoggedAndNeverThrown) {
   tavrel::WorkflowErrorLogger broken(log, options);
   broken.logError("lost cause");
   EXPECT_EQ(logMessages(), (std::vector<std::string>{"Failed to log workflow error locally",
-                                                      "Failed to log workflow error globally"}));
+                                                     "Failed to log workflow error globally"}));
 }
 
 TEST_F(ErrorRecorder, ConcurrentRecordingsAreAllKept) {
@@ -126,11 +127,14 @@ TEST(ErrorRecorderSettings, GlobalFileLivesInHomeUnderASafeFolderName) {
   const std::string home = savedHome ? savedHome : "";
   ::setenv("HOME", "/home/tester", 1);
   ::unsetenv("ERROR_RECORDER_HOME_DIR");
-  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile, fs::path("/home/tester/.tavrel-dev/global_errors.json"));
+  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile,
+            fs::path("/home/tester/.tavrel-dev/global_errors.json"));
   ::setenv("ERROR_RECORDER_HOME_DIR", ".tools/errors", 1);
-  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile, fs::path("/home/tester/.tools/errors/global_errors.json"));
+  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile,
+            fs::path("/home/tester/.tools/errors/global_errors.json"));
   ::setenv("ERROR_RECORDER_HOME_DIR", "../../etc", 1);
-  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile, fs::path("/home/tester/.tavrel-dev/global_errors.json"));
+  EXPECT_EQ(tavrel::ErrorRecorderOptions::fromEnvironment().globalFile,
+            fs::path("/home/tester/.tavrel-dev/global_errors.json"));
   ::unsetenv("ERROR_RECORDER_HOME_DIR");
   ::setenv("HOME", home.c_str(), 1);
 }

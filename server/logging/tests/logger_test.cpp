@@ -58,7 +58,8 @@ TEST_F(LoggerFiles, HttpLevelSettingWritesHttpButNotDebug) {
   log.http("GET /api/health");
   log.flush();
   EXPECT_EQ(messages(records("combined.log")), std::vector<std::string>{"GET /api/health"});
-  EXPECT_FALSE(fs::exists(folder.path() / "logs" / "error.log") && !readFile(folder.path() / "logs" / "error.log").empty());
+  EXPECT_FALSE(fs::exists(folder.path() / "logs" / "error.log") &&
+               !readFile(folder.path() / "logs" / "error.log").empty());
 }
 
 TEST_F(LoggerFiles, RecordCarriesFieldsServiceAndLocalTimestampWithSecretsHidden) {

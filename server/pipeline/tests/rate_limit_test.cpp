@@ -7,9 +7,9 @@
 #include <boost/json/serialize.hpp>
 
 #include "kv_rest_bridge.hpp"
-#include "silent_port.hpp"
 #include "pipeline/rate_limit.hpp"
 #include "redis/resp_client.hpp"
+#include "silent_port.hpp"
 #include "temp_folder.hpp"
 #include "test_redis_server.hpp"
 
@@ -74,7 +74,8 @@ class RateLimitStore : public ::testing::TestWithParam<Transport> {
  protected:
   void SetUp() override {
     const auto& url = TestRedisServer::shared().url();
-    redis = std::make_shared<tavrel::redis::RespClient>(tavrel::redis::parseRedisUrl(url), tavrel::redis::RedisTimeouts{});
+    redis = std::make_shared<tavrel::redis::RespClient>(tavrel::redis::parseRedisUrl(url),
+                                                        tavrel::redis::RedisTimeouts{});
     redis->command({"FLUSHDB"});
     std::map<std::string, std::string> settings;
     if (GetParam() == Transport::resp) {
@@ -113,7 +114,8 @@ TEST_P(RateLimitStore, HundredthPageRequestPassesAndTheNextIsRefused) {
   EXPECT_EQ(log.count("SECURITY: Rate limit exceeded"), 0);  // pages are not security events
 
   // The bucket expires by itself: two windows and a second after the first increment.
-  const auto ttl = redis->command({"PTTL", bucketKey(kStandardLimiter.keyPrefix, "127.0.0.1", windowIndex(now))});
+  const auto ttl =
+      redis->command({"PTTL", bucketKey(kStandardLimiter.keyPrefix, "127.0.0.1", windowIndex(now))});
   EXPECT_GT(ttl.as_int64(), 0);
   EXPECT_LE(ttl.as_int64(), 121'000);
 }
@@ -191,15 +193,19 @@ TEST(RateLimitSetUp, DesktopBuildSkipsTheStoreEntirely) {
   CapturedLog log;
   const auto url = TestRedisServer::shared().url();
   RateLimiter limiter({environmentOf({{"DESKTOP_ENV_PLATFORM", ""}, {"REDIS_URL", url}}), {}, &log.logger()});
-  for (int i = 0; i < 20; ++i) EXPECT_FALSE(limiter.check(request("/api/users/me"), kWindowStart).has_value());
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(limiter.check(request("/api/users/me"), kWindowStart).has_value());
   EXPECT_EQ(log.count("Rate limiting skipped"), 20);
   tavrel::redis::RespClient redis(tavrel::redis::parseRedisUrl(url), {});
-  EXPECT_EQ(redis.command({"EXISTS", bucketKey(kStrictLimiter.keyPrefix, "127.0.0.1", windowIndex(kWindowStart))}), 0);
+  EXPECT_EQ(
+      redis.command({"EXISTS", bucketKey(kStrictLimiter.keyPrefix, "127.0.0.1", windowIndex(kWindowStart))}),
+      0);
 }
 
 TEST(RateLimitSetUp, FailedCreationIsLoggedOnceAndNeverRetried) {
   CapturedLog log;
-  RateLimiter limiter({environmentOf({{"REDIS_URL", "rediss://:secret-pw@cache.example:6380/0"}}), {}, &log.logger()});
+  RateLimiter limiter(
+      {environmentOf({{"REDIS_URL", "rediss://:secret-pw@cache.example:6380/0"}}), {}, &log.logger()});
   EXPECT_FALSE(limiter.check(request("/dashboard/student"), kWindowStart).has_value());
   EXPECT_FALSE(limiter.check(request("/dashboard/student"), kWindowStart).has_value());
   EXPECT_EQ(log.count("KV initialization failed:"), 1);

@@ -20,10 +20,10 @@ TEST(SlidingWindow, DecisionTable) {
       // limit  C    P    offset   allowed weighted remaining
       {100, 0, 0, 0, true, 0, 99},
       {100, 98, 0, 59'999, true, 0, 1},
-      {100, 99, 0, 1'000, true, 0, 0},  // the 100th request passes
+      {100, 99, 0, 1'000, true, 0, 0},    // the 100th request passes
       {100, 100, 0, 1'000, false, 0, 0},  // the 101st is refused
-      {100, 0, 100, 0, false, 100, 0},  // a full previous window counts whole at the boundary
-      {100, 0, 100, 1, true, 99, 0},  // one millisecond later 99.998 rounds down
+      {100, 0, 100, 0, false, 100, 0},    // a full previous window counts whole at the boundary
+      {100, 0, 100, 1, true, 99, 0},      // one millisecond later 99.998 rounds down
       {100, 50, 100, 30'000, false, 50, 0},
       {100, 49, 100, 30'000, true, 50, 0},
       {100, 10, 100, 45'000, true, 25, 64},
@@ -34,8 +34,8 @@ TEST(SlidingWindow, DecisionTable) {
   };
   for (const auto& c : cases) {
     const auto now = kWindowStart + c.offsetMs;
-    SCOPED_TRACE(testing::Message() << "limit " << c.limit << " C " << c.current << " P " << c.previous << " +"
-                                    << c.offsetMs);
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << " C " << c.current << " P " << c.previous
+                                    << " +" << c.offsetMs);
     EXPECT_EQ(weightedPreviousCount(c.previous, now), c.weighted);
     const auto result = slidingWindowDecision(c.limit, c.current, c.previous, now);
     EXPECT_EQ(result.allowed, c.allowed);
@@ -57,7 +57,8 @@ TEST(RateLimitRequestRules, SensitivePrefixesAndClientKey) {
                            "/api/students/fake-tests/generate", "/api/auth/change-password"}) {
     EXPECT_TRUE(isSensitivePath(path)) << path;
   }
-  for (const char* path : {"/dashboard/student", "/api/health", "/api/auth/session", "/api/ai/chat", "/admin/users"}) {
+  for (const char* path :
+       {"/dashboard/student", "/api/health", "/api/auth/session", "/api/ai/chat", "/admin/users"}) {
     EXPECT_FALSE(isSensitivePath(path)) << path;
   }
   EXPECT_EQ(rateLimitClientKey("203.0.113.1, 10.0.0.1", "10.0.0.9"), "203.0.113.1, 10.0.0.1");
@@ -90,7 +91,8 @@ TEST(RateLimitRefusalAnswer, BodyAndHeaders) {
   EXPECT_EQ(header(refusalFor(refused, kWindowStart), "Retry-After"), "60");
   EXPECT_EQ(refusalFor(refused, kWindowStart).body, R"({"error":"Rate limit exceeded","retryAfter":60})");
   EXPECT_EQ(header(refusalFor(refused, kWindowStart + 59'999), "Retry-After"), "1");
-  EXPECT_EQ(refusalFor(refused, kWindowStart + 59'999).body, R"({"error":"Rate limit exceeded","retryAfter":0.001})");
+  EXPECT_EQ(refusalFor(refused, kWindowStart + 59'999).body,
+            R"({"error":"Rate limit exceeded","retryAfter":0.001})");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "kv_rest_bridge.hpp"
-#include "silent_port.hpp"
 #include "redis/kv_rest_client.hpp"
 #include "redis/resp_client.hpp"
+#include "silent_port.hpp"
 #include "test_redis_server.hpp"
 
 namespace {

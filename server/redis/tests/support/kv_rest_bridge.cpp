@@ -17,7 +17,8 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-http::response<http::string_body> answer(http::status status, const boost::json::object& body, unsigned version) {
+http::response<http::string_body> answer(http::status status, const boost::json::object& body,
+                                         unsigned version) {
   http::response<http::string_body> response{status, version};
   response.set(http::field::content_type, "application/json");
   response.body() = boost::json::serialize(body);
@@ -43,7 +44,8 @@ http::response<http::string_body> handle(const http::request<http::string_body>&
     } else if (word.is_number()) {
       words.push_back(boost::json::serialize(word));
     } else {
-      return answer(http::status::bad_request, {{"error", "ERR command words must be texts or numbers"}}, version);
+      return answer(http::status::bad_request, {{"error", "ERR command words must be texts or numbers"}},
+                    version);
     }
   }
   try {
@@ -72,7 +74,8 @@ asio::awaitable<void> serve(tcp::socket socket, const std::string& token, redis:
   stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
 }
 
-asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor, const std::string& token, redis::RespClient& redis) {
+asio::awaitable<void> acceptLoop(tcp::acceptor& acceptor, const std::string& token,
+                                 redis::RespClient& redis) {
   for (;;) {
     auto socket = co_await acceptor.async_accept(asio::use_awaitable);
     asio::co_spawn(acceptor.get_executor(), serve(std::move(socket), token, redis), asio::detached);
