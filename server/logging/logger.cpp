@@ -105,6 +105,9 @@ class Logger::Outputs {
   explicit Outputs(LoggerOptions options) : options_(std::move(options)) {
     if (options_.console) {
       auto sink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
+      sink->set_color(spdlog::level::err, sink->red);
+      sink->set_color(spdlog::level::warn, sink->yellow);
+      sink->set_color(spdlog::level::info, sink->green);
       sink->set_color(spdlog::level::debug, sink->magenta);
       sink->set_color(spdlog::level::trace, sink->white);
       auto formatter = std::make_unique<spdlog::pattern_formatter>();
@@ -112,6 +115,7 @@ class Logger::Outputs {
       sink->set_formatter(std::move(formatter));
       console_ = std::make_shared<spdlog::logger>("tavrel-console", sink);
       console_->set_level(spdlog::level::trace);
+      console_->flush_on(spdlog::level::trace);  // lines reach a piped console (a service journal) at once
     }
   }
 
