@@ -13,7 +13,7 @@ BUILD_PKGS=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
 )
 TEST_PKGS=(
-  sqlite3 redis-server postgresql mariadb-server
+  sqlite3 python3 redis-server postgresql mariadb-server
   chromium xvfb xauth wrk procps psmisc
 )
 
