@@ -1,0 +1,51 @@
+// Steps that several end-to-end tests share, done the way a person does them in the browser.
+import assert from 'node:assert/strict';
+
+let counter = 0;
+/** A fresh address for each account, so tests never collide in the shared store. */
+export function uniqueEmail(prefix) {
+  counter += 1;
+  return `${prefix}.${Date.now().toString(36)}${counter}@example.com`;
+}
+
+export async function register(page, { name, email, password, role = 'Student' }) {
+  await page.goto('/register');
+  await page.getByLabel('Full Name').fill(name);
+  await page.getByLabel('Email Address').fill(email);
+  if (role !== 'Student') {
+    await page.getByRole('combobox', { name: 'I am a' }).click();
+    await page.getByRole('option', { name: role }).click();
+  }
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByLabel('Confirm Password').fill(password);
+  await page.getByRole('button', { name: 'Create Account' }).click();
+}
+
+export async function signIn(page, email, password) {
+  if (!page.url().endsWith('/login')) await page.goto('/login');
+  await page.getByLabel('Email Address').fill(email);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+/** Registers through the API (the page offers only Student and Teacher). */
+export async function registerByApi(baseUrl, body) {
+  const response = await fetch(`${baseUrl}/api/users`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  assert.equal(response.status, 201, `registration of ${body.email} answered ${response.status}`);
+}
+
+export async function expectPath(page, pathname) {
+  await page.waitForURL((url) => url.pathname === pathname, { timeout: 15_000 });
+}
+
+export async function expectText(page, text) {
+  await page.getByText(text, { exact: true }).first().waitFor({ state: 'visible' });
+}
+
+export async function session(page) {
+  return page.evaluate(async () => (await fetch('/api/auth/session')).json());
+}

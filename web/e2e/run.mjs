@@ -1,0 +1,51 @@
+// End-to-end tests: starts tavrel-server (TAVREL_SERVER_BIN, default ../build/server/tavrel-server)
+// with a fresh store, drives Debian's Chromium through the built client, stops the server.
+// Usage: npm run e2e [-- name-filter]
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser } from './lib/browser.mjs';
+import { runSuites } from './lib/harness.mjs';
+import { startServer } from './lib/server.mjs';
+import accessibility from './tests/accessibility.mjs';
+import admin from './tests/admin.mjs';
+import auth from './tests/auth.mjs';
+import pages from './tests/pages.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(here, '..');
+const artifactsDir = path.join(here, 'artifacts');
+const bin = path.resolve(webDir, process.env.TAVREL_SERVER_BIN ?? '../build/server/tavrel-server');
+
+const suites = [
+  ['pages', pages],
+  ['auth', auth],
+  ['admin', admin],
+  ['accessibility', accessibility],
+];
+
+async function main() {
+  mkdirSync(artifactsDir, { recursive: true });
+  const server = await startServer({
+    bin,
+    webRoot: path.join(webDir, 'dist'),
+    logFile: path.join(artifactsDir, 'server.log'),
+  }).catch((error) => {
+    console.error(`e2e: ${error.message}`);
+    process.exit(1);
+  });
+  let browser;
+  let outcome = { passed: 0, failed: 1 };
+  try {
+    browser = await launchBrowser();
+    console.log(`e2e against ${server.baseUrl}`);
+    outcome = await runSuites({ suites, browser, server, artifactsDir, filter: process.argv[2] });
+  } finally {
+    await browser?.close();
+    await server.stop();
+  }
+  console.log(`${outcome.passed} passed, ${outcome.failed} failed`);
+  process.exit(outcome.failed === 0 && outcome.passed > 0 ? 0 : 1);
+}
+
+await main();

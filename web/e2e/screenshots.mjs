@@ -1,0 +1,68 @@
+// Screenshots of the main pages at desktop and phone widths, for looking at the client as a person
+// would. Writes e2e/artifacts/screenshots/<page>-<width>.png. Usage: npm run screenshots
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { DESKTOP, launchBrowser, PHONE } from './lib/browser.mjs';
+import { expectPath, registerByApi, signIn } from './lib/flows.mjs';
+import { startServer } from './lib/server.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(here, '..');
+const outDir = path.join(here, 'artifacts', 'screenshots');
+const bin = path.resolve(webDir, process.env.TAVREL_SERVER_BIN ?? '../build/server/tavrel-server');
+const theme = process.env.SCREENSHOT_THEME; // "dark" for the dark theme
+
+mkdirSync(outDir, { recursive: true });
+const server = await startServer({
+  bin,
+  webRoot: path.join(webDir, 'dist'),
+  logFile: path.join(here, 'artifacts', 'screenshot-server.log'),
+});
+const browser = await launchBrowser();
+try {
+  const account = {
+    email: 'lara.novak@example.com',
+    name: 'Lara Novak',
+    password: 'screenshot 42',
+  };
+  await registerByApi(server.baseUrl, account);
+  for (const [label, viewport] of [
+    ['desktop', DESKTOP],
+    ['phone', PHONE],
+  ]) {
+    const context = await browser.newContext({ baseURL: server.baseUrl, viewport });
+    if (theme) await context.addInitScript((value) => localStorage.setItem('theme', value), theme);
+    const page = await context.newPage();
+    const shoot = async (name, fullPage = false) => {
+      await page.waitForLoadState('networkidle');
+      await page.evaluate(() => document.fonts.ready);
+      await page.waitForTimeout(400);
+      const suffix = theme ? `-${theme}` : '';
+      await page.screenshot({ path: path.join(outDir, `${name}-${label}${suffix}.png`), fullPage });
+    };
+    await page.goto('/landing');
+    await shoot('landing');
+    await shoot('landing-full', true);
+    await page.goto('/login');
+    await shoot('login');
+    await page.getByLabel('Email Address').fill(account.email);
+    await page.getByLabel('Password', { exact: true }).fill('wrong password');
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await page.getByText('Invalid email or password. Please try again.').waitFor();
+    await shoot('login-error');
+    await page.goto('/register');
+    await shoot('register');
+    await page.goto('/no-such-page');
+    await shoot('not-found');
+    await signIn(page, account.email, account.password);
+    await expectPath(page, '/dashboard/student');
+    await page.getByRole('heading', { name: /Pozdravljeni/ }).waitFor();
+    await shoot('student');
+    await context.close();
+  }
+  console.log(`screenshots in ${outDir}`);
+} finally {
+  await browser.close();
+  await server.stop();
+}

@@ -1,0 +1,150 @@
+import assert from 'node:assert/strict';
+import { createSuite } from '../lib/harness.mjs';
+import {
+  expectPath,
+  expectText,
+  register,
+  registerByApi,
+  session,
+  signIn,
+  uniqueEmail,
+} from '../lib/flows.mjs';
+
+const suite = createSuite();
+export default suite;
+
+const PASSWORD = 'correct horse 42';
+
+suite.test(
+  'a student registers, is sent to sign-in, and lands on the student dashboard',
+  async ({ page }) => {
+    const email = uniqueEmail('student');
+    // Typed with blanks and capitals: stored trimmed and lower-cased.
+    await register(page, {
+      name: '  Lara Novak ',
+      email: `  ${email.toUpperCase()} `,
+      password: PASSWORD,
+    });
+    await page.getByRole('heading', { name: 'Registration Successful!' }).waitFor();
+    await expectText(page, 'Redirecting to login page...');
+    await expectPath(page, '/login');
+
+    await signIn(page, email, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.getByRole('heading', { name: 'Pozdravljeni, Lara Novak!' }).waitFor();
+    const current = await session(page);
+    assert.equal(current.user.email, email);
+    assert.equal(current.user.role, 'STUDENT');
+  },
+);
+
+suite.test('a teacher registers and lands on the teacher dashboard', async ({ page }) => {
+  const email = uniqueEmail('teacher');
+  await register(page, { name: 'Marko Kovač', email, password: PASSWORD, role: 'Teacher' });
+  await expectPath(page, '/login');
+  await signIn(page, email, PASSWORD);
+  await expectPath(page, '/dashboard/teacher');
+  await page.getByRole('heading', { name: 'Pozdravljeni, Marko Kovač!' }).waitFor();
+  await expectText(page, 'Učitelj');
+});
+
+suite.test('a parent lands on the parent portal', async ({ page, server }) => {
+  const email = uniqueEmail('parent');
+  await server.createUser({ email, name: 'Maja Horvat', role: 'PARENT', password: PASSWORD });
+  await signIn(page, email, PASSWORD);
+  await expectPath(page, '/parent-portal');
+  await page.getByRole('heading', { name: 'Pozdravljeni, Maja Horvat!' }).waitFor();
+});
+
+suite.test(
+  'an administrator opening /dashboard lands on the student dashboard',
+  async ({ page, server }) => {
+    const email = uniqueEmail('admin');
+    await server.createUser({ email, name: 'Ada Admin', role: 'ADMIN', password: PASSWORD });
+    await signIn(page, email, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    assert.equal((await session(page)).user.role, 'ADMIN');
+  },
+);
+
+suite.test('a wrong password shows one message and keeps the form', async ({ page, server }) => {
+  const email = uniqueEmail('wrongpw');
+  await server.createUser({ email, name: 'Wrong Pw', role: 'STUDENT', password: PASSWORD });
+  await signIn(page, email, 'not the password');
+  await expectText(page, 'Invalid email or password. Please try again.');
+  assert.equal(new URL(page.url()).pathname, '/login');
+  assert.equal(await page.getByLabel('Email Address').inputValue(), email);
+  assert.equal(await session(page), null);
+
+  // Sign-in compares the address exactly: other capitals are a different account.
+  await page.getByLabel('Email Address').fill(email.toUpperCase());
+  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await expectText(page, 'Invalid email or password. Please try again.');
+});
+
+suite.test(
+  'registration checks the passwords first and refuses a used address',
+  async ({ page, server }) => {
+    await page.goto('/register');
+    await page.getByLabel('Full Name').fill('Short Pw');
+    await page.getByLabel('Email Address').fill(uniqueEmail('short'));
+    await page.getByLabel('Password', { exact: true }).fill('abcde');
+    await page.getByLabel('Confirm Password').fill('abcde');
+    await page.getByRole('button', { name: 'Create Account' }).click();
+    await expectText(page, 'Password must be at least 6 characters long');
+
+    await page.getByLabel('Confirm Password').fill('abcdX');
+    await page.getByRole('button', { name: 'Create Account' }).click();
+    await expectText(page, 'Passwords do not match');
+
+    const taken = uniqueEmail('taken');
+    await registerByApi(server.baseUrl, { email: taken, name: 'First', password: PASSWORD });
+    await register(page, { name: 'Second', email: taken, password: PASSWORD });
+    await expectText(page, 'Registration failed. Email might already be in use.');
+  },
+);
+
+suite.test('signing out from a role page ends the session', async ({ page, server }) => {
+  const email = uniqueEmail('signout');
+  await server.createUser({ email, name: 'Sign Out', role: 'STUDENT', password: PASSWORD });
+  await signIn(page, email, PASSWORD);
+  await expectPath(page, '/dashboard/student');
+  await page.getByRole('button', { name: 'Odjava' }).click();
+  await expectPath(page, '/landing');
+  assert.equal(await session(page), null);
+  await page.goto('/dashboard/student');
+  await expectPath(page, '/login');
+});
+
+suite.test(
+  'opening /register while signed in signs the user out and stays there',
+  async ({ page, server }) => {
+    const email = uniqueEmail('reregister');
+    await server.createUser({ email, name: 'Re Register', role: 'STUDENT', password: PASSWORD });
+    await signIn(page, email, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.goto('/register');
+    await page.waitForFunction(
+      async () => (await (await fetch('/api/auth/session')).json()) === null,
+    );
+    await page.getByRole('heading', { name: 'Join Tavrel' }).waitFor();
+    assert.equal(new URL(page.url()).pathname, '/register');
+  },
+);
+
+suite.test('the theme choice survives a reload', async ({ page, server }) => {
+  const email = uniqueEmail('theme');
+  await server.createUser({ email, name: 'Theme User', role: 'STUDENT', password: PASSWORD });
+  await signIn(page, email, PASSWORD);
+  await expectPath(page, '/dashboard/student');
+  const rootClass = () => page.evaluate(() => document.documentElement.className);
+  assert.match(await rootClass(), /\blight\b/);
+  await page.getByRole('button', { name: 'Toggle theme' }).click();
+  await page.getByRole('menuitem', { name: 'Dark' }).click();
+  assert.match(await rootClass(), /\bdark\b/);
+  await page.reload();
+  await page.getByRole('heading', { name: 'Pozdravljeni, Theme User!' }).waitFor();
+  assert.match(await rootClass(), /\bdark\b/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('theme')), 'dark');
+});
