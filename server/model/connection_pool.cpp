@@ -36,12 +36,20 @@ std::string first_line(const soci::soci_error& e) {
   return message;
 }
 
-void reconnect_if_lost(soci::session& session) {
+// Reopens a connection that broke; true when it had broken.
+bool reconnect_if_lost(soci::session& session) {
   try {
-    if (!session.is_connected()) session.reconnect();
+    if (session.is_connected()) return false;
+    session.reconnect();
   } catch (const std::exception&) {
     // Still unreachable; the next use tries again.
   }
+  return true;
+}
+
+[[noreturn]] void throw_server_error(soci::session& session, const soci::soci_error& e) {
+  if (reconnect_if_lost(session)) throw ConnectionLost(first_line(e));
+  throw StoreError(first_line(e));
 }
 
 // Turns the database library's exceptions into the store's own; call inside a catch block.
@@ -52,19 +60,16 @@ void reconnect_if_lost(soci::session& session) {
     throw;
   } catch (const soci::postgresql_soci_error& e) {
     if (e.sqlstate() == "23505") throw UniqueViolation(first_line(e));
-    reconnect_if_lost(session);
-    throw StoreError(first_line(e));
+    throw_server_error(session, e);
   } catch (const soci::mysql_soci_error& e) {
     if (e.err_num_ == 1062 || e.err_num_ == 1586) throw UniqueViolation(first_line(e));
-    reconnect_if_lost(session);
-    throw StoreError(first_line(e));
+    throw_server_error(session, e);
   } catch (const soci::sqlite3_soci_error& e) {
     const std::string message = first_line(e);
     if (message.find("UNIQUE constraint failed") != std::string::npos) throw UniqueViolation(message);
     throw StoreError(message);
   } catch (const soci::soci_error& e) {
-    reconnect_if_lost(session);
-    throw StoreError(first_line(e));
+    throw_server_error(session, e);
   } catch (const std::exception& e) {
     throw StoreError(e.what());
   }
@@ -215,7 +220,12 @@ ConnectionPool::Lease::~Lease() { pool_.pool_->give_back(position_); }
 
 std::vector<Row> ConnectionPool::query(const Statement& statement, const std::vector<Slot>& slots) {
   Lease lease(*this);
-  return lease.database().query(statement, slots);
+  try {
+    return lease.database().query(statement, slots);
+  } catch (const ConnectionLost&) {
+    // A read is safe to repeat on the reopened connection (after a database restart, say).
+    return lease.database().query(statement, slots);
+  }
 }
 
 std::int64_t ConnectionPool::execute(const Statement& statement) {

@@ -19,4 +19,11 @@ class UniqueViolation : public StoreError {
   using StoreError::StoreError;
 };
 
+// The connection to the database broke during a statement (it was reopened for the next one);
+// a write may or may not have taken effect.
+class ConnectionLost : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 }  // namespace tavrel::model

@@ -313,6 +313,46 @@ const std::vector<MigrationSource>& sources() {
            "CREATE INDEX ix_course_forum_messages_forum ON course_forum_messages (forum_id, created_at)",
            "CREATE INDEX ix_course_forum_messages_user_id ON course_forum_messages (user_id)",
        }},
+      {2,
+       "study rooms and peer reviews",
+       {
+           R"(CREATE TABLE study_rooms (
+  id {id} NOT NULL PRIMARY KEY,
+  name {text} NOT NULL,
+  description {text} NOT NULL,
+  subject {text} NOT NULL,
+  max_participants {int} NOT NULL,
+  created_by {id} NOT NULL,
+  is_active {bool} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_study_rooms_creator FOREIGN KEY (created_by) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_study_rooms_created_at ON study_rooms (created_at)",
+           R"(CREATE TABLE study_room_participants (
+  id {id} NOT NULL PRIMARY KEY,
+  room_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  name {text} NOT NULL,
+  role {key} NOT NULL,
+  node {key},
+  joined_at {time} NOT NULL,
+  CONSTRAINT uq_study_room_participants UNIQUE (room_id, user_id),
+  CONSTRAINT fk_study_room_participants_room FOREIGN KEY (room_id) REFERENCES study_rooms (id) ON DELETE CASCADE,
+  CONSTRAINT fk_study_room_participants_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_study_room_participants_user_id ON study_room_participants (user_id)",
+           "CREATE INDEX ix_study_room_participants_node ON study_room_participants (node)",
+           R"(CREATE TABLE peer_reviews (
+  id {id} NOT NULL PRIMARY KEY,
+  submission_id {key} NOT NULL,
+  reviewer_id {id} NOT NULL,
+  rating {int} NOT NULL,
+  comments {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_peer_reviews_reviewer FOREIGN KEY (reviewer_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_peer_reviews_submission_id ON peer_reviews (submission_id)",
+       }},
   };
   return all;
 }

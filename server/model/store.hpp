@@ -17,6 +17,7 @@
 #include "model/database_url.hpp"
 #include "model/entities.hpp"
 #include "model/repository.hpp"
+#include "model/study_room.hpp"
 
 namespace tavrel::model {
 
@@ -83,6 +84,9 @@ class Repositories {
   Repository<DailyActivity> dailyActivity() const { return Repository<DailyActivity>(*db_); }
   Repository<CourseForum> courseForum() const { return Repository<CourseForum>(*db_); }
   Repository<CourseForumMessage> courseForumMessage() const { return Repository<CourseForumMessage>(*db_); }
+  Repository<StudyRoom> studyRoom() const { return Repository<StudyRoom>(*db_); }
+  Repository<StudyRoomParticipant> studyRoomParticipant() const { return Repository<StudyRoomParticipant>(*db_); }
+  Repository<PeerReview> peerReview() const { return Repository<PeerReview>(*db_); }
 
  protected:
   Database* db_;
