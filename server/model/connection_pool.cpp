@@ -106,7 +106,8 @@ class BoundParams {
   std::deque<soci::indicator> indicators_;
 };
 
-std::vector<Row> run_query(soci::session& session, const Statement& statement, const std::vector<Slot>& slots) {
+std::vector<Row> run_query(soci::session& session, const Statement& statement,
+                           const std::vector<Slot>& slots) {
   try {
     soci::statement st(session);
     st.alloc();
@@ -186,7 +187,9 @@ std::vector<Row> SessionDatabase::query(const Statement& statement, const std::v
   return run_query(session_, statement, slots);
 }
 
-std::int64_t SessionDatabase::execute(const Statement& statement) { return run_execute(session_, statement); }
+std::int64_t SessionDatabase::execute(const Statement& statement) {
+  return run_execute(session_, statement);
+}
 
 ConnectionPool::ConnectionPool(ConnectionTarget target, std::size_t size)
     : target_(std::move(target)), size_(size == 0 ? 1 : size) {
@@ -216,7 +219,9 @@ ConnectionPool::Lease::Lease(ConnectionPool& pool) : pool_(pool) {
   database_ = std::make_unique<SessionDatabase>(pool_.pool_->at(position_), pool_.target_.dialect);
 }
 
-ConnectionPool::Lease::~Lease() { pool_.pool_->give_back(position_); }
+ConnectionPool::Lease::~Lease() {
+  pool_.pool_->give_back(position_);
+}
 
 std::vector<Row> ConnectionPool::query(const Statement& statement, const std::vector<Slot>& slots) {
   Lease lease(*this);

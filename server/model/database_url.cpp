@@ -3,8 +3,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "model/errors.hpp"
 
@@ -81,8 +81,7 @@ ConnectionTarget server_target(std::string_view text, Dialect dialect) {
 
   const auto segments = url.segments();
   const std::string database = segments.size() == 1 ? std::string(*segments.begin()) : std::string();
-  if (database.empty())
-    throw StoreError("DATABASE_URL must name one database: " + target.display);
+  if (database.empty()) throw StoreError("DATABASE_URL must name one database: " + target.display);
 
   std::string& out = target.connect_string;
   const bool postgres = dialect == Dialect::Postgres;

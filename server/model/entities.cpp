@@ -52,23 +52,23 @@ boost::json::value FieldTraits<StringList>::to_json(const StringList& v) {
 // they are reserved words in some dialects.
 
 const Table<User>& User::table() {
-  static const Table<User> t("users",
-                             {column("id", &User::id), column("email", &User::email),
-                              column("name", &User::name),
-                              column("password", &User::password, hidden_from_json()),
-                              column("role", &User::role), column("teacherId", &User::teacherId),
-                              column("parentId", &User::parentId), column("createdAt", &User::createdAt),
-                              column("updatedAt", &User::updatedAt)},
-                             &User::createdAt, &User::updatedAt);
+  static const Table<User> t(
+      "users",
+      {column("id", &User::id), column("email", &User::email), column("name", &User::name),
+       column("password", &User::password, hidden_from_json()), column("role", &User::role),
+       column("teacherId", &User::teacherId), column("parentId", &User::parentId),
+       column("createdAt", &User::createdAt), column("updatedAt", &User::updatedAt)},
+      &User::createdAt, &User::updatedAt);
   return t;
 }
 
 const Table<Course>& Course::table() {
   static const Table<Course> t(
       "courses",
-      {column("id", &Course::id), column("title", &Course::title), column("description", &Course::description),
-       column("teacherId", &Course::teacherId), column("joinCode", &Course::joinCode),
-       column("createdAt", &Course::createdAt), column("updatedAt", &Course::updatedAt)},
+      {column("id", &Course::id), column("title", &Course::title),
+       column("description", &Course::description), column("teacherId", &Course::teacherId),
+       column("joinCode", &Course::joinCode), column("createdAt", &Course::createdAt),
+       column("updatedAt", &Course::updatedAt)},
       &Course::createdAt, &Course::updatedAt);
   return t;
 }
@@ -138,11 +138,11 @@ const Table<FocusSession>& FocusSession::table() {
 }
 
 const Table<Group>& Group::table() {
-  static const Table<Group> t("study_groups",
-                              {column("id", &Group::id), column("name", &Group::name),
-                               column("description", &Group::description),
-                               column("teacherId", &Group::teacherId), column("createdAt", &Group::createdAt)},
-                              &Group::createdAt);
+  static const Table<Group> t(
+      "study_groups",
+      {column("id", &Group::id), column("name", &Group::name), column("description", &Group::description),
+       column("teacherId", &Group::teacherId), column("createdAt", &Group::createdAt)},
+      &Group::createdAt);
   return t;
 }
 
@@ -246,34 +246,32 @@ const Table<AIChatMessage>& AIChatMessage::table() {
 
 const Table<UserAnalytics>& UserAnalytics::table() {
   static const Table<UserAnalytics> t(
-      "user_analytics",
-      {column("id", &UserAnalytics::id), column("userId", &UserAnalytics::userId),
-       column("totalPoints", &UserAnalytics::totalPoints), column("currentStreak", &UserAnalytics::currentStreak),
-       column("averageScore", &UserAnalytics::averageScore)});
+      "user_analytics", {column("id", &UserAnalytics::id), column("userId", &UserAnalytics::userId),
+                         column("totalPoints", &UserAnalytics::totalPoints),
+                         column("currentStreak", &UserAnalytics::currentStreak),
+                         column("averageScore", &UserAnalytics::averageScore)});
   return t;
 }
 
 const Table<Progress>& Progress::table() {
-  static const Table<Progress> t("progress",
-                                 {column("id", &Progress::id), column("userId", &Progress::userId),
-                                  column("courseId", &Progress::courseId),
-                                  column("completed", &Progress::completed)});
+  static const Table<Progress> t(
+      "progress", {column("id", &Progress::id), column("userId", &Progress::userId),
+                   column("courseId", &Progress::courseId), column("completed", &Progress::completed)});
   return t;
 }
 
 const Table<DailyActivity>& DailyActivity::table() {
   static const Table<DailyActivity> t(
-      "daily_activities",
-      {column("id", &DailyActivity::id), column("studentId", &DailyActivity::studentId),
-       column("date", &DailyActivity::date, sql_named("activity_date")),
-       column("pointsEarned", &DailyActivity::pointsEarned)});
+      "daily_activities", {column("id", &DailyActivity::id), column("studentId", &DailyActivity::studentId),
+                           column("date", &DailyActivity::date, sql_named("activity_date")),
+                           column("pointsEarned", &DailyActivity::pointsEarned)});
   return t;
 }
 
 const Table<CourseForum>& CourseForum::table() {
-  static const Table<CourseForum> t("course_forums",
-                                    {column("id", &CourseForum::id), column("courseId", &CourseForum::courseId),
-                                     column("title", &CourseForum::title)});
+  static const Table<CourseForum> t(
+      "course_forums", {column("id", &CourseForum::id), column("courseId", &CourseForum::courseId),
+                        column("title", &CourseForum::title)});
   return t;
 }
 
@@ -287,28 +285,74 @@ const Table<CourseForumMessage>& CourseForumMessage::table() {
   return t;
 }
 
-boost::json::object User::to_json() const { return entity_json(*this); }
-boost::json::object Course::to_json() const { return entity_json(*this); }
-boost::json::object CourseEnrollment::to_json() const { return entity_json(*this); }
-boost::json::object Material::to_json() const { return entity_json(*this); }
-boost::json::object FlashcardDeck::to_json() const { return entity_json(*this); }
-boost::json::object Flashcard::to_json() const { return entity_json(*this); }
-boost::json::object FlashcardReview::to_json() const { return entity_json(*this); }
-boost::json::object FocusSession::to_json() const { return entity_json(*this); }
-boost::json::object Group::to_json() const { return entity_json(*this); }
-boost::json::object GroupMember::to_json() const { return entity_json(*this); }
-boost::json::object GroupInvite::to_json() const { return entity_json(*this); }
-boost::json::object SharedCanvas::to_json() const { return entity_json(*this); }
-boost::json::object CanvasElement::to_json() const { return entity_json(*this); }
-boost::json::object StudentProfile::to_json() const { return entity_json(*this); }
-boost::json::object FakeTest::to_json() const { return entity_json(*this); }
-boost::json::object FakeTestAssignment::to_json() const { return entity_json(*this); }
-boost::json::object FakeTestResult::to_json() const { return entity_json(*this); }
-boost::json::object AIChatMessage::to_json() const { return entity_json(*this); }
-boost::json::object UserAnalytics::to_json() const { return entity_json(*this); }
-boost::json::object Progress::to_json() const { return entity_json(*this); }
-boost::json::object DailyActivity::to_json() const { return entity_json(*this); }
-boost::json::object CourseForum::to_json() const { return entity_json(*this); }
-boost::json::object CourseForumMessage::to_json() const { return entity_json(*this); }
+boost::json::object User::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object Course::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object CourseEnrollment::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object Material::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FlashcardDeck::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object Flashcard::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FlashcardReview::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FocusSession::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object Group::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object GroupMember::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object GroupInvite::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object SharedCanvas::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object CanvasElement::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object StudentProfile::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FakeTest::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FakeTestAssignment::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object FakeTestResult::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object AIChatMessage::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object UserAnalytics::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object Progress::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object DailyActivity::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object CourseForum::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object CourseForumMessage::to_json() const {
+  return entity_json(*this);
+}
 
 }  // namespace tavrel::model

@@ -292,10 +292,10 @@ struct CourseForumMessage {
 
 // Lets boost::json::value_from turn entities and lists of them into JSON.
 template <class E>
-  requires requires(const E& e) {
-    { e.to_json() } -> std::same_as<boost::json::object>;
-    E::table();
-  }
+requires requires(const E& e) {
+  { e.to_json() } -> std::same_as<boost::json::object>;
+  E::table();
+}
 void tag_invoke(const boost::json::value_from_tag&, boost::json::value& out, const E& entity) {
   out = entity.to_json();
 }

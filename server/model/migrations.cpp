@@ -360,21 +360,22 @@ const std::vector<MigrationSource>& sources() {
 std::map<std::string, std::string> type_names(Dialect dialect, MySqlFlavor flavor) {
   switch (dialect) {
     case Dialect::Postgres:
-      return {{"id", "VARCHAR(64)"}, {"key", "VARCHAR(255)"}, {"text", "TEXT"},
-              {"int", "INTEGER"},    {"real", "DOUBLE PRECISION"}, {"bool", "SMALLINT"},
-              {"time", "BIGINT"},    {"table", ""}};
+      return {{"id", "VARCHAR(64)"},        {"key", "VARCHAR(255)"}, {"text", "TEXT"},   {"int", "INTEGER"},
+              {"real", "DOUBLE PRECISION"}, {"bool", "SMALLINT"},    {"time", "BIGINT"}, {"table", ""}};
     case Dialect::MySql: {
       // Binary, no-pad collation: e-mails and codes compare exactly, as in the other dialects.
       const std::string collation = flavor == MySqlFlavor::MariaDb ? "utf8mb4_nopad_bin" : "utf8mb4_0900_bin";
-      return {{"id", "VARCHAR(64)"}, {"key", "VARCHAR(255)"}, {"text", "LONGTEXT"},
-              {"int", "INT"},        {"real", "DOUBLE"},      {"bool", "TINYINT"},
-              {"time", "BIGINT"},    {"table", " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=" + collation}};
+      return {
+          {"id", "VARCHAR(64)"}, {"key", "VARCHAR(255)"},
+          {"text", "LONGTEXT"},  {"int", "INT"},
+          {"real", "DOUBLE"},    {"bool", "TINYINT"},
+          {"time", "BIGINT"},    {"table", " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=" + collation}};
     }
     case Dialect::Sqlite:
       break;
   }
-  return {{"id", "TEXT"},     {"key", "TEXT"},     {"text", "TEXT"}, {"int", "INTEGER"},
-          {"real", "REAL"},   {"bool", "INTEGER"}, {"time", "INTEGER"}, {"table", ""}};
+  return {{"id", "TEXT"},   {"key", "TEXT"},     {"text", "TEXT"},    {"int", "INTEGER"},
+          {"real", "REAL"}, {"bool", "INTEGER"}, {"time", "INTEGER"}, {"table", ""}};
 }
 
 std::string render(const char* source, const std::map<std::string, std::string>& types) {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -117,7 +117,8 @@ Filter<E> ge(T E::*member, V&& value) {
 // from <= field <= to
 template <class E, class T, class V, class W>
 Filter<E> between(T E::*member, V&& from, W&& to) {
-  return detail::combine(Condition::Op::And, ge(member, std::forward<V>(from)), le(member, std::forward<W>(to)));
+  return detail::combine(Condition::Op::And, ge(member, std::forward<V>(from)),
+                         le(member, std::forward<W>(to)));
 }
 
 // field is one of `values`; an empty list matches no row.

@@ -64,7 +64,8 @@ boost::json::array to_json_array(const std::vector<E>& rows) {
 }
 
 // Only the named fields of an object (for embedded summaries such as a student's id, name, email).
-inline boost::json::object pick(const boost::json::object& object, std::initializer_list<std::string_view> fields) {
+inline boost::json::object pick(const boost::json::object& object,
+                                std::initializer_list<std::string_view> fields) {
   boost::json::object out;
   for (auto field : fields)
     if (auto it = object.find(field); it != object.end()) out[field] = it->value();

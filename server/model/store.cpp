@@ -65,9 +65,13 @@ Store::Store(const StoreOptions& options)
 
 Store::~Store() = default;
 
-Dialect Store::dialect() const { return pool_->dialect(); }
+Dialect Store::dialect() const {
+  return pool_->dialect();
+}
 
-const std::string& Store::display_url() const { return pool_->target().display; }
+const std::string& Store::display_url() const {
+  return pool_->target().display;
+}
 
 int Store::migrate() {
   ConnectionPool::Lease lease(*pool_);
@@ -75,9 +79,10 @@ int Store::migrate() {
   lock_migrations(db);
   int applied = 0;
   try {
-    db.execute({"CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER NOT NULL PRIMARY KEY, "
-                "name VARCHAR(255) NOT NULL, applied_at BIGINT NOT NULL)",
-                {}});
+    db.execute(
+        {"CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER NOT NULL PRIMARY KEY, "
+         "name VARCHAR(255) NOT NULL, applied_at BIGINT NOT NULL)",
+         {}});
     const auto done = applied_versions(db);
     const auto flavor = db.dialect() == Dialect::MySql ? mysql_flavor(db) : MySqlFlavor::MariaDb;
     const auto all = migrations_for(db.dialect(), flavor);
@@ -113,7 +118,9 @@ int Store::schema_version() {
   }
 }
 
-void Store::ping() { pool_->query({"SELECT 1", {}}, {Slot::Integer}); }
+void Store::ping() {
+  pool_->query({"SELECT 1", {}}, {Slot::Integer});
+}
 
 void Store::transaction(const std::function<void(Repositories&)>& work) {
   ConnectionPool::Lease lease(*pool_);

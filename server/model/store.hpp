@@ -85,7 +85,9 @@ class Repositories {
   Repository<CourseForum> courseForum() const { return Repository<CourseForum>(*db_); }
   Repository<CourseForumMessage> courseForumMessage() const { return Repository<CourseForumMessage>(*db_); }
   Repository<StudyRoom> studyRoom() const { return Repository<StudyRoom>(*db_); }
-  Repository<StudyRoomParticipant> studyRoomParticipant() const { return Repository<StudyRoomParticipant>(*db_); }
+  Repository<StudyRoomParticipant> studyRoomParticipant() const {
+    return Repository<StudyRoomParticipant>(*db_);
+  }
   Repository<PeerReview> peerReview() const { return Repository<PeerReview>(*db_); }
 
  protected:

@@ -5,10 +5,10 @@ namespace tavrel::model {
 const Table<StudyRoom>& StudyRoom::table() {
   static const Table<StudyRoom> t(
       "study_rooms",
-      {column("id", &StudyRoom::id), column("name", &StudyRoom::name), column("description", &StudyRoom::description),
-       column("subject", &StudyRoom::subject), column("maxParticipants", &StudyRoom::maxParticipants),
-       column("createdBy", &StudyRoom::createdBy), column("isActive", &StudyRoom::isActive),
-       column("createdAt", &StudyRoom::createdAt)},
+      {column("id", &StudyRoom::id), column("name", &StudyRoom::name),
+       column("description", &StudyRoom::description), column("subject", &StudyRoom::subject),
+       column("maxParticipants", &StudyRoom::maxParticipants), column("createdBy", &StudyRoom::createdBy),
+       column("isActive", &StudyRoom::isActive), column("createdAt", &StudyRoom::createdAt)},
       &StudyRoom::createdAt);
   return t;
 }
@@ -18,7 +18,8 @@ const Table<StudyRoomParticipant>& StudyRoomParticipant::table() {
       "study_room_participants",
       {column("id", &StudyRoomParticipant::id), column("roomId", &StudyRoomParticipant::roomId),
        column("userId", &StudyRoomParticipant::userId), column("name", &StudyRoomParticipant::name),
-       column("role", &StudyRoomParticipant::role), column("node", &StudyRoomParticipant::node, hidden_from_json()),
+       column("role", &StudyRoomParticipant::role),
+       column("node", &StudyRoomParticipant::node, hidden_from_json()),
        column("joinedAt", &StudyRoomParticipant::joinedAt)},
       &StudyRoomParticipant::joinedAt);
   return t;
@@ -34,8 +35,14 @@ const Table<PeerReview>& PeerReview::table() {
   return t;
 }
 
-boost::json::object StudyRoom::to_json() const { return entity_json(*this); }
-boost::json::object StudyRoomParticipant::to_json() const { return entity_json(*this); }
-boost::json::object PeerReview::to_json() const { return entity_json(*this); }
+boost::json::object StudyRoom::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object StudyRoomParticipant::to_json() const {
+  return entity_json(*this);
+}
+boost::json::object PeerReview::to_json() const {
+  return entity_json(*this);
+}
 
 }  // namespace tavrel::model

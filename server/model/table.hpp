@@ -53,9 +53,7 @@ template <>
 struct FieldTraits<int> {
   static constexpr Slot slot = Slot::Integer;
   static SqlValue to_sql(int v) { return std::int64_t{v}; }
-  static int from_sql(const FetchedValue& f) {
-    return static_cast<int>(non_null(f).integer);
-  }
+  static int from_sql(const FetchedValue& f) { return static_cast<int>(non_null(f).integer); }
   static boost::json::value to_json(int v) { return boost::json::value(v); }
 };
 
@@ -81,9 +79,7 @@ template <>
 struct FieldTraits<Timestamp> {
   static constexpr Slot slot = Slot::Integer;
   static SqlValue to_sql(Timestamp v) { return to_ms(v); }
-  static Timestamp from_sql(const FetchedValue& f) {
-    return timestamp_from_ms(non_null(f).integer);
-  }
+  static Timestamp from_sql(const FetchedValue& f) { return timestamp_from_ms(non_null(f).integer); }
   static boost::json::value to_json(Timestamp v) { return boost::json::value(format_iso8601(v)); }
 };
 

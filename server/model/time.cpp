@@ -40,7 +40,9 @@ std::string format_iso8601(Timestamp t) {
   return text;
 }
 
-std::string format_iso8601(std::int64_t ms) { return format_iso8601(timestamp_from_ms(ms)); }
+std::string format_iso8601(std::int64_t ms) {
+  return format_iso8601(timestamp_from_ms(ms));
+}
 
 namespace {
 

@@ -10,8 +10,12 @@ namespace tavrel::model {
 
 using Timestamp = std::chrono::sys_time<std::chrono::milliseconds>;
 
-inline Timestamp timestamp_from_ms(std::int64_t ms) { return Timestamp{std::chrono::milliseconds{ms}}; }
-inline std::int64_t to_ms(Timestamp t) { return t.time_since_epoch().count(); }
+inline Timestamp timestamp_from_ms(std::int64_t ms) {
+  return Timestamp{std::chrono::milliseconds{ms}};
+}
+inline std::int64_t to_ms(Timestamp t) {
+  return t.time_since_epoch().count();
+}
 
 // The wall clock, truncated to milliseconds.
 Timestamp now();

@@ -16,7 +16,8 @@ TEST(DatabaseUrl, FileUrlsSelectSqlite) {
 }
 
 TEST(DatabaseUrl, ServerUrlsArePercentDecodedAndQuoted) {
-  auto pg = parse_database_url("postgresql://app%20user:p%40ss%27w%5Cd@db.example:5433/tav%2Frel_db?sslmode=require");
+  auto pg = parse_database_url(
+      "postgresql://app%20user:p%40ss%27w%5Cd@db.example:5433/tav%2Frel_db?sslmode=require");
   EXPECT_EQ(pg.dialect, Dialect::Postgres);
   EXPECT_EQ(pg.connect_string,
             R"(host='db.example' port='5433' dbname='tav/rel_db' user='app user' password='p@ss\'w\\d' )"
@@ -33,8 +34,9 @@ TEST(DatabaseUrl, ServerUrlsArePercentDecodedAndQuoted) {
 }
 
 TEST(DatabaseUrl, RejectsWhatItCannotUseWithoutEchoingThePassword) {
-  for (const char* url : {"", "sqlite:foo.db", "file:", "file:a\"b.db", "postgresql://u:topsecret@host/", "mysql://u:topsecret@h/a/b",
-                          "postgresql://u:topsecret@host/db?options=-c%20x", "http://u:topsecret@h/db"}) {
+  for (const char* url : {"", "sqlite:foo.db", "file:", "file:a\"b.db", "postgresql://u:topsecret@host/",
+                          "mysql://u:topsecret@h/a/b", "postgresql://u:topsecret@host/db?options=-c%20x",
+                          "http://u:topsecret@h/db"}) {
     try {
       parse_database_url(url);
       ADD_FAILURE() << "accepted " << url;

@@ -109,6 +109,7 @@ TEST(Relations, CollectKeysGroupRowsAndPickFields) {
   user.password = "hash";
   auto summary = pick(user.to_json(), {"id", "name", "email", "password"});
   EXPECT_EQ(summary.size(), 3u);
-  EXPECT_EQ(boost::json::value_from(std::vector<User>{user}).as_array().front().as_object().count("password"), 0u);
+  EXPECT_EQ(boost::json::value_from(std::vector<User>{user}).as_array().front().as_object().count("password"),
+            0u);
   EXPECT_EQ(to_json_array(std::vector<User>{user, user}).size(), 2u);
 }

@@ -19,12 +19,30 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tables in an order that drops children before their parents.
-const char* const kTables[] = {
-    "course_forum_messages", "course_forums", "daily_activities", "progress", "user_analytics",
-    "ai_chat_messages", "fake_test_results", "fake_test_assignments", "fake_tests", "student_profiles",
-    "canvas_elements", "shared_canvases", "group_invites", "group_members", "study_groups", "focus_sessions",
-    "flashcard_reviews", "flashcards", "flashcard_decks", "materials", "course_enrollments", "courses", "users",
-    "schema_migrations"};
+const char* const kTables[] = {"course_forum_messages",
+                               "course_forums",
+                               "daily_activities",
+                               "progress",
+                               "user_analytics",
+                               "ai_chat_messages",
+                               "fake_test_results",
+                               "fake_test_assignments",
+                               "fake_tests",
+                               "student_profiles",
+                               "canvas_elements",
+                               "shared_canvases",
+                               "group_invites",
+                               "group_members",
+                               "study_groups",
+                               "focus_sessions",
+                               "flashcard_reviews",
+                               "flashcards",
+                               "flashcard_decks",
+                               "materials",
+                               "course_enrollments",
+                               "courses",
+                               "users",
+                               "schema_migrations"};
 
 std::filesystem::path scratch_folder() {
   static const std::filesystem::path folder = [] {
@@ -148,8 +166,9 @@ TEST_P(StoreTest, DuplicateEmailIsAUniqueViolationAndEmailsCompareExactly) {
   EXPECT_THROW(store().user().create(twin), UniqueViolation);
 
   // Case and trailing spaces make different addresses, in every dialect.
-  for (std::string variant : {first.email.substr(0, 1) == "a" ? "A" + first.email.substr(1) : first.email + "X",
-                              first.email + " "}) {
+  for (std::string variant :
+       {first.email.substr(0, 1) == "a" ? "A" + first.email.substr(1) : first.email + "X",
+        first.email + " "}) {
     User other;
     other.email = variant;
     EXPECT_NO_THROW(store().user().create(other)) << variant;
@@ -187,7 +206,8 @@ TEST_P(StoreTest, FlashcardReviewUpsertUpdatesTheCardsOneRow) {
   FlashcardReview again = review(2, first_time + 1h);
 
   EXPECT_EQ(again.id, created.id);
-  EXPECT_EQ(store().flashcardReview().count(Query<FlashcardReview>(eq(&FlashcardReview::flashcardId, card.id))), 1);
+  EXPECT_EQ(
+      store().flashcardReview().count(Query<FlashcardReview>(eq(&FlashcardReview::flashcardId, card.id))), 1);
   auto stored = store().flashcardReview().find_by_flashcard_id(card.id);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->quality, 2);
@@ -297,10 +317,10 @@ TEST_P(StoreTest, FiltersOrdersCountsAndDeletesMany) {
   add_material("other", std::nullopt, teacher.id);
 
   const std::vector<std::string> course_ids = {course.id};
-  auto visible = store().material().find_many(
-      Query<Material>(eq(&Material::studentId, student.id) || eq(&Material::teacherId, student.id) ||
-                      in(&Material::courseId, course_ids))
-          .order_by(&Material::createdAt));
+  auto visible = store().material().find_many(Query<Material>(eq(&Material::studentId, student.id) ||
+                                                              eq(&Material::teacherId, student.id) ||
+                                                              in(&Material::courseId, course_ids))
+                                                  .order_by(&Material::createdAt));
   ASSERT_EQ(visible.size(), 2u);
   EXPECT_EQ(visible[0].title, "own");
   EXPECT_EQ(visible[1].title, "course");
@@ -340,7 +360,9 @@ TEST_P(StoreTest, FiltersOrdersCountsAndDeletesMany) {
   ASSERT_EQ(page.size(), 2u);
   EXPECT_EQ(page[0].content, "message 1");
   EXPECT_EQ(store().aIChatMessage().count(history), 5);
-  EXPECT_EQ(store().aIChatMessage().count(Query<AIChatMessage>(history).where(eq(&AIChatMessage::role, "user"))), 3);
+  EXPECT_EQ(
+      store().aIChatMessage().count(Query<AIChatMessage>(history).where(eq(&AIChatMessage::role, "user"))),
+      3);
   EXPECT_EQ(store().aIChatMessage().remove_many(history), 5);
   EXPECT_EQ(store().aIChatMessage().remove_many(history), 0);
 }
@@ -478,7 +500,8 @@ INSTANTIATE_TEST_SUITE_P(Dialects, StoreTest, ::testing::Values("sqlite", "postg
                          [](const auto& info) { return info.param; });
 
 TEST(StoreOpen, UnreachableServerIsAStoreError) {
-  EXPECT_THROW(Store(StoreOptions{"postgresql://nobody:pw@127.0.0.1:1/none?connect_timeout=2", 1}), StoreError);
+  EXPECT_THROW(Store(StoreOptions{"postgresql://nobody:pw@127.0.0.1:1/none?connect_timeout=2", 1}),
+               StoreError);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(Iso8601, RejectsImpossibleOrMalformedDates) {
 }
 
 TEST(Iso8601, RoundTripsEveryMillisecondDigit) {
-  for (std::int64_t ms : {std::int64_t{1}, std::int64_t{10}, std::int64_t{999}, std::int64_t{1700000000123}}) {
+  for (std::int64_t ms :
+       {std::int64_t{1}, std::int64_t{10}, std::int64_t{999}, std::int64_t{1700000000123}}) {
     EXPECT_EQ(to_ms(*parse_iso8601(format_iso8601(ms))), ms);
   }
 }
