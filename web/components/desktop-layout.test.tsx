@@ -37,7 +37,8 @@ describe('DesktopLayout badge', () => {
     const status = await badge();
     expect(status).toHaveTextContent(text);
     expect(status).toHaveClass(colour);
-    if (desktop && 'invoke' in desktop) expect(desktop.invoke).toHaveBeenCalledWith('check_ai_availability');
+    if (desktop && 'invoke' in desktop)
+      expect(desktop.invoke).toHaveBeenCalledWith('check_ai_availability');
   });
 });
 

@@ -4,7 +4,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { DESKTOP, launchBrowser, PHONE } from './lib/browser.mjs';
-import { expectPath, registerByApi, signIn } from './lib/flows.mjs';
+import { expectPath, signIn } from './lib/flows.mjs';
 import { startServer } from './lib/server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -26,7 +26,7 @@ try {
     name: 'Lara Novak',
     password: 'screenshot 42',
   };
-  await registerByApi(server.baseUrl, account);
+  await server.createUser({ ...account, role: 'STUDENT' });
   for (const [label, viewport] of [
     ['desktop', DESKTOP],
     ['phone', PHONE],
