@@ -1,19 +1,20 @@
-import { lazy, Suspense } from 'react';
+import { Suspense } from 'react';
 import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { ErrorBoundary } from '@/components/error-boundary';
 import { PageLoading } from '@/components/page-loading';
 import { Providers } from '@/components/providers';
+import { lazyPage } from '@/lib/lazy-page';
 
 // Every page is its own chunk, so the landing and sign-in pages load only what they use.
-const LandingPage = lazy(() => import('@/app/landing/page'));
-const LoginPage = lazy(() => import('@/app/login/page'));
-const RegisterPage = lazy(() => import('@/app/register/page'));
-const DashboardPage = lazy(() => import('@/app/dashboard/page'));
-const StudentDashboardPage = lazy(() => import('@/app/dashboard/student/page'));
-const TeacherDashboardPage = lazy(() => import('@/app/dashboard/teacher/page'));
-const ParentPortalPage = lazy(() => import('@/app/parent-portal/page'));
-const AdminPage = lazy(() => import('@/app/admin/page'));
-const NotFoundPage = lazy(() => import('@/app/not-found'));
+const LandingPage = lazyPage(() => import('@/app/landing/page'));
+const LoginPage = lazyPage(() => import('@/app/login/page'));
+const RegisterPage = lazyPage(() => import('@/app/register/page'));
+const DashboardPage = lazyPage(() => import('@/app/dashboard/page'));
+const StudentDashboardPage = lazyPage(() => import('@/app/dashboard/student/page'));
+const TeacherDashboardPage = lazyPage(() => import('@/app/dashboard/teacher/page'));
+const ParentPortalPage = lazyPage(() => import('@/app/parent-portal/page'));
+const AdminPage = lazyPage(() => import('@/app/admin/page'));
+const NotFoundPage = lazyPage(() => import('@/app/not-found'));
 
 export function AppRoutes() {
   return (
