@@ -22,6 +22,13 @@ export default defineConfig({
       output: {
         // Icons are tiny; one shared chunk beats a request per icon.
         codeSplitting: { groups: [{ name: 'icons', test: /lucide-react/ }] },
+        // Page chunks carry their path ("page-dashboard-student-…"), which keeps budgets readable.
+        chunkFileNames: (chunk) => {
+          const page = chunk.facadeModuleId?.match(/\/app\/(.+)\/page\.tsx$/)?.[1];
+          return page
+            ? `assets/page-${page.replaceAll('/', '-')}-[hash].js`
+            : 'assets/[name]-[hash].js';
+        },
       },
     },
   },
