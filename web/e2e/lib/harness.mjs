@@ -41,6 +41,10 @@ export async function runSuites({ suites, browser, server, artifactsDir, filter 
       const started = Date.now();
       try {
         await withTimeout(fn({ page, context, server, consoleErrors }), TEST_TIMEOUT_MS, fullName);
+        // Pages under /dashboard and /admin carry the content security policy; nothing may break it.
+        const refused = consoleErrors.filter((text) => text.includes('Content Security Policy'));
+        if (refused.length)
+          throw new Error(`content security policy violations: ${refused.join(' | ')}`);
         passed += 1;
         console.log(`  ✓ ${fullName} (${Date.now() - started} ms)`);
       } catch (error) {

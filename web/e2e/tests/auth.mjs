@@ -140,6 +140,10 @@ suite.test('the theme choice survives a reload', async ({ page, server }) => {
   await expectPath(page, '/dashboard/student');
   const rootClass = () => page.evaluate(() => document.documentElement.className);
   assert.match(await rootClass(), /\blight\b/);
+  const policy = await page.evaluate(async () =>
+    (await fetch('/dashboard/student')).headers.get('content-security-policy'),
+  );
+  assert.match(policy ?? '', /default-src 'self'/, 'role pages are served with the policy');
   await page.getByRole('button', { name: 'Toggle theme' }).click();
   await page.getByRole('menuitem', { name: 'Dark' }).click();
   assert.match(await rootClass(), /\bdark\b/);
