@@ -1,0 +1,83 @@
+// Chooses the service for a model name: what the local Ollama server lists goes there, the OpenAI
+// model names go to the OpenAI-compatible service, and nothing else is answered.
+#include <algorithm>
+#include <optional>
+
+#include "ai/ollama_service.hpp"
+#include "ai/openai_service.hpp"
+#include "ai/reply_provider.hpp"
+#include "logging/logger.hpp"
+
+namespace tavrel::ai {
+
+namespace {
+
+enum class Route { Ollama, OpenAi };
+
+class RoutingReplyProvider : public ReplyProvider {
+ public:
+  explicit RoutingReplyProvider(ProviderSettings settings)
+      : timeout_(settings.timeout),
+        ollama_(std::move(settings.ollama_base_url)),
+        openai_(std::move(settings.openai_base_url), std::move(settings.openai_api_key)) {}
+
+  std::string reply(const Conversation& conversation, const std::string& model) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    if (choose(model, deadline) == Route::Ollama) return ollama_.chat(conversation, model, deadline);
+    return openai_.chat(conversation, model, deadline);
+  }
+
+  std::string reply_stream(const Conversation& conversation, const std::string& model,
+                           const PieceHandler& on_piece) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    if (choose(model, deadline) == Route::Ollama) return ollama_.chat_stream(conversation, model, deadline, on_piece);
+    return openai_.chat_stream(conversation, model, deadline, on_piece);
+  }
+
+ private:
+  Route choose(const std::string& model, Deadline deadline) const {
+    std::optional<std::string> listing_failure;
+    try {
+      const auto names = ollama_.model_names(deadline);
+      // Plain text equality: "llama2" does not match a listed "llama2:latest".
+      if (std::find(names.begin(), names.end(), model) != names.end()) {
+        logger().debug("AI reply from Ollama", {{"model", model}});
+        return Route::Ollama;
+      }
+    } catch (const ReplyError& e) {
+      listing_failure = e.what();
+    }
+    // The cloud service does not depend on the local server being up.
+    if (is_openai_model(model)) {
+      logger().debug("AI reply from the OpenAI-compatible service", {{"model", model}});
+      return Route::OpenAi;
+    }
+    if (listing_failure) throw ReplyError("Model not available: the Ollama server failed: " + *listing_failure);
+    throw ReplyError("Model not available: " + model.substr(0, 200));
+  }
+
+  std::chrono::seconds timeout_;
+  OllamaService ollama_;
+  OpenAiService openai_;
+};
+
+}  // namespace
+
+ProviderSettings ProviderSettings::from(const Config& config) {
+  ProviderSettings settings;
+  settings.ollama_base_url = config.ollama_base_url;
+  settings.openai_base_url = config.openai_base_url;
+  settings.openai_api_key = config.openai_api_key;
+  settings.timeout = std::chrono::seconds(config.ai_timeout_seconds);
+  return settings;
+}
+
+bool is_openai_model(std::string_view model) {
+  return model == "gpt-3.5-turbo" || model == "gpt-4" || model == "gpt-4-turbo-preview";
+}
+
+std::shared_ptr<ReplyProvider> make_reply_provider(ProviderSettings settings) {
+  return std::make_shared<RoutingReplyProvider>(std::move(settings));
+}
+
+}  // namespace tavrel::ai
