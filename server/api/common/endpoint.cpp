@@ -1,0 +1,48 @@
+#include "api/common/endpoint.hpp"
+
+#include <exception>
+
+#include "api/common/refusal.hpp"
+#include "logging/error_recorder.hpp"
+#include "logging/logger.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+// The caller's id for the recorder; a session read that fails leaves it out.
+std::optional<std::string> caller_id(Services& services, http::RequestContext& ctx) {
+  try {
+    if (auto session = services.sessions.auth(ctx)) return session->user.id;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+http::Response fail(Services& services, const FailureAnswer& failure, http::RequestContext& ctx,
+                    const std::exception_ptr& error) {
+  if (!failure.log_message.empty()) logger().error(failure.log_message, errorFields(error));
+  if (!failure.operation.empty()) {
+    boost::json::object context{{"operation", failure.operation}};
+    if (auto id = caller_id(services, ctx)) context["userId"] = *id;
+    if (!failure.target_param.empty()) context["targetUserId"] = ctx.param(failure.target_param);
+    workflowErrorLogger().logError(RecordedError(error), context);
+  }
+  return http::error_response(failure.status, failure.error);
+}
+
+}  // namespace
+
+http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler) {
+  return [&services, failure = std::move(failure), handler = std::move(handler)](http::RequestContext& ctx) {
+    try {
+      return handler(ctx);
+    } catch (const Refusal& refusal) {
+      return refusal.response();
+    } catch (...) {
+      return fail(services, failure, ctx, std::current_exception());
+    }
+  };
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,27 @@
+#pragma once
+// Wraps an endpoint's handler: a Refusal becomes its answer; any other exception is logged, passed to
+// the error recorder when the endpoint asks for it, and answered with the endpoint's failure answer.
+//
+//   router.route("/api/users/me").get(endpoint(
+//       services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"}, handler));
+#include <functional>
+#include <string>
+
+#include "api/services.hpp"
+#include "core/router.hpp"
+
+namespace tavrel::api {
+
+struct FailureAnswer {
+  std::string log_message{};  // console line such as "Error creating user:"; empty logs nothing
+  // Error recorder operation such as "GET /api/users/me"; empty records nothing. The context is
+  // { operation, userId } plus `targetUserId` = the path parameter `target_param` when one is named.
+  std::string operation{};
+  std::string target_param{};
+  unsigned status = 500;
+  std::string error = "Internal server error";
+};
+
+http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler);
+
+}  // namespace tavrel::api

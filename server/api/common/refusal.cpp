@@ -1,0 +1,7 @@
+#include "api/common/refusal.hpp"
+
+namespace tavrel::api {
+
+void refuse(unsigned status, std::string_view message) { throw Refusal(http::error_response(status, message)); }
+
+}  // namespace tavrel::api

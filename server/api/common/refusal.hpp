@@ -1,0 +1,31 @@
+#pragma once
+// An answer that ends an endpoint early (401, 400, 403, 404, 409...). Checks throw it; endpoint()
+// catches it and sends its response, so handlers read as a straight line of checks.
+#include <exception>
+#include <string_view>
+
+#include "core/responses.hpp"
+
+namespace tavrel::api {
+
+class Refusal : public std::exception {
+ public:
+  explicit Refusal(http::Response response) : response_(std::move(response)) {}
+  const char* what() const noexcept override { return "request refused"; }
+  const http::Response& response() const { return response_; }
+
+ private:
+  http::Response response_;
+};
+
+// Throws a Refusal answering { "error": message } with `status`.
+[[noreturn]] void refuse(unsigned status, std::string_view message);
+
+// The request body could not be read as a JSON object. Endpoints answer it through their failure
+// path (their 500 answer), as they answer any other unexpected failure.
+class MalformedBody : public std::runtime_error {
+ public:
+  MalformedBody() : std::runtime_error("the request body is not a JSON object") {}
+};
+
+}  // namespace tavrel::api

@@ -1,0 +1,96 @@
+#include "api/common/text_checks.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not well formed.
+std::size_t sequence_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t size = 0;
+  unsigned min = 0;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) size = 2, min = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) size = 3, min = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) size = 4, min = 0x10000;
+  else return 0;
+  if (i + size > text.size()) return 0;
+  unsigned code = lead & (0x7F >> size);
+  for (std::size_t k = 1; k < size; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return size;
+}
+
+bool valid_local_part(std::string_view local) {
+  if (local.empty() || local.size() > 64 || local.front() == '.' || local.back() == '.') return false;
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    const char c = local[i];
+    if (c == '.' && i > 0 && local[i - 1] == '.') return false;
+    if (!is_alnum(c) && c != '_' && c != '\'' && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+bool valid_domain(std::string_view domain) {
+  std::size_t labels = 0;
+  std::string_view last;
+  while (!domain.empty()) {
+    auto dot = domain.find('.');
+    std::string_view label = domain.substr(0, dot);
+    if (label.empty() || label.size() > 63 || !is_alnum(label.front())) return false;
+    for (char c : label)
+      if (!is_alnum(c) && c != '-') return false;
+    ++labels;
+    last = label;
+    if (dot == std::string_view::npos) break;
+    domain.remove_prefix(dot + 1);
+    if (domain.empty()) return false;  // a trailing dot
+  }
+  if (labels < 2 || last.size() < 2) return false;
+  for (char c : last)
+    if (!is_alpha(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::size_t utf8_length(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    const std::size_t size = sequence_length(text, i);
+    i += size == 0 ? 1 : size;
+  }
+  return count;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = sequence_length(text, i);
+    if (size == 0) return false;
+    i += size;
+  }
+  return true;
+}
+
+bool is_valid_email(std::string_view text) {
+  if (text.size() > kMaxEmailLength) return false;
+  const auto at = text.rfind('@');
+  if (at == std::string_view::npos) return false;
+  return valid_local_part(text.substr(0, at)) && valid_domain(text.substr(at + 1));
+}
+
+bool looks_like_id(std::string_view text) {
+  if (text.empty() || text.size() > kMaxIdLength) return false;
+  for (char c : text)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+}  // namespace tavrel::api

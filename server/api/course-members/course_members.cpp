@@ -1,0 +1,74 @@
+#include "api/course-members/course_members.hpp"
+
+#include "api/common/endpoint.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/refusal.hpp"
+#include "api/common/session_guard.hpp"
+#include "api/common/text_checks.hpp"
+#include "api/courses/course_access.hpp"
+#include "api/users/account_json.hpp"
+#include "model/relations.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+using model::CourseEnrollment;
+using model::User;
+
+boost::json::object with_student(const CourseEnrollment& enrollment, const User* student) {
+  auto json = enrollment.to_json();
+  json["student"] = student ? boost::json::value(account_json(*student)) : boost::json::value(nullptr);
+  return json;
+}
+
+http::Response list_members(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto course = readable_course_from_query(services, ctx, session);
+  auto enrollments = services.store.courseEnrollment().find_many(
+      model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course.id))
+          .order_by(&CourseEnrollment::enrolledAt));
+  auto students = model::index_by_id(
+      services.store.user().find_many(model::in(&User::id, model::pluck(enrollments, &CourseEnrollment::studentId))));
+  boost::json::array out;
+  out.reserve(enrollments.size());
+  for (const auto& enrollment : enrollments) {
+    auto it = students.find(enrollment.studentId);
+    out.push_back(with_student(enrollment, it == students.end() ? nullptr : &it->second));
+  }
+  return http::json_response(200, out);
+}
+
+http::Response add_member(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = JsonBody::parse(ctx, Language::Slovenian);
+  if (body.field("courseId").missing() || body.field("email").missing()) refuse(400, "Manjkajoči podatki.");
+  const std::string course_id = *body.id("courseId");
+  const std::string email = *body.text("email", kMaxEmailLength);
+  auto course = require_course_right(services, session, course_id, CourseRight::AddMembers);
+
+  // The member is the account with this e-mail; the enrollment refers to its id.
+  auto student = services.store.user().find_by_email(email);
+  if (!student) refuse(404, "Uporabnik s tem e-poštnim naslovom ne obstaja.");
+  if (is_enrolled(services.store, course.id, student->id)) refuse(409, "Uporabnik je že član tečaja.");
+
+  CourseEnrollment enrollment;
+  enrollment.courseId = course.id;
+  enrollment.studentId = student->id;
+  enrollment.status = "active";
+  enrollment = services.store.courseEnrollment().create(enrollment);
+  return http::json_response(201, with_student(enrollment, &*student));
+}
+
+}  // namespace
+
+void register_course_members(http::Router& router, Services& services) {
+  router.route("/api/course-members")
+      .method_not_allowed(http::MethodNotAllowed::kSlovenian)
+      .get(endpoint(services, {.error = "Napaka pri pridobivanju članov."},
+                    [&services](http::RequestContext& ctx) { return list_members(services, ctx); }))
+      .post(endpoint(services, {.error = "Napaka pri dodajanju člana."},
+                     [&services](http::RequestContext& ctx) { return add_member(services, ctx); }));
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,56 @@
+#include "api/courses/course_routes.hpp"
+
+#include "api/common/endpoint.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/session_guard.hpp"
+#include "api/courses/course_fields.hpp"
+#include "model/relations.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+using model::Course;
+using model::CourseEnrollment;
+
+http::Response list_courses(Services& services, http::RequestContext& ctx) {
+  require_session(services, ctx);
+  auto courses = services.store.course().find_many(model::Query<Course>().order_by(&Course::createdAt));
+  // Every course is listed, so every enrollment belongs to one of them: one read, grouped here.
+  auto enrollments = services.store.courseEnrollment().find_many(
+      model::Query<CourseEnrollment>().order_by(&CourseEnrollment::enrolledAt));
+  auto by_course = model::group_by(enrollments, &CourseEnrollment::courseId);
+  boost::json::array out;
+  out.reserve(courses.size());
+  for (const auto& course : courses) {
+    auto json = course.to_json();
+    auto it = by_course.find(course.id);
+    json["enrollments"] = it == by_course.end() ? boost::json::array{} : model::to_json_array(it->second);
+    out.push_back(std::move(json));
+  }
+  return http::json_response(200, out);
+}
+
+http::Response create_course(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = JsonBody::parse(ctx);
+  Course course;
+  course.title = body.required_text("title", kMaxTitleLength, "Title is required");
+  course.teacherId = session.user.id;
+  // The description is stored as given: absent or null stays null, "" stays "".
+  course.description = body.text_as_given("description", kMaxDescriptionLength);
+  course = services.store.course().create(course);
+  return http::json_response(201, course.to_json());
+}
+
+}  // namespace
+
+void register_courses(http::Router& router, Services& services) {
+  router.route("/api/courses")
+      .get(endpoint(services, {.log_message = "Error fetching courses:"},
+                    [&services](http::RequestContext& ctx) { return list_courses(services, ctx); }))
+      .post(endpoint(services, {.log_message = "Error creating course:"},
+                     [&services](http::RequestContext& ctx) { return create_course(services, ctx); }));
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,10 @@
+#pragma once
+#include "api/services.hpp"
+#include "core/router.hpp"
+
+namespace tavrel::api {
+
+// GET /api/courses (every course with its enrollments) and POST /api/courses.
+void register_courses(http::Router& router, Services& services);
+
+}  // namespace tavrel::api

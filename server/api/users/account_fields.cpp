@@ -1,0 +1,15 @@
+#include "api/users/account_fields.hpp"
+
+#include "api/common/text_checks.hpp"
+
+namespace tavrel::api {
+
+std::optional<std::string> password_problem(std::string_view password) {
+  if (utf8_length(password) > kMaxPasswordLength) {
+    return "Password must be at most " + std::to_string(kMaxPasswordLength) + " characters";
+  }
+  if (password.find('\0') != std::string_view::npos) return "Password must not contain a NUL character";
+  return std::nullopt;
+}
+
+}  // namespace tavrel::api
