@@ -1,12 +1,30 @@
 #include "api/routes.hpp"
 
+#include "api/admin/admin_routes.hpp"
+#include "api/course-analytics/course_analytics.hpp"
+#include "api/course-forum/course_forum.hpp"
+#include "api/course-members/course_members.hpp"
+#include "api/courses/course_routes.hpp"
+#include "api/enrollments/enrollment_routes.hpp"
 #include "api/health/health.hpp"
+#include "api/materials/material_routes.hpp"
+#include "api/teacher-courses/teacher_courses.hpp"
+#include "api/users/user_routes.hpp"
 #include "api/study-rooms/routes.hpp"
 
 namespace tavrel::api {
 
 void register_all(http::Router& router, Services& services) {
   register_health(router, services);
+  register_users(router, services);
+  register_admin(router, services);
+  register_courses(router, services);
+  register_enrollments(router, services);
+  register_materials(router, services);
+  register_course_analytics(router, services);
+  register_course_forum(router, services);
+  register_course_members(router, services);
+  register_teacher_courses(router, services);
   register_study_rooms(router, services);
 }
 
