@@ -1,0 +1,49 @@
+#pragma once
+// Window "main": a GTK window holding the web view that shows the portal.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "app/shell_config.hpp"
+#include "app/window_icon.hpp"
+
+namespace tavrel::shell {
+
+class MainWindow {
+ public:
+  // `origin` is where the portal is served ("http://127.0.0.1:3000").
+  MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void open(const std::string& url);
+  // Closing the window ends the main loop.
+  void close();
+
+  const std::string& label() const { return label_; }
+  const std::string& origin() const { return origin_; }
+  bool shows_local_content() const;
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  WebKitUserContentManager* content_manager() const { return content_manager_; }
+
+ private:
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, MainWindow* self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        MainWindow* self);
+
+  std::string label_;
+  std::string origin_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  GdkPixbuf* icon_ = nullptr;
+};
+
+// The address the window opens for its configured URL: "index.html" is the portal's start page "/".
+std::string start_address(const std::string& origin, const std::string& window_url);
+
+}  // namespace tavrel::shell
