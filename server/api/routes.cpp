@@ -11,6 +11,13 @@
 #include "api/teacher-courses/teacher_courses.hpp"
 #include "api/users/user_routes.hpp"
 #include "api/study-rooms/routes.hpp"
+#include "api/adaptive-learning/path_routes.hpp"
+#include "api/ai/chat_routes.hpp"
+#include "api/analytics/progress_routes.hpp"
+#include "api/flashcards/flashcard_routes.hpp"
+#include "api/focus/focus_routes.hpp"
+#include "api/groups/group_routes.hpp"
+#include "api/students/student_routes.hpp"
 
 namespace tavrel::api {
 
@@ -26,6 +33,13 @@ void register_all(http::Router& router, Services& services) {
   register_course_members(router, services);
   register_teacher_courses(router, services);
   register_study_rooms(router, services);
+  register_flashcards(router, services);
+  register_focus(router, services);
+  register_groups(router, services);
+  register_students(router, services);
+  register_analytics(router, services);
+  register_adaptive_learning(router, services);
+  register_ai_chat(router, services);
 }
 
 }  // namespace tavrel::api

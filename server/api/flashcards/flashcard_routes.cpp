@@ -1,0 +1,97 @@
+#include "api/flashcards/flashcard_routes.hpp"
+
+#include <stdexcept>
+
+#include "api/common/endpoint.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/refusal.hpp"
+#include "api/common/session_guard.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+using model::Flashcard;
+using model::FlashcardDeck;
+using model::FlashcardReview;
+using model::Query;
+
+constexpr std::size_t kMaxTitleLength = 200;
+constexpr std::size_t kMaxSubjectLength = 100;
+
+// The stored deck plus the card count the deck pages show.
+boost::json::object deck_json(model::Store& store, const FlashcardDeck& deck) {
+  const auto cards = store.flashcard().count(Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)));
+  auto json = deck.to_json();
+  json["cardCount"] = cards;
+  json["_count"] = boost::json::object{{"flashcards", cards}};
+  return json;
+}
+
+http::Response list_decks(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto decks = services.store.flashcardDeck().find_many(
+      Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id)).order_by(&FlashcardDeck::createdAt));
+  boost::json::array out;
+  out.reserve(decks.size());
+  for (const auto& deck : decks) out.push_back(deck_json(services.store, deck));
+  return http::json_response(200, out);
+}
+
+http::Response create_deck(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = JsonBody::parse(ctx);
+  FlashcardDeck deck;
+  deck.title = body.required_text("title", kMaxTitleLength, "Title is required");
+  deck.subject = body.text("subject", kMaxSubjectLength).value_or("General");
+  deck.studentId = session.user.id;
+  deck.materialId = "default";
+  deck = services.store.flashcardDeck().create(deck);
+  return http::json_response(201, deck_json(services.store, deck));
+}
+
+// True when the card lies in one of the user's own decks.
+bool owns_card(model::Store& store, const Flashcard& card, const std::string& user_id) {
+  return store.flashcardDeck().count(Query<FlashcardDeck>(model::eq(&FlashcardDeck::id, card.deckId) &&
+                                                          model::eq(&FlashcardDeck::studentId, user_id))) > 0;
+}
+
+http::Response review_card(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = JsonBody::parse(ctx);
+  auto flashcard_id = body.id("flashcardId");
+  // A review without its card is answered on the failure path, as any other broken request here.
+  if (!flashcard_id) throw std::invalid_argument("flashcardId is required");
+  const int quality = static_cast<int>(body.integer("quality", 0, 5).value_or(3));
+
+  auto card = services.store.flashcard().find(*flashcard_id);
+  if (!card || !owns_card(services.store, *card, session.user.id)) refuse(404, "Flashcard not found");
+
+  const auto now = model::now();
+  FlashcardReview fresh;
+  fresh.flashcardId = card->id;
+  fresh.quality = quality;
+  fresh.nextReview = now;
+  fresh.lastReviewed = now;
+  auto review = services.store.flashcardReview().upsert_by_flashcard_id(fresh, [&](FlashcardReview& row) {
+    row.lastReviewed = now;
+    row.quality = quality;
+    row.interval = 1;
+  });
+  return http::json_response(200, review.to_json());
+}
+
+}  // namespace
+
+void register_flashcards(http::Router& router, Services& services) {
+  router.route("/api/flashcards/decks")
+      .get(endpoint(services, {.log_message = "Error fetching flashcard decks:"},
+                    [&services](http::RequestContext& ctx) { return list_decks(services, ctx); }))
+      .post(endpoint(services, {.log_message = "Error creating flashcard deck:"},
+                     [&services](http::RequestContext& ctx) { return create_deck(services, ctx); }));
+  router.route("/api/flashcards/review")
+      .post(endpoint(services, {.log_message = "Error reviewing flashcard:"},
+                     [&services](http::RequestContext& ctx) { return review_card(services, ctx); }));
+}
+
+}  // namespace tavrel::api

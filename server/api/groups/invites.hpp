@@ -1,0 +1,10 @@
+#pragma once
+#include "api/services.hpp"
+#include "core/router.hpp"
+
+namespace tavrel::api {
+
+// GET and POST /api/groups/invites: the invitation codes the caller created.
+void register_group_invites(http::Router& router, Services& services);
+
+}  // namespace tavrel::api
