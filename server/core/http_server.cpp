@@ -3,6 +3,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <array>
 #include <iostream>
 
 #include "core/responses.hpp"
@@ -166,6 +167,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     stream_.expires_after(std::chrono::seconds(shared_->config.body_timeout_seconds));
     beast::http::async_write(stream_, *msg, [self = shared_from_this(), msg](beast::error_code ec, std::size_t) {
       self->busy_ = false;
+      if (!ec && self->lingering_) return self->linger();
       if (ec || !msg->keep_alive()) return self->close();
       self->read_header();
     });
@@ -174,7 +176,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void send_and_close(Response res) {
     busy_ = true;
     closing_ = true;
+    lingering_ = true;
     write(std::move(res), false, false);
+  }
+
+  // After an early answer (413, 431) the client may still be sending: read and drop its bytes for a
+  // moment so that closing does not reset the connection before the client has read the answer.
+  void linger() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(2));
+    auto sink = std::make_shared<std::array<char, 16384>>();
+    drain(sink, 0);
+  }
+
+  void drain(std::shared_ptr<std::array<char, 16384>> sink, std::size_t total) {
+    stream_.async_read_some(asio::buffer(*sink), [self = shared_from_this(), sink, total](beast::error_code ec,
+                                                                                          std::size_t n) {
+      if (ec || total + n > 64 * 1024 * 1024) return self->stream_.close();
+      self->drain(sink, total + n);
+    });
   }
 
   void close() {
@@ -192,6 +213,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool busy_ = false;
   bool closing_ = false;
   bool first_request_ = true;
+  bool lingering_ = false;
 };
 
 HttpServer::HttpServer(const Config& config, AppHandler handler)
@@ -221,6 +243,7 @@ std::uint16_t HttpServer::listen(const std::string& host, std::uint16_t port) {
 }
 
 void HttpServer::start() {
+  io_work_.emplace(io_.get_executor());
   accept();
   for (int i = 0; i < config_.io_threads; ++i) {
     threads_.emplace_back([this] { io_.run(); });
@@ -261,6 +284,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     shared_->drained.wait_for(lock, grace, [this] { return shared_->connections.empty(); });
   }
   workers_.join();
+  io_work_.reset();
   io_.stop();
   for (auto& t : threads_) {
     if (t.joinable()) t.join();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -62,6 +63,9 @@ class HttpServer {
 
   Config config_;
   boost::asio::io_context io_;
+  // Keeps the network threads running while requests are answered on the worker pool, including
+  // after the listening socket has closed during a stop.
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> io_work_;
   boost::asio::thread_pool workers_;
   boost::asio::ip::tcp::acceptor acceptor_;
   std::shared_ptr<Shared> shared_;

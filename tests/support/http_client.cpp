@@ -37,7 +37,9 @@ http::Response HttpClient::request(http::Verb verb, const std::string& target, c
   for (auto& [k, v] : headers) req.set(k, v);
   req.body() = body;
   req.prepare_payload();
-  beast::http::write(stream, req);
+  // The server may answer early (413) and stop reading: a failed write still leaves its answer to read.
+  beast::error_code write_error;
+  beast::http::write(stream, req, write_error);
   beast::flat_buffer buffer;
   beast::http::response_parser<beast::http::string_body> parser;
   parser.body_limit(64 * 1024 * 1024);

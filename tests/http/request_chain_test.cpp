@@ -1,0 +1,168 @@
+// The request chain over HTTP: rate limits kept in a real Redis, the administrator guard, security headers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "kv_rest_bridge.hpp"
+#include "support/http_client.hpp"
+#include "support/server_process.hpp"
+#include "test_redis_server.hpp"
+
+using namespace tavrel;
+using tavrel::testing::HttpClient;
+using tavrel::testing::ServerOptions;
+using tavrel::testing::ServerProcess;
+
+namespace {
+
+// Counting tests must not straddle a window boundary: wait for a fresh minute when one is near.
+void avoid_window_edge() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch()).count() % 60000;
+  if (ms > 50000) std::this_thread::sleep_for(std::chrono::milliseconds(60000 - ms + 50));
+}
+
+std::string unique_client(const char* name) {
+  static int counter = 0;
+  return std::string(name) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+class RequestChain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    bridge_ = new tavrel::testing::KvRestBridge(tavrel::testing::TestRedisServer::shared().url(), "bridge-token");
+    ServerOptions options;
+    options.env["KV_REST_API_URL"] = bridge_->url();
+    options.env["KV_REST_API_TOKEN"] = "bridge-token";
+    options.admin_switch = true;
+    server_ = new ServerProcess(options);
+    server_->create_user("teacher@example.com", "secret-pass", "TEACHER", "Tea");
+    server_->create_user("admin@example.com", "secret-pass", "ADMIN", "Adi");
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete bridge_;
+  }
+
+  static http::Response from(const std::string& client_key, const std::string& target) {
+    HttpClient client(server_->port());
+    return client.get(target, {{"X-Forwarded-For", client_key}});
+  }
+
+  static tavrel::testing::KvRestBridge* bridge_;
+  static ServerProcess* server_;
+};
+
+tavrel::testing::KvRestBridge* RequestChain::bridge_ = nullptr;
+ServerProcess* RequestChain::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(RequestChain, HundredAndFirstPageRequestIsRefused) {
+  avoid_window_edge();
+  const auto key = unique_client("pages");
+  for (int i = 1; i <= 100; ++i) ASSERT_EQ(from(key, "/dashboard/student").result_int(), 200u) << i;
+  auto refused = from(key, "/dashboard/student");
+  ASSERT_EQ(refused.result_int(), 429u);
+  auto body = HttpClient::json(refused);
+  EXPECT_EQ(body.at("error"), "Rate limit exceeded");
+  EXPECT_TRUE(body.at("retryAfter").is_number());
+  EXPECT_EQ(refused["X-RateLimit-Limit"], "100");
+  EXPECT_EQ(refused["X-RateLimit-Remaining"], "0");
+  EXPECT_FALSE(refused["X-RateLimit-Reset"].empty());
+  int retry_after = std::stoi(std::string(refused["Retry-After"]));
+  EXPECT_GE(retry_after, 1);
+  EXPECT_LE(retry_after, 60);
+  // Another client is not affected.
+  EXPECT_EQ(from(unique_client("other"), "/dashboard/student").result_int(), 200u);
+}
+
+TEST_F(RequestChain, ApiRequestsAreCountedOnce) {
+  avoid_window_edge();
+  const auto key = unique_client("api");
+  for (int i = 1; i <= 100; ++i) ASSERT_EQ(from(key, "/api/health").result_int(), 200u) << i;
+  EXPECT_EQ(from(key, "/api/health").result_int(), 429u);
+  EXPECT_NE(server_->read_log("logs/combined.log").find("SECURITY: Rate limit exceeded"), std::string::npos);
+}
+
+TEST_F(RequestChain, StrictLimitKeepsItsOwnBuckets) {
+  avoid_window_edge();
+  const auto key = unique_client("strict");
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(from(key, "/dashboard/student").result_int(), 200u);
+  // Page requests do not use up the strict allowance.
+  for (int i = 1; i <= 10; ++i) ASSERT_NE(from(key, "/api/users/me").result_int(), 429u) << i;
+  auto refused = from(key, "/api/users/me");
+  EXPECT_EQ(refused.result_int(), 429u);
+  EXPECT_EQ(refused["X-RateLimit-Limit"], "10");
+  EXPECT_EQ(from(key, "/api/admin/users").result_int(), 429u);
+  EXPECT_EQ(from(key, "/dashboard/student").result_int(), 200u);
+}
+
+TEST_F(RequestChain, WholeForwardedForValueIsTheClientKey) {
+  avoid_window_edge();
+  const auto first = unique_client("10.1.1.1");
+  const auto both = first + ", 10.2.2.2";
+  for (int i = 0; i < 10; ++i) from(both, "/api/students/fake-tests/generate");
+  EXPECT_EQ(from(both, "/api/students/fake-tests/generate").result_int(), 429u);
+  EXPECT_NE(from(first, "/api/students/fake-tests/generate").result_int(), 429u);
+}
+
+TEST_F(RequestChain, SecurityHeadersByPath) {
+  struct Case {
+    const char* path;
+    bool headers;
+  } cases[] = {{"/api/health", true},      {"/api/auth/session", false}, {"/dashboard/student", true},
+               {"/video/meeting/abc", false}, {"/landing", false},      {"/dashboard/logo.png", false}};
+  for (auto& c : cases) {
+    auto res = from(unique_client("headers"), c.path);
+    for (const char* name : {"X-Frame-Options", "X-Content-Type-Options", "X-XSS-Protection", "Referrer-Policy",
+                             "Permissions-Policy", "Content-Security-Policy", "Strict-Transport-Security"}) {
+      EXPECT_EQ(res.find(name) != res.end(), c.headers) << c.path << " " << name;
+    }
+  }
+}
+
+TEST_F(RequestChain, AdministratorGuard) {
+  auto location = [](const http::Response& r) { return std::string(r[http::Field::location]); };
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());
+  HttpClient anonymous(server_->port());
+  auto res = anonymous.get("/admin/users");
+  EXPECT_EQ(res.result_int(), 307u);
+  EXPECT_EQ(location(res), origin + "/login");
+
+  HttpClient teacher(server_->port());
+  ASSERT_TRUE(teacher.sign_in("teacher@example.com", "secret-pass"));
+  EXPECT_EQ(location(teacher.get("/admin/users")), origin + "/dashboard");
+
+  HttpClient admin(server_->port());
+  ASSERT_TRUE(admin.sign_in("admin@example.com", "secret-pass"));
+  EXPECT_EQ(admin.get("/admin/users").result_int(), 200u);
+
+  // Without the switch file every administration page goes to the start page, whatever the session.
+  std::filesystem::remove(server_->workdir() / ".admin" / ".enabled");
+  EXPECT_EQ(location(admin.get("/admin/users")), origin + "/");
+  std::ofstream(server_->workdir() / ".admin" / ".enabled") << "";
+}
+
+TEST(RequestChainRedisProtocol, StrictLimitOverRedisUrl) {
+  avoid_window_edge();
+  ServerOptions options;
+  options.env["REDIS_URL"] = tavrel::testing::TestRedisServer::shared().url();
+  ServerProcess server(options);
+  const auto key = unique_client("resp");
+  HttpClient client(server.port());
+  for (int i = 0; i < 10; ++i) client.get("/api/users/me", {{"X-Real-IP", key}});
+  EXPECT_EQ(client.get("/api/users/me", {{"X-Real-IP", key}}).result_int(), 429u);
+}
+
+TEST(RequestChainFailOpen, UnreachableStoreLetsRequestsThrough) {
+  ServerOptions options;
+  options.env["REDIS_URL"] = "redis://127.0.0.1:1/0";
+  ServerProcess server(options);
+  HttpClient client(server.port());
+  for (int i = 0; i < 15; ++i) EXPECT_NE(client.get("/api/users/me").result_int(), 429u);
+}
