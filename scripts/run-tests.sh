@@ -36,7 +36,14 @@ asan_tests() {
 
 dialect_tests() {
   [ -x server/model/tests/run-all-dialects.sh ] || return 0
-  server/model/tests/run-all-dialects.sh "$BUILD_DIR"
+  server/model/tests/run-all-dialects.sh "$BUILD_DIR" || return 1
+  # The HTTP-level tests once more, each server on a fresh PostgreSQL database.
+  local instance="http-pg-$$" url status
+  url=$(TAVREL_SERVICE_INSTANCE=$instance tests/services/postgres.sh start) || return 1
+  TAVREL_TEST_PG_URL="$url" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -L http
+  status=$?
+  TAVREL_SERVICE_INSTANCE=$instance tests/services/postgres.sh stop
+  return $status
 }
 
 web_tests() {

@@ -55,7 +55,7 @@ start() {
   local db_password
   db_password="$(random_secret)$TRICKY_SECRET_SUFFIX"
   as_pg "$bin/psql" -X -q -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 \
-    -c "CREATE ROLE tavrel LOGIN PASSWORD '$(sql_quote "$db_password")'" \
+    -c "CREATE ROLE tavrel LOGIN CREATEDB PASSWORD '$(sql_quote "$db_password")'" \
     -c "CREATE DATABASE tavrel_test OWNER tavrel ENCODING 'UTF8'" >/dev/null 2>&1 || {
     as_pg "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$dir"

@@ -75,6 +75,7 @@ ServerProcess::ServerProcess(ServerOptions options) {
     std::ofstream(workdir_ / ".admin" / ".enabled") << "";
   }
   database_url_ = "file:" + (workdir_ / "tavrel.db").string();
+  if (const char* pg = std::getenv("TAVREL_TEST_PG_URL"); pg && *pg) create_postgres_database(pg);
   env_ = {{"SESSION_SECRET", "test-session-secret-0123456789abcdef0123456789"},
           {"DATABASE_URL", database_url_},
           {"HOME", workdir_.string()},
@@ -122,6 +123,7 @@ ServerProcess::ServerProcess(ServerOptions options) {
 
 ServerProcess::~ServerProcess() {
   stop();
+  drop_postgres_database();
   std::error_code ec;
   fs::remove_all(workdir_, ec);
 }
@@ -171,6 +173,37 @@ void ServerProcess::create_user(const std::string& email, const std::string& pas
   // Names with blanks would be split by run_command; tests use one-word names.
   int status = run_command("create-user --email " + email + " --name " + name + " --role " + role, password + "\n", &out);
   if (status != 0) throw std::runtime_error("create-user failed: " + out);
+}
+
+namespace {
+
+int run_psql(const std::string& url, const std::string& sql) {
+  int devnull = open("/dev/null", O_RDWR);
+  pid_t pid = spawn({"/usr/bin/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", url, "-c", sql}, env_list({}),
+                    fs::temp_directory_path(), devnull, devnull);
+  close(devnull);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+void ServerProcess::create_postgres_database(const std::string& admin_url) {
+  std::random_device rd;
+  pg_database_ = "tavrel_t" + std::to_string(getpid()) + "_" + std::to_string(rd() % 1000000);
+  pg_admin_url_ = admin_url;
+  if (run_psql(admin_url, "CREATE DATABASE " + pg_database_) != 0) {
+    throw std::runtime_error("could not create a PostgreSQL test database");
+  }
+  auto slash = admin_url.rfind('/');
+  database_url_ = admin_url.substr(0, slash + 1) + pg_database_;
+}
+
+void ServerProcess::drop_postgres_database() {
+  if (pg_database_.empty()) return;
+  run_psql(pg_admin_url_, "DROP DATABASE IF EXISTS " + pg_database_ + " WITH (FORCE)");
+  pg_database_.clear();
 }
 
 std::string ServerProcess::read_log(const std::string& relative_path) const {

@@ -40,7 +40,13 @@ class ServerProcess {
   static std::string source_dir();
 
  private:
+  // With TAVREL_TEST_PG_URL set, each server gets a database of its own on that PostgreSQL server.
+  void create_postgres_database(const std::string& admin_url);
+  void drop_postgres_database();
+
   std::map<std::string, std::string> env_;
+  std::string pg_admin_url_;
+  std::string pg_database_;
   std::filesystem::path workdir_;
   std::string database_url_;
   pid_t pid_ = -1;
