@@ -58,7 +58,8 @@ result.landingHeading = document.querySelector('h1').textContent.trim();
 // No scripting object of the shell among the page's globals: pages behave as in a browser.
 result.globals = { desktop: typeof window.__DESKTOP__, webkit: typeof window.webkit };
 
-result.innerSize = await invoke('window', 'inner_size');
+const innerSize = await invoke('window', 'inner_size');
+result.innerSize = `${innerSize.width}x${innerSize.height}`;
 result.version = await invoke('app', 'version');
 result.setSizeRefused = await refusal('window', 'set_size', { width: 100, height: 100 });
 result.aiProbeRefused = await refusal('core', 'check_ai_availability');

@@ -59,9 +59,10 @@ expect() {  # expect NAME JSON-FRAGMENT
 }
 expect "no global scripting object" '"desktop":"undefined"'
 expect "no message handlers among the page's globals" '"webkit":"undefined"'
-expect "inner size answered" '"innerSize":{"width":800,"height":600}'
+expect "inner size answered" '"innerSize":"800x600"'
 expect "app version answered" '"version":"0.1.0"'
 expect "set-size refused" '"setSizeRefused":"command window.set_size is not allowed"'
+expect "menu unsupported" '"menuUnsupported":"command menu.new is unsupported on this platform"'
 expect "unknown command refused" '"aiProbeRefused":"command core.check_ai_availability is not allowed"'
 expect "signed in" "\"sessionEmail\":\"$email\""
 expect "student dashboard" '"finalPath":"/dashboard/student"'
