@@ -29,6 +29,11 @@ build: web server
 run: build
 	scripts/run-server.sh $(BUILD_DIR)/server/tavrel-server
 
+.PHONY: desktop
+# The portal in its own window, with the server and the web client built in.
+desktop: build
+	$(BUILD_DIR)/shell/tavrel-desktop
+
 test: test-deps build
 	scripts/run-tests.sh all
 
