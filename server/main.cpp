@@ -22,7 +22,8 @@ using tavrel::Config;
 int usage(int status) {
   std::cerr << "usage: tavrel-server [serve] [--host HOST] [--port PORT]\n"
                "       tavrel-server migrate\n"
-               "       tavrel-server create-user --email EMAIL [--name NAME] [--role STUDENT|TEACHER|PARENT|ADMIN]\n"
+               "       tavrel-server create-user --email EMAIL [--name NAME] [--role "
+               "STUDENT|TEACHER|PARENT|ADMIN]\n"
                "                                 (the password is read from standard input)\n";
   return status;
 }

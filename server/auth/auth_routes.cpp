@@ -36,7 +36,8 @@ bool wants_json(const RequestContext& ctx, const std::map<std::string, std::stri
 std::string safe_return_url(const RequestContext& ctx, const std::string& requested) {
   const std::string origin = ctx.origin();
   if (requested.size() > 2048) return origin + "/";
-  if (!requested.empty() && requested[0] == '/' && (requested.size() == 1 || (requested[1] != '/' && requested[1] != '\\'))) {
+  if (!requested.empty() && requested[0] == '/' &&
+      (requested.size() == 1 || (requested[1] != '/' && requested[1] != '\\'))) {
     return origin + requested;
   }
   if (requested.rfind(origin + "/", 0) == 0 || requested == origin) return requested;
@@ -125,7 +126,9 @@ Response signout_page(SessionService& sessions, RequestContext& ctx) {
       "<body style=\"font-family:sans-serif;display:flex;justify-content:center;margin-top:20vh\">"
       "<form action=\"/api/auth/signout\" method=\"POST\"><h1>Sign out</h1>"
       "<p>Are you sure you want to sign out?</p>"
-      "<input type=\"hidden\" name=\"csrfToken\" value=\"" + token + "\">"
+      "<input type=\"hidden\" name=\"csrfToken\" value=\"" +
+      token +
+      "\">"
       "<button type=\"submit\">Sign out</button></form></body></html>";
   res.prepare_payload();
   return res;
@@ -133,7 +136,8 @@ Response signout_page(SessionService& sessions, RequestContext& ctx) {
 
 }  // namespace
 
-std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email, const std::string& password) {
+std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email,
+                                     const std::string& password) {
   if (email.empty() || password.empty()) {
     logger().info("Missing credentials");
     return std::nullopt;

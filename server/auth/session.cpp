@@ -41,7 +41,8 @@ std::optional<std::int64_t> number_claim(const boost::json::object& claims, std:
 }  // namespace
 
 std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -68,7 +69,8 @@ boost::json::object Session::to_json() const {
 
 std::vector<std::string> split_cookie_value(const std::string& value) {
   std::vector<std::string> chunks;
-  for (std::size_t i = 0; i < value.size(); i += kCookieChunkSize) chunks.push_back(value.substr(i, kCookieChunkSize));
+  for (std::size_t i = 0; i < value.size(); i += kCookieChunkSize)
+    chunks.push_back(value.substr(i, kCookieChunkSize));
   if (chunks.empty()) chunks.emplace_back();
   return chunks;
 }
@@ -159,8 +161,8 @@ std::optional<std::string> SessionService::current_role(const std::string& user_
 std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& user) {
   const std::int64_t now_s = now_ms() / 1000;
   const std::int64_t exp = now_s + kSessionLifetimeSeconds;
-  boost::json::object claims{{"sub", user.id},   {"email", user.email}, {"picture", nullptr},
-                             {"role", user.role}, {"iat", now_s},        {"exp", exp},
+  boost::json::object claims{{"sub", user.id},       {"email", user.email}, {"picture", nullptr},
+                             {"role", user.role},    {"iat", now_s},        {"exp", exp},
                              {"jti", random_hex(16)}};
   claims["name"] = user.name ? boost::json::value(*user.name) : boost::json::value(nullptr);
   return {codec_.encrypt(claims), exp * 1000};
@@ -176,7 +178,8 @@ void SessionService::set_session_cookie(http::Response& res, const http::Request
     http::add_cookie(res, name + "=" + token + cookie_attributes(secure, max_age));
   } else {
     for (std::size_t i = 0; i < chunks.size(); ++i) {
-      http::add_cookie(res, name + "." + std::to_string(i) + "=" + chunks[i] + cookie_attributes(secure, max_age));
+      http::add_cookie(res,
+                       name + "." + std::to_string(i) + "=" + chunks[i] + cookie_attributes(secure, max_age));
     }
   }
   // Drop leftovers of an earlier token written in another shape.
@@ -201,7 +204,9 @@ void SessionService::clear_session_cookie(http::Response& res, const http::Reque
   }
 }
 
-std::string SessionService::csrf_hash(const std::string& token) const { return sha256_hex(token + secret_); }
+std::string SessionService::csrf_hash(const std::string& token) const {
+  return sha256_hex(token + secret_);
+}
 
 std::optional<std::string> SessionService::csrf_token_from_cookie(const http::RequestContext& ctx) const {
   auto raw = ctx.cookie(cookie_names(ctx.secure()).csrf);

@@ -1,9 +1,9 @@
 #include "core/http_server.hpp"
 
+#include <array>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <array>
 #include <iostream>
 
 #include "core/responses.hpp"
@@ -30,7 +30,9 @@ struct HttpServer::Shared {
 
 namespace {
 
-Response internal_error() { return error_response(500, "Internal server error"); }
+Response internal_error() {
+  return error_response(500, "Internal server error");
+}
 
 }  // namespace
 
@@ -74,10 +76,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->body_limit(shared_->config.max_body_bytes);
     stream_.expires_after(std::chrono::seconds(first_request_ ? shared_->config.header_timeout_seconds
                                                               : shared_->config.idle_timeout_seconds));
-    beast::http::async_read_header(stream_, buffer_, *parser_,
-                                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                     self->on_header(ec);
-                                   });
+    beast::http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
   void on_header(beast::error_code ec) {
@@ -91,12 +92,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     if (beast::iequals(req[beast::http::field::expect], "100-continue")) {
-      auto cont = std::make_shared<beast::http::response<beast::http::empty_body>>(beast::http::status::continue_,
-                                                                                   req.version());
-      beast::http::async_write(stream_, *cont, [self = shared_from_this(), cont](beast::error_code ec, std::size_t) {
-        if (ec) return self->close();
-        self->read_body();
-      });
+      auto cont = std::make_shared<beast::http::response<beast::http::empty_body>>(
+          beast::http::status::continue_, req.version());
+      beast::http::async_write(stream_, *cont,
+                               [self = shared_from_this(), cont](beast::error_code ec, std::size_t) {
+                                 if (ec) return self->close();
+                                 self->read_body();
+                               });
       return;
     }
     read_body();
@@ -104,10 +106,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void read_body() {
     stream_.expires_after(std::chrono::seconds(shared_->config.body_timeout_seconds));
-    beast::http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->on_read_error(ec);
-      self->on_request();
-    });
+    beast::http::async_read(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->on_read_error(ec);
+                              self->on_request();
+                            });
   }
 
   void on_read_error(beast::error_code ec) {
@@ -138,8 +141,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       shared_->async_endpoint->handle(std::move(req), remote_, std::move(reply));
       return;
     }
-    const bool secure =
-        shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
+    const bool secure = shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
     asio::post(*shared_->workers, [shared = shared_, req = std::move(req), remote = remote_, secure,
                                    reply = std::move(reply)]() mutable {
       Response res;
@@ -165,12 +167,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     auto msg = std::make_shared<Response>(std::move(res));
     stream_.expires_after(std::chrono::seconds(shared_->config.body_timeout_seconds));
-    beast::http::async_write(stream_, *msg, [self = shared_from_this(), msg](beast::error_code ec, std::size_t) {
-      self->busy_ = false;
-      if (!ec && self->lingering_) return self->linger();
-      if (ec || !msg->keep_alive()) return self->close();
-      self->read_header();
-    });
+    beast::http::async_write(stream_, *msg,
+                             [self = shared_from_this(), msg](beast::error_code ec, std::size_t) {
+                               self->busy_ = false;
+                               if (!ec && self->lingering_) return self->linger();
+                               if (ec || !msg->keep_alive()) return self->close();
+                               self->read_header();
+                             });
   }
 
   void send_and_close(Response res) {
@@ -191,11 +194,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void drain(std::shared_ptr<std::array<char, 16384>> sink, std::size_t total) {
-    stream_.async_read_some(asio::buffer(*sink), [self = shared_from_this(), sink, total](beast::error_code ec,
-                                                                                          std::size_t n) {
-      if (ec || total + n > 64 * 1024 * 1024) return self->stream_.close();
-      self->drain(sink, total + n);
-    });
+    stream_.async_read_some(asio::buffer(*sink),
+                            [self = shared_from_this(), sink, total](beast::error_code ec, std::size_t n) {
+                              if (ec || total + n > 64 * 1024 * 1024) return self->stream_.close();
+                              self->drain(sink, total + n);
+                            });
   }
 
   void close() {
@@ -227,7 +230,9 @@ HttpServer::HttpServer(const Config& config, AppHandler handler)
   shared_->workers = &workers_;
 }
 
-HttpServer::~HttpServer() { stop(std::chrono::seconds(1)); }
+HttpServer::~HttpServer() {
+  stop(std::chrono::seconds(1));
+}
 
 void HttpServer::set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint) {
   shared_->async_endpoint = std::move(endpoint);

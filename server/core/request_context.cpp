@@ -4,8 +4,6 @@
 
 namespace tavrel::http {
 
-
-
 std::string percent_decode(std::string_view text, bool plus_is_space) {
   std::string out;
   out.reserve(text.size());
@@ -64,7 +62,8 @@ std::map<std::string, std::string> parse_cookie_header(std::string_view header) 
     auto eq = part.find('=');
     if (eq == std::string_view::npos || eq == 0) continue;
     std::string_view value = trim(part.substr(eq + 1));
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     out.emplace(std::string(trim(part.substr(0, eq))), std::string(value));
   }
   return out;
@@ -90,7 +89,9 @@ std::string RequestContext::header(std::string_view name) const {
   return it == request_.end() ? std::string{} : std::string(it->value());
 }
 
-bool RequestContext::has_header(std::string_view name) const { return request_.find(name) != request_.end(); }
+bool RequestContext::has_header(std::string_view name) const {
+  return request_.find(name) != request_.end();
+}
 
 std::optional<std::string> RequestContext::query(std::string_view name) const {
   auto params = boost::urls::params_encoded_view(query_string_);
@@ -141,8 +142,10 @@ std::map<std::string, std::string> RequestContext::form_fields() const {
     auto body = json_body();
     if (body && body->is_object()) {
       for (auto& [k, v] : body->as_object()) {
-        if (v.is_string()) out.emplace(std::string(k), std::string(v.as_string()));
-        else if (v.is_bool()) out.emplace(std::string(k), v.as_bool() ? "true" : "false");
+        if (v.is_string())
+          out.emplace(std::string(k), std::string(v.as_string()));
+        else if (v.is_bool())
+          out.emplace(std::string(k), v.as_bool() ? "true" : "false");
       }
     }
     return out;

@@ -39,6 +39,8 @@ Response redirect_response(std::string_view location, unsigned status) {
   return res;
 }
 
-void add_cookie(Response& response, std::string_view cookie) { response.insert(Field::set_cookie, cookie); }
+void add_cookie(Response& response, std::string_view cookie) {
+  response.insert(Field::set_cookie, cookie);
+}
 
 }  // namespace tavrel::http

@@ -77,7 +77,9 @@ const Router::Route* Router::find(std::string_view path,
   return best;
 }
 
-bool Router::matches(std::string_view path) const { return find(path, nullptr) != nullptr; }
+bool Router::matches(std::string_view path) const {
+  return find(path, nullptr) != nullptr;
+}
 
 std::optional<Response> Router::dispatch(RequestContext& ctx) const {
   std::map<std::string, std::string, std::less<>> params;
@@ -88,8 +90,9 @@ std::optional<Response> Router::dispatch(RequestContext& ctx) const {
   // HEAD is answered like GET, without the body.
   if (it == r->handlers_.end() && verb == Verb::head) it = r->handlers_.find(Verb::get);
   if (it == r->handlers_.end()) {
-    Response res = r->not_allowed_ == MethodNotAllowed::kSlovenian ? error_response(405, "Metoda ni dovoljena.")
-                                                                     : empty_response(405);
+    Response res = r->not_allowed_ == MethodNotAllowed::kSlovenian
+                       ? error_response(405, "Metoda ni dovoljena.")
+                       : empty_response(405);
     std::string allow;
     for (auto& [v, _] : r->handlers_) {
       if (!allow.empty()) allow += ", ";

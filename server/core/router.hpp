@@ -40,7 +40,8 @@ class Router {
     MethodNotAllowed not_allowed_ = MethodNotAllowed::kEmpty;
   };
 
-  // Registers (or returns the already registered) route for a pattern such as "/api/groups/{groupId}/invites".
+  // Registers (or returns the already registered) route for a pattern such as
+  // "/api/groups/{groupId}/invites".
   Route& route(std::string_view pattern);
 
   // Answers the request when a route's pattern matches its path; nullopt when no route matches.

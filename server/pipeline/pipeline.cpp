@@ -11,7 +11,9 @@ bool is_at_or_under(std::string_view path, std::string_view prefix) {
                             path[prefix.size()] == '/');
 }
 
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
 
 // The header stage leaves these alone: sign-in endpoints, files and the favicon.
 bool skips_headers(std::string_view path) {

@@ -12,7 +12,8 @@ RateLimitCheck make_rate_limit_check(const Config& config) {
     if (name == "KV_REST_API_URL") return set(config.kv_rest_api_url);
     if (name == "KV_REST_API_TOKEN") return set(config.kv_rest_api_token);
     if (name == "REDIS_URL") return set(config.redis_url);
-    if (name == "DESKTOP_ENV_PLATFORM") return config.desktop_platform ? std::optional<std::string>("1") : std::nullopt;
+    if (name == "DESKTOP_ENV_PLATFORM")
+      return config.desktop_platform ? std::optional<std::string>("1") : std::nullopt;
     return std::nullopt;
   };
   auto limiter = std::make_shared<RateLimiter>(std::move(options));

@@ -104,7 +104,9 @@ http::Response asset_response(const http::RequestContext& ctx, const Asset& asse
 
 }  // namespace
 
-std::shared_ptr<AssetSource> folder_source(const std::string& root) { return std::make_shared<FolderSource>(root); }
+std::shared_ptr<AssetSource> folder_source(const std::string& root) {
+  return std::make_shared<FolderSource>(root);
+}
 
 std::string content_type_for(std::string_view path) {
   static const std::pair<std::string_view, std::string_view> types[] = {
@@ -140,9 +142,19 @@ std::string content_type_for(std::string_view path) {
 bool is_page_path(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   static const std::string_view exact[] = {
-      "/landing",     "/login",         "/register",    "/dashboard",  "/dashboard/student",
-      "/dashboard/teacher", "/dashboard/linked-student", "/parent-portal", "/admin", "/admin/users",
-      "/admin/settings", "/ai-chat",    "/video",
+      "/landing",
+      "/login",
+      "/register",
+      "/dashboard",
+      "/dashboard/student",
+      "/dashboard/teacher",
+      "/dashboard/linked-student",
+      "/parent-portal",
+      "/admin",
+      "/admin/users",
+      "/admin/settings",
+      "/ai-chat",
+      "/video",
   };
   for (auto p : exact) {
     if (path == p) return true;

@@ -66,8 +66,9 @@ TEST_F(AuthFlow, EveryFailureLooksTheSameAndSetsNoCookie) {
   for (auto& c : cases) {
     HttpClient client(server_->port());
     auto token = client.csrf_token();
-    auto res = client.post_form("/api/auth/callback/credentials",
-                                {{"email", c.email}, {"password", c.password}, {"csrfToken", token}, {"json", "true"}});
+    auto res = client.post_form(
+        "/api/auth/callback/credentials",
+        {{"email", c.email}, {"password", c.password}, {"csrfToken", token}, {"json", "true"}});
     EXPECT_EQ(res.result_int(), 200u) << c.email;
     auto url = std::string(HttpClient::json(res).at("url").as_string());
     EXPECT_NE(url.find("/login?error=CredentialsSignin&code=credentials"), std::string::npos) << url;

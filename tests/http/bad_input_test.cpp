@@ -33,7 +33,9 @@ std::string raw_exchange(std::uint16_t port, const std::string& bytes) {
   return answer;
 }
 
-std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+std::string status_line(const std::string& answer) {
+  return answer.substr(0, answer.find("\r\n"));
+}
 
 }  // namespace
 
@@ -41,8 +43,9 @@ TEST(BadInput, OversizedBodiesHeadersAndGarbage) {
   ServerProcess server;
   HttpClient client(server.port());
 
-  auto big = client.request(http::Verb::post, "/api/auth/callback/credentials", std::string(2 * 1024 * 1024, 'a'),
-                            {{"Content-Type", "application/x-www-form-urlencoded"}});
+  auto big =
+      client.request(http::Verb::post, "/api/auth/callback/credentials", std::string(2 * 1024 * 1024, 'a'),
+                     {{"Content-Type", "application/x-www-form-urlencoded"}});
   EXPECT_EQ(big.result_int(), 413u);
   EXPECT_EQ(HttpClient::json(big).at("error"), "Payload too large");
 
@@ -59,8 +62,9 @@ TEST(BadInput, OversizedBodiesHeadersAndGarbage) {
 
   // Invalid UTF-8 and junk in a sign-in form: the usual refusal, no crash.
   auto token = client.csrf_token();
-  auto res = client.post_form("/api/auth/callback/credentials", {{"email", "\xff\xfe\xc3"}, {"password", "\xc0\x80"},
-                                                                 {"csrfToken", token}, {"json", "true"}});
+  auto res = client.post_form(
+      "/api/auth/callback/credentials",
+      {{"email", "\xff\xfe\xc3"}, {"password", "\xc0\x80"}, {"csrfToken", token}, {"json", "true"}});
   EXPECT_EQ(res.result_int(), 200u);
   EXPECT_NE(res.body().find("CredentialsSignin"), std::string::npos);
 
@@ -80,9 +84,10 @@ TEST(GracefulStop, InFlightRequestIsAnsweredBeforeTheServerExits) {
   for (auto& [k, v] : client.cookies()) cookies += k + "=" + v + "; ";
   std::string body = "email=slow%40example.com&password=secret-pass&json=true&csrfToken=" + token;
   // A sign-in spends a quarter of a second in bcrypt; the stop arrives while it runs.
-  std::string request = "POST /api/auth/callback/credentials HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookies +
-                        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
+  std::string request =
+      "POST /api/auth/callback/credentials HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookies +
+      "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
   std::string answer;
   std::thread sender([&] { answer = raw_exchange(server.port(), request); });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -21,7 +21,9 @@ namespace {
 // Counting tests must not straddle a window boundary: wait for a fresh minute when one is near.
 void avoid_window_edge() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::system_clock::now().time_since_epoch()).count() % 60000;
+                std::chrono::system_clock::now().time_since_epoch())
+                .count() %
+            60000;
   if (ms > 50000) std::this_thread::sleep_for(std::chrono::milliseconds(60000 - ms + 50));
 }
 
@@ -34,7 +36,8 @@ std::string unique_client(const char* name) {
 class RequestChain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    bridge_ = new tavrel::testing::KvRestBridge(tavrel::testing::TestRedisServer::shared().url(), "bridge-token");
+    bridge_ =
+        new tavrel::testing::KvRestBridge(tavrel::testing::TestRedisServer::shared().url(), "bridge-token");
     ServerOptions options;
     options.env["KV_REST_API_URL"] = bridge_->url();
     options.env["KV_REST_API_TOKEN"] = "bridge-token";
@@ -115,12 +118,13 @@ TEST_F(RequestChain, SecurityHeadersByPath) {
   struct Case {
     const char* path;
     bool headers;
-  } cases[] = {{"/api/health", true},      {"/api/auth/session", false}, {"/dashboard/student", true},
-               {"/video/meeting/abc", false}, {"/landing", false},      {"/dashboard/logo.png", false}};
+  } cases[] = {{"/api/health", true},         {"/api/auth/session", false}, {"/dashboard/student", true},
+               {"/video/meeting/abc", false}, {"/landing", false},          {"/dashboard/logo.png", false}};
   for (auto& c : cases) {
     auto res = from(unique_client("headers"), c.path);
-    for (const char* name : {"X-Frame-Options", "X-Content-Type-Options", "X-XSS-Protection", "Referrer-Policy",
-                             "Permissions-Policy", "Content-Security-Policy", "Strict-Transport-Security"}) {
+    for (const char* name :
+         {"X-Frame-Options", "X-Content-Type-Options", "X-XSS-Protection", "Referrer-Policy",
+          "Permissions-Policy", "Content-Security-Policy", "Strict-Transport-Security"}) {
       EXPECT_EQ(res.find(name) != res.end(), c.headers) << c.path << " " << name;
     }
   }

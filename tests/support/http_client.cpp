@@ -53,7 +53,8 @@ http::Response HttpClient::request(http::Verb verb, const std::string& target, c
 }
 
 void HttpClient::store_cookies(const http::Response& res) {
-  for (auto it = res.find(http::Field::set_cookie); it != res.end() && it->name() == http::Field::set_cookie; ++it) {
+  for (auto it = res.find(http::Field::set_cookie); it != res.end() && it->name() == http::Field::set_cookie;
+       ++it) {
     std::string line(it->value());
     std::string pair = line.substr(0, line.find(';'));
     auto eq = pair.find('=');
@@ -67,11 +68,13 @@ void HttpClient::store_cookies(const http::Response& res) {
   }
 }
 
-http::Response HttpClient::post_json(const std::string& target, const boost::json::value& body, http::Verb verb) {
+http::Response HttpClient::post_json(const std::string& target, const boost::json::value& body,
+                                     http::Verb verb) {
   return request(verb, target, boost::json::serialize(body), {{"Content-Type", "application/json"}});
 }
 
-http::Response HttpClient::post_form(const std::string& target, const std::map<std::string, std::string>& fields) {
+http::Response HttpClient::post_form(const std::string& target,
+                                     const std::map<std::string, std::string>& fields) {
   std::string body;
   for (auto& [k, v] : fields) body += (body.empty() ? "" : "&") + url_encode(k) + "=" + url_encode(v);
   return request(http::Verb::post, target, body, {{"Content-Type", "application/x-www-form-urlencoded"}});

@@ -30,8 +30,8 @@ std::vector<std::string> env_list(const std::map<std::string, std::string>& extr
     if (eq != std::string::npos) all[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   // The test's settings win over whatever the developer's shell has.
-  for (const char* name : {"DATABASE_URL", "KV_REST_API_URL", "KV_REST_API_TOKEN", "REDIS_URL", "DESKTOP_ENV_PLATFORM",
-                           "PORT", "HOST", "LOG_LEVEL", "WEB_ROOT"}) {
+  for (const char* name : {"DATABASE_URL", "KV_REST_API_URL", "KV_REST_API_TOKEN", "REDIS_URL",
+                           "DESKTOP_ENV_PLATFORM", "PORT", "HOST", "LOG_LEVEL", "WEB_ROOT"}) {
     all.erase(name);
   }
   for (auto& [k, v] : extra) all[k] = v;
@@ -63,12 +63,17 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 }  // namespace
 
-std::string ServerProcess::binary() { return TAVREL_SERVER_BIN; }
-std::string ServerProcess::source_dir() { return TAVREL_SOURCE_DIR; }
+std::string ServerProcess::binary() {
+  return TAVREL_SERVER_BIN;
+}
+std::string ServerProcess::source_dir() {
+  return TAVREL_SOURCE_DIR;
+}
 
 ServerProcess::ServerProcess(ServerOptions options) {
   std::random_device rd;
-  workdir_ = fs::temp_directory_path() / ("tavrel-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+  workdir_ =
+      fs::temp_directory_path() / ("tavrel-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
   fs::create_directories(workdir_);
   if (options.admin_switch) {
     fs::create_directories(workdir_ / ".admin");
@@ -88,11 +93,13 @@ ServerProcess::ServerProcess(ServerOptions options) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   int devnull = open("/dev/null", O_RDONLY);
-  pid_ = spawn({binary(), "serve", "--host", "127.0.0.1", "--port", "0"}, env_list(env_), workdir_, devnull, out[1]);
+  pid_ = spawn({binary(), "serve", "--host", "127.0.0.1", "--port", "0"}, env_list(env_), workdir_, devnull,
+               out[1]);
   close(devnull);
   close(out[1]);
 
-  // Wait for "listening on http://127.0.0.1:PORT"; keep draining the pipe afterwards so the server never blocks.
+  // Wait for "listening on http://127.0.0.1:PORT"; keep draining the pipe afterwards so the server never
+  // blocks.
   std::string seen;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (port_ == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -106,7 +113,8 @@ ServerProcess::ServerProcess(ServerOptions options) {
     if (at != std::string::npos) {
       auto start = at + std::string("listening on http://127.0.0.1:").size();
       auto end = seen.find_first_not_of("0123456789", start);
-      if (end != std::string::npos) port_ = static_cast<std::uint16_t>(std::stoi(seen.substr(start, end - start)));
+      if (end != std::string::npos)
+        port_ = static_cast<std::uint16_t>(std::stoi(seen.substr(start, end - start)));
     }
   }
   std::thread([fd = out[0]] {
@@ -167,11 +175,12 @@ int ServerProcess::run_command(const std::string& args, const std::string& input
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void ServerProcess::create_user(const std::string& email, const std::string& password, const std::string& role,
-                                const std::string& name) const {
+void ServerProcess::create_user(const std::string& email, const std::string& password,
+                                const std::string& role, const std::string& name) const {
   std::string out;
   // Names with blanks would be split by run_command; tests use one-word names.
-  int status = run_command("create-user --email " + email + " --name " + name + " --role " + role, password + "\n", &out);
+  int status = run_command("create-user --email " + email + " --name " + name + " --role " + role,
+                           password + "\n", &out);
   if (status != 0) throw std::runtime_error("create-user failed: " + out);
 }
 

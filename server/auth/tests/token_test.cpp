@@ -19,7 +19,8 @@ TEST(TokenCodec, RoundTripAndRefusesTamperedOrForeignTokens) {
   tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(codec.decrypt(tampered));
   EXPECT_FALSE(TokenCodec("another-secret-entirely-0123456789abcdef").decrypt(token));
-  for (std::string garbage : std::vector<std::string>{"", "....", "a.b.c.d.e", "not a token", std::string(70000, 'x')}) {
+  for (std::string garbage :
+       std::vector<std::string>{"", "....", "a.b.c.d.e", "not a token", std::string(70000, 'x')}) {
     EXPECT_FALSE(codec.decrypt(garbage)) << garbage.substr(0, 20);
   }
 }

@@ -11,7 +11,9 @@ RequestContext make(Verb verb, std::string target) {
   return RequestContext(std::move(req), "127.0.0.1", false);
 }
 
-Response text(std::string body) { return text_response(200, std::move(body), "text/plain"); }
+Response text(std::string body) {
+  return text_response(200, std::move(body), "text/plain");
+}
 
 }  // namespace
 
@@ -19,16 +21,15 @@ TEST(Router, MatchesLiteralAndParamSegmentsMostSpecificFirst) {
   Router router;
   router.route("/api/users/{id}").get([](RequestContext& c) { return text("id:" + c.param("id")); });
   router.route("/api/users/me").get([](RequestContext&) { return text("me"); });
-  router.route("/api/groups/{groupId}/invites").get([](RequestContext& c) { return text(c.param("groupId")); });
+  router.route("/api/groups/{groupId}/invites").get([](RequestContext& c) {
+    return text(c.param("groupId"));
+  });
 
   struct Case {
     std::string target, body;
   } cases[] = {
-      {"/api/users/me", "me"},
-      {"/api/users/abc", "id:abc"},
-      {"/api/users/a%20b?x=1", "id:a b"},
-      {"/api/groups/g1/invites", "g1"},
-      {"/api/groups/g1/invites/", "g1"},
+      {"/api/users/me", "me"},          {"/api/users/abc", "id:abc"},      {"/api/users/a%20b?x=1", "id:a b"},
+      {"/api/groups/g1/invites", "g1"}, {"/api/groups/g1/invites/", "g1"},
   };
   for (auto& c : cases) {
     auto ctx = make(Verb::get, c.target);
@@ -43,9 +44,9 @@ TEST(Router, MatchesLiteralAndParamSegmentsMostSpecificFirst) {
 TEST(Router, MethodNotAllowedStyles) {
   Router router;
   router.route("/api/health").get([](RequestContext&) { return text("ok"); });
-  router.route("/api/course-forum")
-      .method_not_allowed(MethodNotAllowed::kSlovenian)
-      .get([](RequestContext&) { return text("ok"); });
+  router.route("/api/course-forum").method_not_allowed(MethodNotAllowed::kSlovenian).get([](RequestContext&) {
+    return text("ok");
+  });
 
   auto plain = make(Verb::delete_, "/api/health");
   auto res = router.dispatch(plain);

@@ -13,10 +13,10 @@ TEST(Pipeline, PathFilter) {
   struct Case {
     const char* path;
     bool in;
-  } cases[] = {{"/api", true},         {"/api/health", true},     {"/dashboard", true},
-               {"/dashboard/student", true}, {"/admin", true},    {"/admin/users", true},
-               {"/apix", false},       {"/landing", false},       {"/login", false},
-               {"/video/meeting/x", false}, {"/parent-portal", false}, {"/", false}};
+  } cases[] = {
+      {"/api", true},    {"/api/health", true},       {"/dashboard", true},      {"/dashboard/student", true},
+      {"/admin", true},  {"/admin/users", true},      {"/apix", false},          {"/landing", false},
+      {"/login", false}, {"/video/meeting/x", false}, {"/parent-portal", false}, {"/", false}};
   for (auto& c : cases) EXPECT_EQ(pipeline::in_filter(c.path), c.in) << c.path;
 }
 

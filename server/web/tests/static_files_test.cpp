@@ -57,8 +57,9 @@ TEST_F(StaticFilesTest, AssetsPagesAndNotFound) {
   struct Case {
     const char* path;
     unsigned status;
-  } pages[] = {{"/landing", 200},        {"/dashboard/student", 200}, {"/video/meeting/abc", 200},
-               {"/dashboard/student/courses/c1", 200}, {"/admin/settings", 200}, {"/nope", 404},
+  } pages[] = {{"/landing", 200},           {"/dashboard/student", 200},
+               {"/video/meeting/abc", 200}, {"/dashboard/student/courses/c1", 200},
+               {"/admin/settings", 200},    {"/nope", 404},
                {"/video/meeting/a/b", 404}};
   for (auto& c : pages) {
     auto res = get(c.path);
@@ -69,8 +70,8 @@ TEST_F(StaticFilesTest, AssetsPagesAndNotFound) {
 }
 
 TEST_F(StaticFilesTest, NothingOutsideTheFolderIsReachable) {
-  for (std::string path : {"/../secret.txt", "/assets/..%2F..%2Fsecret.txt", "/%2e%2e/secret.txt", "/link.txt",
-                           "/assets%2fapp-123.js", "/..%5csecret.txt"}) {
+  for (std::string path : {"/../secret.txt", "/assets/..%2F..%2Fsecret.txt", "/%2e%2e/secret.txt",
+                           "/link.txt", "/assets%2fapp-123.js", "/..%5csecret.txt"}) {
     auto res = get(path);
     EXPECT_NE(res.body(), "outside") << path;
     EXPECT_EQ(res.result_int(), 404u) << path;
