@@ -33,7 +33,7 @@ class AssetTable {
     const auto& d = *data_;
     if (d.entries.empty()) return nullptr;
     const KeyHash h = hash_key(key, d.seed);
-    const Displacement disp = d.displacements[h.bucket % d.displacements.size()];
+    const Displacement disp = d.displacements[h.bucket % static_cast<std::uint32_t>(d.displacements.size())];
     const AssetEntry& entry = d.entries[displaced_slot(h, disp, static_cast<std::uint32_t>(d.entries.size()))];
     return entry.key == key ? &entry : nullptr;
   }
