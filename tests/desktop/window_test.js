@@ -65,6 +65,15 @@ result.setSizeRefused = await refusal('window', 'set_size', { width: 100, height
 result.aiProbeRefused = await refusal('core', 'check_ai_availability');
 result.menuUnsupported = await refusal('menu', 'new');
 
+// An emitted event comes back to the listening window as a "tavrel:event" event.
+await invoke('event', 'listen', { event: 'window-test' });
+const received = new Promise((resolve) =>
+  window.addEventListener('tavrel:event', (event) => resolve(event.detail), { once: true }),
+);
+const reached = await invoke('event', 'emit', { event: 'window-test', payload: { hello: 'desktop' } });
+const delivered = await received;
+result.event = `${reached}:${delivered.event}:${delivered.payload.hello}`;
+
 await clickLink('/login');
 await waitFor('the sign-in page', () => location.pathname === '/login' && document.getElementById('email'));
 await clickLink('/register');

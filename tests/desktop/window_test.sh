@@ -64,6 +64,7 @@ expect "app version answered" '"version":"0.1.0"'
 expect "set-size refused" '"setSizeRefused":"command window.set_size is not allowed"'
 expect "menu unsupported" '"menuUnsupported":"command menu.new is unsupported on this platform"'
 expect "unknown command refused" '"aiProbeRefused":"command core.check_ai_availability is not allowed"'
+expect "event round trip" '"event":"1:window-test:desktop"'
 expect "signed in" "\"sessionEmail\":\"$email\""
 expect "student dashboard" '"finalPath":"/dashboard/student"'
 
