@@ -21,6 +21,7 @@
 #include "bridge/core_commands.hpp"
 #include "gui/command_bridge.hpp"
 #include "gui/main_window.hpp"
+#include "gui/native_menus.hpp"
 #include "gui/test_driver.hpp"
 #include "gui/window_commands.hpp"
 #include "logging/logger.hpp"
@@ -102,6 +103,9 @@ int run_shell(const Builder& builder, const Context& context) {
     register_image_commands(registry, resources);
     register_window_commands(registry, window);
     register_webview_commands(registry, window);
+    NativeMenus menus(window, resources, events);
+    register_menu_commands(registry, resources, menus);
+    register_tray_commands(registry, resources, menus);
     CommandBridge bridge(window, registry);
     bridge_ref = &bridge;
     auto test_driver = TestDriver::from_environment(window);

@@ -86,10 +86,10 @@ void register_image_commands(CommandRegistry& registry, ResourceTable& resources
     if (image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) {
       throw CommandError("rgba must hold width * height * 4 bytes");
     }
-    return json::value(resources.add(std::move(image)));
+    return json::value(resources.add_image(std::move(image)));
   });
   registry.add("image", "from_bytes", [&resources](const Caller&, const json::object& args) {
-    return json::value(resources.add(decode(byte_list(args, "bytes"))));
+    return json::value(resources.add_image(decode(byte_list(args, "bytes"))));
   });
   registry.add("image", "from_path", [&resources](const Caller&, const json::object& args) {
     GError* error = nullptr;
@@ -101,7 +101,7 @@ void register_image_commands(CommandRegistry& registry, ResourceTable& resources
     }
     auto image = from_pixbuf(pixbuf);
     g_object_unref(pixbuf);
-    return json::value(resources.add(std::move(image)));
+    return json::value(resources.add_image(std::move(image)));
   });
   registry.add("image", "rgba", [&resources](const Caller&, const json::object& args) {
     const auto image = image_arg(resources, args);

@@ -48,7 +48,17 @@ MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::
   g_object_ref_sink(view_);  // kept until the destructor, even after the window is destroyed
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  layout_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_box_pack_end(layout_, GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(layout_));
+}
+
+void MainWindow::set_menu_bar(GtkWidget* bar) {
+  if (menu_bar_) gtk_widget_destroy(menu_bar_);
+  menu_bar_ = bar;
+  if (!bar) return;
+  gtk_box_pack_start(layout_, bar, FALSE, FALSE, 0);
+  gtk_widget_show_all(bar);
 }
 
 MainWindow::~MainWindow() {

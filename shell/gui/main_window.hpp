@@ -19,6 +19,8 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void open(const std::string& url);
+  // Shows `bar` above the web view in place of the previous one; null removes it.
+  void set_menu_bar(GtkWidget* bar);
   // Closing the window ends the main loop.
   void close();
 
@@ -38,6 +40,8 @@ class MainWindow {
   std::string label_;
   std::string origin_;
   GtkWindow* window_ = nullptr;
+  GtkBox* layout_ = nullptr;
+  GtkWidget* menu_bar_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   GdkPixbuf* icon_ = nullptr;

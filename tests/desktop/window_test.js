@@ -63,7 +63,21 @@ result.innerSize = `${innerSize.width}x${innerSize.height}`;
 result.version = await invoke('app', 'version');
 result.setSizeRefused = await refusal('window', 'set_size', { width: 100, height: 100 });
 result.aiProbeRefused = await refusal('core', 'check_ai_availability');
-result.menuUnsupported = await refusal('menu', 'new');
+result.templateUnsupported = await refusal('tray', 'set_icon_as_template', { rid: 1, asTemplate: true });
+
+// A menu bar built by page code takes its place above the page.
+const hello = await invoke('menu', 'new', { kind: 'MenuItem', options: { id: 'hello', text: 'Hello' } });
+const file = await invoke('menu', 'new', { kind: 'Submenu', options: { text: 'File', items: [hello.rid] } });
+const bar = await invoke('menu', 'new', { kind: 'Menu', options: { items: [file.rid] } });
+await invoke('menu', 'set_as_window_menu', { rid: bar.rid });
+let pageHeight = 600;
+for (let i = 0; i < 400 && pageHeight >= 600; i++) {
+  pageHeight = (await invoke('webview', 'webview_size')).height;
+  if (pageHeight >= 600) await sleep(25);
+}
+result.menuBar = pageHeight < 600 && pageHeight > 500 ? 'shown' : `not shown (page height ${pageHeight})`;
+const tray = await invoke('tray', 'new', { options: { id: 'window-test', tooltip: 'Tavrel' } });
+result.tray = `${(await invoke('tray', 'get_by_id', { id: 'window-test' })) === tray.rid}:${await invoke('tray', 'remove_by_id', { id: 'window-test' })}`;
 
 // An emitted event comes back to the listening window as a "tavrel:event" event.
 await invoke('event', 'listen', { event: 'window-test' });

@@ -49,6 +49,7 @@ rm -f "$TAVREL_DESKTOP_TEST_SCREENSHOT"
 status=0
 "$bin" >"$work/out.txt" 2>"$work/err.txt" || status=$?
 cp "$work/out.txt" "$artifacts/desktop-output.txt"
+cp "$work/err.txt" "$artifacts/desktop-errors.txt"
 [ "$status" -eq 0 ] || fail "tavrel-desktop exited with $status"
 result=$(sed -n 's/^TAVREL-TEST-RESULT //p' "$work/out.txt")
 [ -n "$result" ] || fail "the page script did not finish"
@@ -62,7 +63,9 @@ expect "no message handlers among the page's globals" '"webkit":"undefined"'
 expect "inner size answered" '"innerSize":"800x600"'
 expect "app version answered" '"version":"0.1.0"'
 expect "set-size refused" '"setSizeRefused":"command window.set_size is not allowed"'
-expect "menu unsupported" '"menuUnsupported":"command menu.new is unsupported on this platform"'
+expect "macOS-only command unsupported" '"templateUnsupported":"command tray.set_icon_as_template is unsupported on this platform"'
+expect "menu bar" '"menuBar":"shown"'
+expect "tray icon" '"tray":"true:true"'
 expect "unknown command refused" '"aiProbeRefused":"command core.check_ai_availability is not allowed"'
 expect "event round trip" '"event":"1:window-test:desktop"'
 expect "signed in" "\"sessionEmail\":\"$email\""
