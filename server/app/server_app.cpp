@@ -12,6 +12,7 @@
 #include "model/store.hpp"
 #include "pipeline/pipeline.hpp"
 #include "pipeline/rate_limit_check.hpp"
+#include "realtime/portal/realtime_service.hpp"
 
 namespace tavrel {
 
@@ -28,19 +29,26 @@ ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
   sessions_ = std::make_unique<auth::SessionService>(config.session_secret,
                                                      std::make_shared<StoreUserDirectory>(*store_));
   services_ = std::make_unique<api::Services>(api::Services{options_.config, *store_, *sessions_});
-  pipeline_ = std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config));
+  pipeline_ =
+      std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config));
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
   static_files_ = std::make_unique<web::StaticFiles>(options_.assets);
 
   auth::register_auth_routes(router_, *sessions_);
   api::register_all(router_, *services_);
 
-  http_ = std::make_unique<http::HttpServer>(config, [this](http::RequestContext& ctx) { return handle(ctx); });
+  http_ =
+      std::make_unique<http::HttpServer>(config, [this](http::RequestContext& ctx) { return handle(ctx); });
+  realtime_ = std::make_unique<realtime::RealtimeService>(*http_, *store_, *sessions_,
+                                                          realtime::RealtimeSettings::from_env(config));
 }
 
-ServerApp::~ServerApp() { stop(); }
+ServerApp::~ServerApp() {
+  stop();
+}
 
 std::uint16_t ServerApp::start() {
+  realtime_->start();
   port_ = http_->listen(options_.config.host, options_.config.port);
   http_->start();
   started_ = true;
@@ -52,6 +60,7 @@ void ServerApp::stop() {
   if (!started_) return;
   started_ = false;
   http_->stop();
+  realtime_->stop();
   logger().info("Server stopped");
   logger().flush();
 }

@@ -23,6 +23,9 @@ class RequestPipeline;
 namespace api {
 struct Services;
 }
+namespace realtime {
+class RealtimeService;
+}
 
 struct AppOptions {
   Config config;
@@ -58,6 +61,7 @@ class ServerApp {
   std::unique_ptr<web::StaticFiles> static_files_;
   http::Router router_;
   std::unique_ptr<http::HttpServer> http_;
+  std::unique_ptr<realtime::RealtimeService> realtime_;
   std::uint16_t port_ = 0;
   bool started_ = false;
 };

@@ -1,0 +1,201 @@
+#include "realtime/portal/realtime_service.hpp"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "api/study-rooms/study_rooms.hpp"
+#include "auth/session.hpp"
+#include "model/store.hpp"
+#include "realtime/engine/server.hpp"
+#include "realtime/portal/canvas_presence.hpp"
+#include "realtime/portal/member.hpp"
+#include "realtime/portal/redis_bus.hpp"
+#include "realtime/socket/server.hpp"
+#include "redis/resp_client.hpp"
+
+namespace tavrel::realtime {
+
+namespace json = boost::json;
+namespace asio = boost::asio;
+using portal::Member;
+
+namespace {
+
+std::size_t number_setting(const char* name, std::size_t fallback, std::size_t minimum) {
+  const std::string text = env_or(name, "");
+  if (text.empty()) return fallback;
+  std::size_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || value < minimum) {
+    throw std::invalid_argument(std::string(name) + " must be a whole number of at least " + std::to_string(minimum));
+  }
+  return value;
+}
+
+std::string node_key(const std::string& node) { return "tavrel:rt:node:" + node; }
+constexpr const char* kNodesKey = "tavrel:rt:nodes";
+
+}  // namespace
+
+RealtimeSettings RealtimeSettings::from_env(const Config& config) {
+  RealtimeSettings s;
+  s.ping_interval = std::chrono::milliseconds(number_setting("REALTIME_PING_INTERVAL", 25000, 50));
+  s.ping_timeout = std::chrono::milliseconds(number_setting("REALTIME_PING_TIMEOUT", 20000, 50));
+  s.connect_timeout = std::chrono::milliseconds(number_setting("REALTIME_CONNECT_TIMEOUT", 45000, 50));
+  s.max_payload = number_setting("REALTIME_MAX_PAYLOAD", 1000000, 1024);
+  s.max_connections_per_address = number_setting("REALTIME_MAX_CONNECTIONS_PER_ADDRESS", 256, 1);
+  s.redis_url = config.redis_url;
+  return s;
+}
+
+struct RealtimeService::State {
+  http::HttpServer& http;
+  model::Store& store;
+  auth::SessionService& sessions;
+  RealtimeSettings settings;
+  std::string node = engine::random_id();
+  std::shared_ptr<redis::RedisClient> redis;
+  std::shared_ptr<engine::Server> engine;
+  std::shared_ptr<socket::Server> io;
+  std::shared_ptr<portal::RedisBus> bus;
+  std::unique_ptr<portal::CanvasPresence> canvases;
+  std::unique_ptr<portal::Portal> portal;
+  std::thread sweeper;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  bool started = false;
+};
+
+RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, auth::SessionService& sessions,
+                                 RealtimeSettings settings)
+    : state_(new State{http, store, sessions, std::move(settings)}) {
+  auto& s = *state_;
+  engine::Options options;
+  options.ping_interval = s.settings.ping_interval;
+  options.ping_timeout = s.settings.ping_timeout;
+  options.max_payload = s.settings.max_payload;
+  options.max_connections_per_address = s.settings.max_connections_per_address;
+  s.engine = std::make_shared<engine::Server>(http.io(), options);
+  s.io = std::make_shared<socket::Server>(s.engine, socket::ServerOptions{s.settings.connect_timeout});
+  s.io->attach();
+  if (!s.settings.redis_url.empty()) {
+    s.redis = std::make_shared<redis::RespClient>(redis::parseRedisUrl(s.settings.redis_url), redis::RedisTimeouts{});
+    s.bus = std::make_shared<portal::RedisBus>(s.settings.redis_url, s.node, s.io);
+    s.io->set_bus(s.bus);
+  }
+  s.canvases = std::make_unique<portal::CanvasPresence>(s.node, s.redis);
+  auto& nsp = s.io->of("/");
+  s.portal.reset(new portal::Portal{store, http.workers(), nsp, *s.canvases, s.node});
+
+  // Every connection signs in with the session cookie; a claimed userId must be the session's.
+  nsp.use([&s](const socket::SocketPtr& socket, std::function<void(std::optional<socket::ConnectError>)> next) {
+    asio::post(s.http.workers(), [&s, socket, next = std::move(next)] {
+      try {
+        http::RequestContext ctx(socket->handshake().request, socket->handshake().remote_address, false);
+        auto session = s.sessions.auth(ctx);
+        if (!session) return next(socket::ConnectError{"Unauthorized", nullptr});
+        if (const auto* claimed = socket->auth().if_contains("userId"); claimed && !claimed->is_null()) {
+          if (!claimed->is_string() || claimed->as_string() != session->user.id) {
+            return next(socket::ConnectError{"Forbidden", json::object{{"reason", "userId is not the signed-in user"}}});
+          }
+        }
+        auto member = std::make_shared<Member>();
+        member->user_id = session->user.id;
+        member->name = session->user.name.value_or("");
+        member->role = session->user.role;
+        socket->data() = member;  // the socket is not shared with any other thread yet
+        next(std::nullopt);
+      } catch (const std::exception& e) {
+        logger().warn("Real-time sign-in check failed", {{"error", e.what()}});
+        next(socket::ConnectError{"Server error", nullptr});
+      }
+    });
+  });
+  nsp.on_connection([&s](const socket::SocketPtr& socket) {
+    portal::register_group_presence(*s.portal, socket);
+    portal::register_canvas_events(*s.portal, socket);
+    portal::register_peer_review_events(*s.portal, socket);
+    portal::register_study_room_events(*s.portal, socket);
+  });
+}
+
+RealtimeService::~RealtimeService() { stop(); }
+
+void RealtimeService::start() {
+  auto& s = *state_;
+  s.http.set_async_endpoint(s.engine);
+  s.started = true;
+  if (!s.redis) {
+    // One process alone: presence left over from an earlier run is stale.
+    try {
+      api::study_rooms::StudyRooms rooms(s.store);
+      rooms.leave_nodes(rooms.nodes_other_than(s.node));
+    } catch (const std::exception& e) {
+      logger().warn("Clearing stale study-room presence failed", {{"error", e.what()}});
+    }
+    return;
+  }
+  s.bus->start();
+  s.sweeper = std::thread([this] { sweep_loop(); });
+}
+
+// With Redis: keeps this process's liveness key fresh and takes the users of processes whose key expired
+// (they died) out of the lists. The key lives for one heartbeat time-out.
+void RealtimeService::sweep_loop() {
+  auto& s = *state_;
+  const auto lifetime = s.settings.ping_interval + s.settings.ping_timeout;
+  const auto period = std::max(std::chrono::milliseconds(50), lifetime / 4);
+  bool first = true;
+  while (true) {
+    try {
+      s.redis->command({"SET", node_key(s.node), "1", "PX", std::to_string(lifetime.count())});
+      s.redis->command({"SADD", kNodesKey, s.node});
+      std::vector<std::string> dead;
+      auto nodes = s.redis->command({"SMEMBERS", kNodesKey});
+      std::vector<std::string> candidates;
+      if (nodes.is_array()) {
+        for (const auto& n : nodes.as_array()) {
+          if (n.is_string() && n.as_string() != s.node) candidates.emplace_back(n.as_string());
+        }
+      }
+      if (first) {
+        // Processes that held study-room seats before Redis knew them (an earlier run).
+        for (auto& n : api::study_rooms::StudyRooms(s.store).nodes_other_than(s.node)) candidates.push_back(n);
+      }
+      for (const auto& n : candidates) {
+        if (s.redis->command({"EXISTS", node_key(n)}) != json::value(0)) continue;
+        // Only the process whose SREM wins announces the departure.
+        auto removed = s.redis->command({"SREM", kNodesKey, n});
+        if (removed == json::value(1) || first) dead.push_back(n);
+      }
+      if (!dead.empty()) portal::announce_departures(*s.portal, dead);
+      first = false;
+    } catch (const std::exception& e) {
+      logger().warn("Real-time presence sweep failed", {{"error", e.what()}});
+    }
+    std::unique_lock lock(s.mutex);
+    if (s.wake.wait_for(lock, period, [&s] { return s.stopping; })) return;
+  }
+}
+
+void RealtimeService::stop() {
+  auto& s = *state_;
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.stopping) return;
+    s.stopping = true;
+  }
+  s.wake.notify_all();
+  if (s.sweeper.joinable()) s.sweeper.join();
+  if (s.bus) s.bus->stop();
+  if (s.redis && s.started) {
+    try {
+      s.redis->command({"DEL", node_key(s.node)});
+    } catch (const std::exception&) {
+      // Redis gone: the key expires by itself.
+    }
+  }
+}
+
+}  // namespace tavrel::realtime

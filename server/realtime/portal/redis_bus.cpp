@@ -1,0 +1,145 @@
+#include "realtime/portal/redis_bus.hpp"
+
+#include <hiredis/hiredis.h>
+#include <sys/socket.h>
+
+#include <boost/json.hpp>
+
+#include "logging/logger.hpp"
+
+namespace tavrel::realtime::portal {
+
+namespace json = boost::json;
+
+namespace {
+
+// Most messages kept while Redis is unreachable; older ones are dropped.
+constexpr std::size_t kMaxOutbox = 10000;
+
+}  // namespace
+
+RedisBus::RedisBus(const std::string& redis_url, std::string node, std::weak_ptr<socket::Server> server)
+    : endpoint_(redis::parseRedisUrl(redis_url)),
+      node_(std::move(node)),
+      server_(std::move(server)),
+      client_(std::make_shared<redis::RespClient>(endpoint_, redis::RedisTimeouts{})) {}
+
+RedisBus::~RedisBus() { stop(); }
+
+void RedisBus::start() {
+  publisher_ = std::thread([this] { publish_loop(); });
+  subscriber_ = std::thread([this] { subscribe_loop(); });
+}
+
+void RedisBus::stop() {
+  if (stopping_.exchange(true)) return;
+  wake_.notify_all();
+  if (int fd = subscriber_fd_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  if (publisher_.joinable()) publisher_.join();
+  if (subscriber_.joinable()) subscriber_.join();
+}
+
+void RedisBus::publish(const std::string& nsp, const std::string& room, const std::string& except_id,
+                       const std::vector<engine::Packet>& packets) {
+  json::array encoded;
+  for (const auto& p : packets) {
+    encoded.push_back(json::array{p.binary ? 1 : 0, p.binary ? engine::base64_encode(p.data) : p.data});
+  }
+  auto message = json::serialize(json::object{{"n", node_}, {"s", nsp}, {"r", room}, {"x", except_id}, {"p", encoded}});
+  std::lock_guard lock(mutex_);
+  if (outbox_.size() >= kMaxOutbox) outbox_.pop_front();
+  outbox_.push_back(std::move(message));
+  wake_.notify_one();
+}
+
+void RedisBus::publish_loop() {
+  while (true) {
+    std::string message;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !outbox_.empty(); });
+      if (stopping_) return;
+      message = std::move(outbox_.front());
+      outbox_.pop_front();
+    }
+    try {
+      client_->command({"PUBLISH", kBusChannel, message});
+    } catch (const std::exception& e) {
+      logger().warn("Real-time broadcast to other processes failed", {{"error", e.what()}});
+    }
+  }
+}
+
+void RedisBus::subscribe_loop() {
+  while (!stopping_) {
+    timeval timeout{1, 0};
+    redisContext* ctx = redisConnectWithTimeout(endpoint_.host.c_str(), endpoint_.port, timeout);
+    bool ok = ctx && !ctx->err;
+    if (ok && !endpoint_.password.empty()) {
+      auto* reply = endpoint_.username.empty()
+                        ? static_cast<redisReply*>(redisCommand(ctx, "AUTH %s", endpoint_.password.c_str()))
+                        : static_cast<redisReply*>(redisCommand(ctx, "AUTH %s %s", endpoint_.username.c_str(),
+                                                                endpoint_.password.c_str()));
+      ok = reply && reply->type != REDIS_REPLY_ERROR;
+      if (reply) freeReplyObject(reply);
+    }
+    if (ok) {
+      redisSetTimeout(ctx, timeval{0, 0});  // block until a message or the shutdown
+      auto* reply = static_cast<redisReply*>(redisCommand(ctx, "SUBSCRIBE %s", kBusChannel));
+      ok = reply && reply->type != REDIS_REPLY_ERROR;
+      if (reply) freeReplyObject(reply);
+    }
+    if (ok) {
+      subscriber_fd_ = ctx->fd;
+      if (stopping_) ::shutdown(ctx->fd, SHUT_RDWR);
+      void* raw = nullptr;
+      while (!stopping_ && redisGetReply(ctx, &raw) == REDIS_OK) {
+        auto* reply = static_cast<redisReply*>(raw);
+        if (reply && reply->type == REDIS_REPLY_ARRAY && reply->elements == 3 && reply->element[2]->type == REDIS_REPLY_STRING) {
+          receive(std::string(reply->element[2]->str, reply->element[2]->len));
+        }
+        if (reply) freeReplyObject(reply);
+      }
+      subscriber_fd_ = -1;
+    }
+    if (!stopping_) logger().warn("Real-time subscription to Redis lost; reconnecting");
+    if (ctx) redisFree(ctx);
+    for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void RedisBus::receive(const std::string& message) {
+  boost::system::error_code ec;
+  auto value = json::parse(message, ec);
+  if (ec || !value.is_object()) return;
+  const auto& o = value.as_object();
+  const auto* node = o.if_contains("n");
+  const auto* nsp = o.if_contains("s");
+  const auto* room = o.if_contains("r");
+  const auto* except = o.if_contains("x");
+  const auto* packets = o.if_contains("p");
+  if (!node || !nsp || !room || !except || !packets || !node->is_string() || !nsp->is_string() ||
+      !room->is_string() || !except->is_string() || !packets->is_array()) {
+    return;
+  }
+  if (node->as_string() == node_) return;  // our own broadcast, already delivered here
+  auto server = server_.lock();
+  auto target = server ? server->find(std::string(nsp->as_string())) : nullptr;
+  if (!target) return;
+  std::vector<engine::Packet> decoded;
+  for (const auto& item : packets->as_array()) {
+    if (!item.is_array() || item.as_array().size() != 2 || !item.as_array()[1].is_string()) return;
+    const bool binary = item.as_array()[0] == json::value(1);
+    std::string data(item.as_array()[1].as_string());
+    if (binary) {
+      auto bytes = engine::base64_decode(data);
+      if (!bytes) return;
+      decoded.push_back(engine::Packet::binary_message(std::move(*bytes)));
+    } else {
+      decoded.push_back(engine::Packet::message(std::move(data)));
+    }
+  }
+  target->deliver(std::string(room->as_string()), decoded, std::string(except->as_string()));
+}
+
+}  // namespace tavrel::realtime::portal
