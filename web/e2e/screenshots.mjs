@@ -4,7 +4,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { DESKTOP, launchBrowser, PHONE } from './lib/browser.mjs';
-import { expectPath, signIn } from './lib/flows.mjs';
+import { expectPath, register, signIn } from './lib/flows.mjs';
 import { startServer } from './lib/server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -51,6 +51,14 @@ try {
     await page.getByRole('button', { name: 'Sign In' }).click();
     await page.getByText('Invalid email or password. Please try again.').waitFor();
     await shoot('login-error');
+    await register(page, {
+      name: 'Marko Kovač',
+      email: `marko.${label}@example.com`,
+      password: account.password,
+      role: 'Teacher',
+    });
+    await page.getByRole('heading', { name: 'Registration Successful!' }).waitFor();
+    await shoot('register-success');
     await page.goto('/register');
     await shoot('register');
     await page.goto('/no-such-page');
