@@ -54,3 +54,9 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist
+
+# The Socket.IO conformance server (port 3000, the protocol test suite's settings).
+.PHONY: conformance-server
+conformance-server: $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) --target tavrel-conformance-server
+	$(BUILD_DIR)/tests/conformance/tavrel-conformance-server --port 3000

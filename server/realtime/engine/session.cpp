@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 
+#include "logging/logger.hpp"
 #include "realtime/engine/replies.hpp"
 
 namespace tavrel::realtime::engine {
@@ -205,6 +206,7 @@ void Session::drop_probe() {
 
 void Session::close_now(const std::string& reason) {
   if (closed_) return;
+  logger().debug("Real-time session closed", {{"reason", reason}});
   closed_ = true;
   ++heartbeat_generation_;
   heartbeat_.cancel();
