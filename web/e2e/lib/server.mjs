@@ -32,6 +32,7 @@ export async function startServer({ bin, webRoot, logFile }) {
   // Rate limiting stays off: no KV store is configured for the run.
   delete env.KV_REST_API_URL;
   delete env.KV_REST_API_TOKEN;
+  delete env.REDIS_URL;
   delete env.PORT;
 
   const log = createWriteStream(logFile);
@@ -42,18 +43,20 @@ export async function startServer({ bin, webRoot, logFile }) {
   });
   child.stderr.pipe(log);
 
-  const baseUrl = await new Promise((resolve, reject) => {
-    let seen = '';
+  const started = new Promise((resolve, reject) => {
+    let seen = ''; // kept only until the address shows up
     const timer = setTimeout(
       () => reject(new Error('tavrel-server did not start in time')),
       STARTUP_TIMEOUT_MS,
     );
     child.stdout.on('data', (chunk) => {
       log.write(chunk);
+      if (seen === null) return;
       seen += chunk.toString();
       const match = seen.match(/listening on (http:\/\/[\d.]+:\d+)/);
       if (match) {
         clearTimeout(timer);
+        seen = null;
         resolve(match[1]);
       }
     });
@@ -62,8 +65,17 @@ export async function startServer({ bin, webRoot, logFile }) {
       reject(new Error(`tavrel-server exited early with code ${code}; see ${logFile}`));
     });
   });
-  child.stdout.on('data', (chunk) => log.write(chunk));
-  await waitForHealth(baseUrl);
+  let baseUrl;
+  try {
+    baseUrl = await started;
+    await waitForHealth(baseUrl);
+  } catch (error) {
+    // A server that never came up is not left behind.
+    if (child.exitCode === null) child.kill('SIGKILL');
+    log.end();
+    rmSync(cwd, { recursive: true, force: true });
+    throw error;
+  }
 
   const adminSwitch = path.join(cwd, '.admin', '.enabled');
   return {
