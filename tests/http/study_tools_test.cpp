@@ -1,0 +1,280 @@
+// Flashcard decks and reviews, focus sessions, study groups, invites and canvas elements against the
+// real server and store.
+#include <regex>
+
+#include "api_test_helpers.hpp"
+
+using namespace tavrel;
+using namespace tavrel::testing;
+using boost::json::array;
+using boost::json::object;
+using boost::json::value;
+
+namespace {
+
+class StudyTools : public SeededSuite {
+ protected:
+
+  // A card in a deck of `owner`'s, made directly in the store (no endpoint writes cards).
+  static model::Flashcard card_of(const std::string& owner) {
+    model::FlashcardDeck deck;
+    deck.title = "Seeded";
+    deck.studentId = world().id_of(owner);
+    deck = world().store().flashcardDeck().create(deck);
+    model::Flashcard card;
+    card.deckId = deck.id;
+    card.front = "front";
+    card.back = "back";
+    return world().store().flashcard().create(card);
+  }
+};
+
+}  // namespace
+
+TEST_F(StudyTools, DecksAreCreatedWithDefaultsAndListedForTheirOwnerOnly) {
+  auto& ana = world().as("deckana");
+  auto& bor = world().as("deckbor");
+  auto res = ana.post_json("/api/flashcards/decks", object{{"title", "'; DROP TABLE users; --"}, {"subject", ""}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  auto deck = body_of(res);
+  EXPECT_EQ(deck.at("title"), "'; DROP TABLE users; --");
+  EXPECT_EQ(deck.at("subject"), "General");
+  EXPECT_EQ(deck.at("materialId"), "default");
+  EXPECT_EQ(deck.at("studentId"), world().id_of("deckana").c_str());
+  EXPECT_EQ(text_of(deck, "createdAt").size(), 24u);
+
+  res = ana.post_json("/api/flashcards/decks", object{{"title", "Biology"}, {"subject", "Science"}});
+  ASSERT_EQ(status_of(res), 201u);
+  const std::string biology = text_of(body_of(res), "id");
+  for (int i = 0; i < 2; ++i) {
+    model::Flashcard card;
+    card.deckId = biology;
+    card.front = "q";
+    card.back = "a";
+    world().store().flashcard().create(card);
+  }
+
+  auto decks = body_of(ana.get("/api/flashcards/decks")).as_array();
+  ASSERT_EQ(decks.size(), 2u);
+  for (auto& d : decks) {
+    const bool is_biology = d.at("id") == biology.c_str();
+    EXPECT_EQ(d.at("_count").at("flashcards"), is_biology ? 2 : 0);
+    EXPECT_EQ(d.at("cardCount"), is_biology ? 2 : 0);
+  }
+  EXPECT_TRUE(body_of(bor.get("/api/flashcards/decks")).as_array().empty());
+}
+
+TEST_F(StudyTools, BadDeckRequestsStoreNothing) {
+  auto& ana = world().as("badana");
+  struct Case {
+    std::string body;
+    unsigned status;
+  } cases[] = {{"{}", 400},
+               {R"({"title":""})", 400},
+               {R"({"title":5})", 400},
+               {R"({"title":"ok","subject":["x"]})", 400},
+               {R"({"title":")" + std::string(5000, 'x') + "\"}", 400},
+               {"not json", 500},
+               {"", 500}};
+  for (auto& c : cases) {
+    auto res = ana.request(http::Verb::post, "/api/flashcards/decks", c.body, {{"Content-Type", "application/json"}});
+    EXPECT_EQ(status_of(res), c.status) << c.body.substr(0, 40);
+    if (c.status == 500) {
+      EXPECT_EQ(error_text(res), "Internal server error");
+    }
+    EXPECT_EQ(res.body().find("DROP"), std::string::npos);
+  }
+  EXPECT_TRUE(body_of(ana.get("/api/flashcards/decks")).as_array().empty());
+}
+
+TEST_F(StudyTools, ReviewCreatesThenUpdatesOneRowOnOwnCardsOnly) {
+  auto& ana = world().as("reviewana");
+  auto& bor = world().as("reviewbor");
+  auto card = card_of("reviewana");
+
+  auto first = ana.post_json("/api/flashcards/review", object{{"flashcardId", card.id}, {"quality", 0}});
+  ASSERT_EQ(status_of(first), 200u) << first.body();
+  auto created = body_of(first);
+  EXPECT_EQ(created.at("quality"), 3);
+  EXPECT_EQ(created.at("interval"), 1);
+  EXPECT_EQ(created.at("nextReview"), created.at("lastReviewed"));
+
+  auto second = body_of(ana.post_json("/api/flashcards/review", object{{"flashcardId", card.id}, {"quality", 5}}));
+  EXPECT_EQ(second.at("id"), created.at("id"));
+  EXPECT_EQ(second.at("quality"), 5);
+  EXPECT_EQ(second.at("interval"), 1);
+  EXPECT_EQ(second.at("nextReview"), created.at("nextReview"));  // never moved forward
+  EXPECT_EQ(world().store().flashcardReview().count(
+                model::Query<model::FlashcardReview>(model::eq(&model::FlashcardReview::flashcardId, card.id))),
+            1);
+
+  // Someone else's card, or no card at all, is not found; the stored review stays as it was.
+  auto res = bor.post_json("/api/flashcards/review", object{{"flashcardId", card.id}, {"quality", 1}});
+  EXPECT_EQ(status_of(res), 404u);
+  EXPECT_EQ(error_text(res), "Flashcard not found");
+  EXPECT_EQ(status_of(ana.post_json("/api/flashcards/review", object{{"flashcardId", "no-such-card"}})), 404u);
+  EXPECT_EQ(world().store().flashcardReview().find_by_flashcard_id(card.id)->quality, 5);
+
+  // A review without its card takes the failure path; wrong types and ranges are refused.
+  res = ana.post_json("/api/flashcards/review", object{{"quality", 4}});
+  EXPECT_EQ(status_of(res), 500u);
+  EXPECT_EQ(error_text(res), "Internal server error");
+  for (value quality : {value(6), value(-1), value("5"), value(2.5)}) {
+    res = ana.post_json("/api/flashcards/review", object{{"flashcardId", card.id}, {"quality", quality}});
+    EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(quality);
+  }
+  EXPECT_EQ(status_of(ana.post_json("/api/flashcards/review", object{{"flashcardId", std::string(300, 'x')}})),
+            400u);
+  EXPECT_EQ(world().store().flashcardReview().find_by_flashcard_id(card.id)->quality, 5);
+}
+
+TEST_F(StudyTools, FocusSessionsTakeDefaultsAndListNewestFirst) {
+  auto& ana = world().as("focusana");
+  auto& bor = world().as("focusbor");
+  struct Case {
+    object body;
+    int duration;
+    const char* music;
+  } cases[] = {{object{{"duration", 0}}, 25, "disabled"},
+               {object{{"duration", 50}, {"music", true}}, 50, "enabled"},
+               {object{{"music", "yes"}}, 25, "enabled"},
+               {object{{"music", false}, {"musicType", "rain"}}, 25, "disabled"}};
+  for (auto& c : cases) {
+    auto res = ana.post_json("/api/focus/sessions", c.body);
+    ASSERT_EQ(status_of(res), 201u) << res.body();
+    auto row = body_of(res);
+    EXPECT_EQ(row.at("duration"), c.duration);
+    EXPECT_EQ(row.at("musicType"), c.music);
+    EXPECT_EQ(row.at("pomodoroCycles"), 1);
+    EXPECT_EQ(text_of(row, "completedAt").size(), 24u);
+  }
+  auto list = body_of(ana.get("/api/focus/sessions")).as_array();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list.front().at("musicType"), "disabled");  // the last one stored comes first
+  EXPECT_EQ(list.back().at("duration"), 25);
+  EXPECT_GE(list.front().at("createdAt").as_string(), list.back().at("createdAt").as_string());
+
+  for (value duration : {value("abc"), value(-5), value(1.5), value(100000000)}) {
+    EXPECT_EQ(status_of(ana.post_json("/api/focus/sessions", object{{"duration", duration}})), 400u);
+  }
+  EXPECT_EQ(body_of(ana.get("/api/focus/sessions")).as_array().size(), 4u);
+  EXPECT_TRUE(body_of(bor.get("/api/focus/sessions")).as_array().empty());
+}
+
+TEST_F(StudyTools, GroupsListWhereTheCallerIsAMember) {
+  auto& ana = world().as("groupana");
+  auto& bor = world().as("groupbor");
+  auto res = ana.post_json("/api/groups", object{{"name", "Kemija"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  auto group = body_of(res);
+  EXPECT_EQ(group.at("teacherId"), world().id_of("groupana").c_str());
+  EXPECT_TRUE(group.at("description").is_null());
+
+  auto mine = body_of(ana.get("/api/groups")).as_array();
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine.front().at("id"), group.at("id"));
+  EXPECT_TRUE(body_of(bor.get("/api/groups")).as_array().empty());
+
+  for (auto body : {object{}, object{{"name", ""}}, object{{"name", 7}}, object{{"name", std::string(300, 'n')}}}) {
+    EXPECT_EQ(status_of(bor.post_json("/api/groups", body)), 400u) << boost::json::serialize(body);
+  }
+  EXPECT_TRUE(body_of(bor.get("/api/groups")).as_array().empty());
+}
+
+TEST_F(StudyTools, InvitesHaveRandomCodesDefaultsAndNeedGroupMembership) {
+  auto& ana = world().as("inviteana");
+  auto& bor = world().as("invitebor");
+  const std::regex code_form("[0-9A-Z]{6}");
+  std::string codes[2];
+  for (auto& code : codes) {
+    auto res = ana.post_json("/api/groups/invites", object{});
+    ASSERT_EQ(status_of(res), 201u) << res.body();
+    auto invite = body_of(res);
+    code = text_of(invite, "code");
+    EXPECT_TRUE(std::regex_match(code, code_form)) << code;
+    EXPECT_EQ(invite.at("title"), "Study Group Invite");
+    EXPECT_EQ(invite.at("description"), "");
+    EXPECT_EQ(invite.at("maxMembers"), 10);
+    EXPECT_TRUE(invite.at("expiresAt").is_null());
+    EXPECT_TRUE(invite.at("groupId").is_null());
+    EXPECT_EQ(invite.at("creatorId"), world().id_of("inviteana").c_str());
+  }
+  EXPECT_NE(codes[0], codes[1]);
+
+  const std::string group_id = text_of(body_of(ana.post_json("/api/groups", object{{"name", "Fizika"}})), "id");
+  auto res = ana.post_json("/api/groups/invites", object{{"groupId", group_id},
+                                                        {"title", "Pridruži se"},
+                                                        {"maxMembers", 4},
+                                                        {"expiresAt", "2030-01-02T03:04:05.006Z"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_EQ(body_of(res).at("groupId"), group_id.c_str());
+  EXPECT_EQ(body_of(res).at("expiresAt"), "2030-01-02T03:04:05.006Z");
+  EXPECT_EQ(body_of(res).at("maxMembers"), 4);
+
+  // A group the caller is not in, or no group at all.
+  res = bor.post_json("/api/groups/invites", object{{"groupId", group_id}});
+  EXPECT_EQ(status_of(res), 403u);
+  EXPECT_EQ(status_of(bor.post_json("/api/groups/invites", object{{"groupId", "no-such-group"}})), 404u);
+  for (auto body : {object{{"expiresAt", "tomorrow"}}, object{{"expiresAt", 5}}, object{{"maxMembers", "ten"}},
+                    object{{"maxMembers", -3}}, object{{"title", array{}}}}) {
+    EXPECT_EQ(status_of(bor.post_json("/api/groups/invites", body)), 400u) << boost::json::serialize(body);
+  }
+  EXPECT_TRUE(body_of(bor.get("/api/groups/invites")).as_array().empty());
+  EXPECT_EQ(body_of(ana.get("/api/groups/invites")).as_array().size(), 3u);
+}
+
+TEST_F(StudyTools, CanvasElementsOfStoredGroupsAreForMembersOnly) {
+  auto& ana = world().as("canvasana");
+  auto& bor = world().as("canvasbor");
+  auto& tea = world().as("canvastea", "TEACHER");
+
+  // The community canvas has no stored group: every signed-in user may draw on it.
+  auto res = ana.post_json("/api/groups/canvases/default-canvas/elements", object{});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  auto element = body_of(res);
+  EXPECT_EQ(element.at("type"), "text");
+  EXPECT_EQ(element.at("content"), "");
+  EXPECT_EQ(element.at("positionX").to_number<double>(), 0);
+  EXPECT_EQ(element.at("positionY").to_number<double>(), 0);
+  EXPECT_EQ(element.at("width").to_number<double>(), 100);
+  EXPECT_EQ(element.at("height").to_number<double>(), 100);
+  EXPECT_EQ(element.at("canvasId"), "default-canvas");
+  res = bor.post_json("/api/groups/canvases/default-canvas/elements",
+                      object{{"type", "rectangle"}, {"text", "box"}, {"positionX", -12.5}, {"width", 40}});
+  ASSERT_EQ(status_of(res), 201u);
+  EXPECT_EQ(body_of(res).at("positionX").to_number<double>(), -12.5);
+  auto listed = body_of(bor.get("/api/groups/canvases/default-canvas/elements")).as_array();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].at("id"), element.at("id"));
+
+  // A canvas of a stored group: its teacher (who created it) and members only.
+  const std::string group_id = text_of(body_of(tea.post_json("/api/groups", object{{"name", "Razred"}})), "id");
+  model::GroupMember member;
+  member.groupId = group_id;
+  member.studentId = world().id_of("canvasana");
+  world().store().groupMember().create(member);
+  model::SharedCanvas canvas;
+  canvas.groupId = group_id;
+  canvas.title = "Board";
+  canvas = world().store().sharedCanvas().create(canvas);
+  const std::string path = "/api/groups/canvases/" + canvas.id + "/elements";
+
+  EXPECT_EQ(status_of(ana.post_json(path, object{{"text", "member"}})), 201u);
+  EXPECT_EQ(status_of(tea.post_json(path, object{{"text", "teacher"}})), 201u);
+  EXPECT_EQ(body_of(tea.get(path)).as_array().size(), 2u);
+  res = bor.get(path);
+  EXPECT_EQ(status_of(res), 403u);
+  EXPECT_EQ(res.body().find("member"), std::string::npos);
+  EXPECT_EQ(status_of(bor.post_json(path, object{{"text", "intruder"}})), 403u);
+  EXPECT_EQ(body_of(ana.get(path)).as_array().size(), 2u);
+
+  // Malformed fields and ids.
+  for (auto body : {object{{"positionX", "left"}}, object{{"width", -5}}, object{{"type", 3}},
+                    object{{"height", std::string("100")}}}) {
+    EXPECT_EQ(status_of(ana.post_json("/api/groups/canvases/default-canvas/elements", body)), 400u)
+        << boost::json::serialize(body);
+  }
+  EXPECT_EQ(status_of(ana.get("/api/groups/canvases/" + std::string(100, 'c') + "/elements")), 400u);
+  EXPECT_EQ(body_of(ana.get("/api/groups/canvases/x'OR'1'='1/elements")).as_array().size(), 0u);
+  EXPECT_EQ(body_of(ana.get("/api/groups/canvases/default-canvas/elements")).as_array().size(), 2u);
+}
