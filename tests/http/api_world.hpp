@@ -1,0 +1,99 @@
+// One running server per test program, with accounts made on demand, for the HTTP tests of the JSON
+// API. Every account has an e-mail of its own, and tests search lists rather than compare them whole,
+// so they hold on any store the server is given (a fresh SQLite file, or PostgreSQL with
+// TAVREL_TEST_PG_URL).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "support/http_client.hpp"
+#include "support/server_process.hpp"
+
+namespace tavrel::testing {
+
+inline constexpr const char* kTestPassword = "secret-pass";
+
+struct Account {
+  std::string id;
+  std::string email;
+  std::string role;
+  std::shared_ptr<HttpClient> client;  // signed in
+  HttpClient& http() const { return *client; }
+};
+
+class ApiWorld {
+ public:
+  // Started at first use, stopped when the test program ends.
+  static ServerProcess& server() {
+    auto& slot = instance();
+    if (!slot) slot = std::make_unique<ServerProcess>();
+    return *slot;
+  }
+  static void stop() { instance().reset(); }
+
+  // A new address no other account of this or an earlier run has.
+  static std::string unique_email(const std::string& hint) {
+    static std::atomic<int> counter{0};
+    static const std::string run = std::to_string(std::random_device{}());
+    return hint + "-" + run + "-" + std::to_string(++counter) + "@example.com";
+  }
+
+  // Creates an account through the command line and signs it in.
+  static Account account(const std::string& role, const std::string& hint = "user") {
+    Account a;
+    a.email = unique_email(hint);
+    a.role = role;
+    server().create_user(a.email, kTestPassword, role, hint);
+    a.client = std::make_shared<HttpClient>(server().port());
+    if (!a.client->sign_in(a.email, kTestPassword)) throw std::runtime_error("sign-in failed for " + a.email);
+    auto me = HttpClient::json(a.client->get("/api/users/me"));
+    a.id = std::string(me.at("id").as_string());
+    return a;
+  }
+
+  static HttpClient anonymous() { return HttpClient(server().port()); }
+
+ private:
+  static std::unique_ptr<ServerProcess>& instance() {
+    static std::unique_ptr<ServerProcess> server;
+    return server;
+  }
+};
+
+class ApiWorldEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { ApiWorld::stop(); }
+};
+
+inline ::testing::Environment* const kApiWorldEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApiWorldEnvironment);
+
+// The element of a JSON array whose `field` equals `value`; null when there is none.
+inline boost::json::value find_by(const boost::json::value& list, const std::string& field, const std::string& value) {
+  if (!list.is_array()) return nullptr;
+  for (const auto& item : list.as_array()) {
+    if (item.is_object() && item.as_object().contains(field) && item.at(field).is_string() &&
+        item.at(field).as_string() == value) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
+// A JSON text as a std::string (other values in their JSON form), for comparing with ids and e-mails.
+inline std::string as_text(const boost::json::value& v) {
+  return v.is_string() ? std::string(v.get_string()) : boost::json::serialize(v);
+}
+
+inline std::string error_of(const http::Response& res) {
+  auto body = HttpClient::json(res);
+  if (!body.is_object() || !body.as_object().contains("error") || !body.at("error").is_string()) return "";
+  return std::string(body.at("error").as_string());
+}
+
+}  // namespace tavrel::testing
