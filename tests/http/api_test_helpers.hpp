@@ -1,12 +1,10 @@
 #pragma once
-// For the API tests that seed rows no endpoint writes: a server with its store opened beside it,
-// signed-in clients per account name, and small readers for answers. TAVREL_TEST_DATABASE_URL points
-// the server at another store (PostgreSQL, for example); e-mails are unique per run, so a shared
-// store never meets an account twice.
+// For the API tests that seed rows no endpoint writes: a server with its store opened beside it (the
+// SQLite file, or the PostgreSQL database ServerProcess made for it), signed-in clients per account
+// name, and small readers for answers.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <memory>
@@ -39,14 +37,9 @@ inline std::string text_of(const boost::json::value& v, std::string_view key) {
 // A running server, its store, and accounts signed in by name.
 class SeededServer {
  public:
-  explicit SeededServer(ServerOptions options = {}) {
-    if (const char* url = std::getenv("TAVREL_TEST_DATABASE_URL"); url && *url && !options.env.contains("DATABASE_URL"))
-      options.env["DATABASE_URL"] = url;
-    server_ = std::make_unique<ServerProcess>(options);
-    const auto chosen = options.env.find("DATABASE_URL");
-    store_ = std::make_unique<model::Store>(
-        model::StoreOptions{chosen == options.env.end() ? server_->database_url() : chosen->second, 2});
-  }
+  explicit SeededServer(ServerOptions options = {})
+      : server_(std::make_unique<ServerProcess>(std::move(options))),
+        store_(std::make_unique<model::Store>(model::StoreOptions{server_->database_url(), 2})) {}
 
   // Creates the account (once) and returns a client signed in as it.
   HttpClient& as(const std::string& name, const std::string& role = "STUDENT") {
