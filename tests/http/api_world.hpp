@@ -74,7 +74,8 @@ inline ::testing::Environment* const kApiWorldEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApiWorldEnvironment);
 
 // The element of a JSON array whose `field` equals `value`; null when there is none.
-inline boost::json::value find_by(const boost::json::value& list, const std::string& field, const std::string& value) {
+inline boost::json::value find_by(const boost::json::value& list, const std::string& field,
+                                  const std::string& value) {
   if (!list.is_array()) return nullptr;
   for (const auto& item : list.as_array()) {
     if (item.is_object() && item.as_object().contains(field) && item.at(field).is_string() &&

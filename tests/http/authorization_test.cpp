@@ -16,8 +16,8 @@ namespace {
 
 // The callers of the table. The course belongs to `owner`; `member` is enrolled in it.
 enum Caller { kNone, kMember, kOutsider, kParent, kOwner, kOtherTeacher, kAdmin };
-const char* const kCallerNames[] = {"no session", "enrolled student", "other student", "parent",
-                                    "owning teacher", "other teacher", "admin"};
+const char* const kCallerNames[] = {"no session",     "enrolled student", "other student", "parent",
+                                    "owning teacher", "other teacher",    "admin"};
 
 class Authorization : public ::testing::Test {
  protected:
@@ -30,7 +30,8 @@ class Authorization : public ::testing::Test {
     accounts_[kAdmin] = ApiWorld::account("ADMIN", "admin");
     auto res = client(kOwner).post_json("/api/courses", object{{"title", "Zgodovina"}});
     course_id_ = std::string(HttpClient::json(res).at("id").as_string());
-    res = client(kOwner).post_json("/api/course-members", object{{"courseId", course_id_}, {"email", email(kMember)}});
+    res = client(kOwner).post_json("/api/course-members",
+                                   object{{"courseId", course_id_}, {"email", email(kMember)}});
     ASSERT_EQ(res.result_int(), 201u) << res.body();
   }
 
@@ -64,19 +65,21 @@ class Authorization : public ::testing::Test {
 };
 
 std::map<Caller, unsigned> all(unsigned none, unsigned others) {
-  return {{kNone, none},      {kMember, others},       {kOutsider, others}, {kParent, others},
+  return {{kNone, none},    {kMember, others},       {kOutsider, others}, {kParent, others},
           {kOwner, others}, {kOtherTeacher, others}, {kAdmin, others}};
 }
 
 }  // namespace
 
 TEST_F(Authorization, CourseSideReadsAreForTheTeacherTheMembersAndAdministrators) {
-  const std::map<Caller, unsigned> readers{{kNone, 401},  {kMember, 200},       {kOutsider, 403}, {kParent, 403},
-                                           {kOwner, 200}, {kOtherTeacher, 403}, {kAdmin, 200}};
+  const std::map<Caller, unsigned> readers{{kNone, 401},   {kMember, 200}, {kOutsider, 403},
+                                           {kParent, 403}, {kOwner, 200},  {kOtherTeacher, 403},
+                                           {kAdmin, 200}};
   std::vector<Row> rows;
   for (const char* path : {"/api/course-analytics", "/api/course-forum", "/api/course-members"}) {
-    rows.push_back({path, [this, path](HttpClient& c) { return c.get(std::string(path) + "?courseId=" + course_id_); },
-                    readers});
+    rows.push_back(
+        {path, [this, path](HttpClient& c) { return c.get(std::string(path) + "?courseId=" + course_id_); },
+         readers});
   }
   rows.push_back({"teacher-courses of the member",
                   [this](HttpClient& c) { return c.get("/api/teacher-courses?userId=" + id(kMember)); },
@@ -96,7 +99,8 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
   // Forum posts: whoever may read the forum may post in it.
   check({{"POST /api/course-forum",
           [this](HttpClient& c) {
-            return c.post_json("/api/course-forum", object{{"courseId", course_id_}, {"title", "T"}, {"content", "C"}});
+            return c.post_json("/api/course-forum",
+                               object{{"courseId", course_id_}, {"title", "T"}, {"content", "C"}});
           },
           {{kNone, 401},
            {kMember, 201},
@@ -109,11 +113,14 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
   EXPECT_EQ(posts.size(), 3u);
 
   // Adding members: the course's teacher and administrators; each allowed caller adds a new account.
-  auto newcomer = [](Caller who) { return ApiWorld::account("STUDENT", std::string("new-") + std::to_string(who)); };
+  auto newcomer = [](Caller who) {
+    return ApiWorld::account("STUDENT", std::string("new-") + std::to_string(who));
+  };
   std::map<Caller, std::string> added;
   for (Caller who : {kNone, kMember, kOutsider, kParent, kOwner, kOtherTeacher, kAdmin}) {
     auto account = newcomer(who);
-    auto res = client(who).post_json("/api/course-members", object{{"courseId", course_id_}, {"email", account.email}});
+    auto res = client(who).post_json("/api/course-members",
+                                     object{{"courseId", course_id_}, {"email", account.email}});
     const unsigned expected = who == kNone ? 401 : (who == kOwner || who == kAdmin) ? 201 : 403;
     EXPECT_EQ(res.result_int(), expected) << kCallerNames[who];
     if (expected == 201) added[who] = account.id;
@@ -121,8 +128,9 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
   auto members = HttpClient::json(client(kOwner).get("/api/course-members?courseId=" + course_id_));
   EXPECT_EQ(members.as_array().size(), 3u);
   for (auto& [who, new_id] : added) EXPECT_FALSE(find_by(members, "studentId", new_id).is_null());
-  EXPECT_EQ(error_of(client(kOtherTeacher).post_json("/api/course-members",
-                                                     object{{"courseId", course_id_}, {"email", email(kOutsider)}})),
+  EXPECT_EQ(error_of(client(kOtherTeacher)
+                         .post_json("/api/course-members",
+                                    object{{"courseId", course_id_}, {"email", email(kOutsider)}})),
             "Člane tečaja lahko dodajata le učitelj tečaja ali administrator.");
 }
 
@@ -130,14 +138,17 @@ TEST_F(Authorization, AccountAndAdministrationEndpoints) {
   auto target = ApiWorld::account("STUDENT", "target");
   check({
       {"GET /api/users/me", [](HttpClient& c) { return c.get("/api/users/me"); }, all(401, 200)},
-      {"GET /api/admin/users", [](HttpClient& c) { return c.get("/api/admin/users"); },
+      {"GET /api/admin/users",
+       [](HttpClient& c) { return c.get("/api/admin/users"); },
        {{kNone, 403}, {kMember, 403}, {kParent, 403}, {kOwner, 403}, {kAdmin, 200}}},
-      {"POST /api/admin/users (no fields)", [](HttpClient& c) { return c.post_json("/api/admin/users", object{}); },
+      {"POST /api/admin/users (no fields)",
+       [](HttpClient& c) { return c.post_json("/api/admin/users", object{}); },
        {{kNone, 403}, {kMember, 403}, {kParent, 403}, {kOwner, 403}, {kAdmin, 400}}},
       {"PUT /api/admin/users/{id}",
        [&](HttpClient& c) {
          return c.post_json("/api/admin/users/" + target.id,
-                            object{{"name", "Renamed"}, {"email", target.email}, {"role", "ADMIN"}}, http::Verb::put);
+                            object{{"name", "Renamed"}, {"email", target.email}, {"role", "ADMIN"}},
+                            http::Verb::put);
        },
        {{kNone, 403}, {kMember, 403}, {kParent, 403}, {kOwner, 403}}},
       {"DELETE /api/admin/users/{id}",
@@ -169,7 +180,8 @@ TEST_F(Authorization, SignedInListsShowOnlyTheCallersOwnData) {
     auto list = HttpClient::json(client(who).get("/api/materials"));
     EXPECT_TRUE(find_by(list, "id", private_id).is_null()) << kCallerNames[who];
     EXPECT_TRUE(find_by(list, "id", course_material).is_null()) << kCallerNames[who];
-    EXPECT_TRUE(HttpClient::json(client(who).get("/api/enrollments")).as_array().empty()) << kCallerNames[who];
+    EXPECT_TRUE(HttpClient::json(client(who).get("/api/enrollments")).as_array().empty())
+        << kCallerNames[who];
   }
   auto member_list = HttpClient::json(client(kMember).get("/api/materials"));
   EXPECT_FALSE(find_by(member_list, "id", private_id).is_null());

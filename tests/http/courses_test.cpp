@@ -20,7 +20,8 @@ class CourseWorld : public ::testing::Test {
     teacher_ = ApiWorld::account("TEACHER", "teacher");
     student_ = ApiWorld::account("STUDENT", "student");
     course_ = create_course(teacher_, "Matematika");
-    auto res = teacher_.http().post_json("/api/course-members", object{{"courseId", course_id()}, {"email", student_.email}});
+    auto res = teacher_.http().post_json("/api/course-members",
+                                         object{{"courseId", course_id()}, {"email", student_.email}});
     ASSERT_EQ(res.result_int(), 201u) << res.body();
   }
 
@@ -64,7 +65,8 @@ TEST(CourseEndpoints, WithoutASessionAnswer401) {
       {http::Verb::get, "/api/teacher-courses?userId=x", "Unauthorized"},
   };
   for (auto& c : cases) {
-    auto res = client.request(c.verb, c.path, "{\"title\":\"t\",\"courseId\":\"x\",\"email\":\"a@b.si\",\"content\":\"c\"}",
+    auto res = client.request(c.verb, c.path,
+                              "{\"title\":\"t\",\"courseId\":\"x\",\"email\":\"a@b.si\",\"content\":\"c\"}",
                               {{"content-type", "application/json"}});
     EXPECT_EQ(res.result_int(), 401u) << c.path;
     EXPECT_EQ(error_of(res), c.error) << c.path;
@@ -115,7 +117,8 @@ TEST_F(CourseWorld, CourseFieldsAreStoredAsGivenAndCheckedForTypeAndSize) {
   // A body beyond the server's limit is refused before it reaches the endpoint.
   res = student_.http().post_json("/api/courses", object{{"title", std::string(1536 * 1024, 't')}});
   EXPECT_EQ(res.result_int(), 413u);
-  res = student_.http().request(http::Verb::post, "/api/courses", "{oops", {{"content-type", "application/json"}});
+  res = student_.http().request(http::Verb::post, "/api/courses", "{oops",
+                                {{"content-type", "application/json"}});
   EXPECT_EQ(res.result_int(), 500u);
   EXPECT_EQ(error_of(res), "Internal server error");
 
@@ -126,10 +129,11 @@ TEST_F(CourseWorld, CourseFieldsAreStoredAsGivenAndCheckedForTypeAndSize) {
 
 TEST_F(CourseWorld, EnrollmentsAreTheCallersOwnNewestFirstWithTheirCourse) {
   auto second = create_course(teacher_, "Fizika");
-  ASSERT_EQ(teacher_.http()
-                .post_json("/api/course-members", object{{"courseId", second.at("id")}, {"email", student_.email}})
-                .result_int(),
-            201u);
+  ASSERT_EQ(
+      teacher_.http()
+          .post_json("/api/course-members", object{{"courseId", second.at("id")}, {"email", student_.email}})
+          .result_int(),
+      201u);
   auto res = student_.http().get("/api/enrollments?courseId=ignored");
   ASSERT_EQ(res.result_int(), 200u);
   auto list = HttpClient::json(res).as_array();
@@ -138,20 +142,23 @@ TEST_F(CourseWorld, EnrollmentsAreTheCallersOwnNewestFirstWithTheirCourse) {
   EXPECT_EQ(list[1].at("course").at("title"), "Matematika");
   std::set<std::string> keys;
   for (const auto& [k, _] : list[0].at("course").as_object()) keys.insert(std::string(k));
-  EXPECT_EQ(keys, (std::set<std::string>{"id", "title", "description", "teacherId", "createdAt", "updatedAt"}));
+  EXPECT_EQ(keys,
+            (std::set<std::string>{"id", "title", "description", "teacherId", "createdAt", "updatedAt"}));
   // The teacher has none of their own.
   EXPECT_TRUE(HttpClient::json(teacher_.http().get("/api/enrollments")).as_array().empty());
 }
 
 TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
-  auto res = teacher_.http().post_json("/api/materials", object{{"title", "Vaje"}, {"courseId", course_id()}, {"content", "x"}});
+  auto res = teacher_.http().post_json(
+      "/api/materials", object{{"title", "Vaje"}, {"courseId", course_id()}, {"content", "x"}});
   ASSERT_EQ(res.result_int(), 201u) << res.body();
   auto course_material = HttpClient::json(res);
   EXPECT_EQ(course_material.at("type"), "text");
   EXPECT_EQ(as_text(course_material.at("teacherId")), teacher_.id);
   EXPECT_EQ(as_text(course_material.at("studentId")), teacher_.id);
 
-  res = student_.http().post_json("/api/materials", object{{"title", "Zapiski"}, {"courseId", ""}, {"content", nullptr}});
+  res = student_.http().post_json("/api/materials",
+                                  object{{"title", "Zapiski"}, {"courseId", ""}, {"content", nullptr}});
   ASSERT_EQ(res.result_int(), 201u);
   auto own = HttpClient::json(res);
   EXPECT_TRUE(own.at("courseId").is_null());
@@ -161,7 +168,8 @@ TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
   auto teacher_list = HttpClient::json(teacher_.http().get("/api/materials"));
   EXPECT_EQ(teacher_list.as_array().size(), 1u);
   EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?search=x&courseId=y"))),
-            (std::set<std::string>{std::string(course_material.at("id").as_string()), std::string(own.at("id").as_string())}));
+            (std::set<std::string>{std::string(course_material.at("id").as_string()),
+                                   std::string(own.at("id").as_string())}));
   auto outsider = ApiWorld::account("STUDENT", "outsider");
   EXPECT_TRUE(HttpClient::json(outsider.http().get("/api/materials")).as_array().empty());
 
@@ -213,23 +221,28 @@ TEST_F(CourseWorld, MembersAreAddedByTheirEmailAndListedWithoutPasswords) {
       EXPECT_EQ(error_of(res), c.error);
     }
   }
-  EXPECT_EQ(HttpClient::json(teacher_.http().get("/api/course-members?courseId=" + course_id())).as_array().size(), 1u);
+  EXPECT_EQ(
+      HttpClient::json(teacher_.http().get("/api/course-members?courseId=" + course_id())).as_array().size(),
+      1u);
 }
 
 TEST_F(CourseWorld, AnalyticsCountMembersAndNameTheFirst) {
   auto empty = create_course(teacher_, "Prazen");
   auto res = teacher_.http().get("/api/course-analytics?courseId=" + std::string(empty.at("id").as_string()));
   ASSERT_EQ(res.result_int(), 200u);
-  EXPECT_EQ(HttpClient::json(res),
-            value(object{{"memberCount", 0}, {"avgCompletedTasks", 0}, {"avgScore", 0}, {"topMember", nullptr}}));
+  EXPECT_EQ(
+      HttpClient::json(res),
+      value(object{{"memberCount", 0}, {"avgCompletedTasks", 0}, {"avgScore", 0}, {"topMember", nullptr}}));
 
   auto second = ApiWorld::account("STUDENT", "second");
-  teacher_.http().post_json("/api/course-members", object{{"courseId", course_id()}, {"email", second.email}});
+  teacher_.http().post_json("/api/course-members",
+                            object{{"courseId", course_id()}, {"email", second.email}});
   auto stats = HttpClient::json(student_.http().get("/api/course-analytics?courseId=" + course_id()));
   EXPECT_EQ(stats.at("memberCount"), 2);
   EXPECT_EQ(as_text(stats.at("topMember")), student_.id);
 
-  for (const std::string& query : std::vector<std::string>{"", "?courseId=", "?courseId=" + course_id() + "&courseId=" + course_id(), "?courseid=x"}) {
+  for (const std::string& query : std::vector<std::string>{
+           "", "?courseId=", "?courseId=" + course_id() + "&courseId=" + course_id(), "?courseid=x"}) {
     res = teacher_.http().get("/api/course-analytics" + query);
     EXPECT_EQ(res.result_int(), 400u) << query;
     EXPECT_EQ(error_of(res), "Manjka courseId.");
@@ -247,8 +260,8 @@ TEST_F(CourseWorld, TheForumIsCreatedWithTheFirstPostAndReused) {
   ASSERT_EQ(res.result_int(), 200u);
   EXPECT_EQ(res.body(), "[]");
 
-  res = student_.http().post_json("/api/course-forum",
-                                  object{{"courseId", course_id()}, {"title", "Vprašanje"}, {"content", "Kako?"}});
+  res = student_.http().post_json(
+      "/api/course-forum", object{{"courseId", course_id()}, {"title", "Vprašanje"}, {"content", "Kako?"}});
   ASSERT_EQ(res.result_int(), 201u) << res.body();
   auto first = HttpClient::json(res);
   EXPECT_EQ(as_text(first.at("userId")), student_.id);
@@ -283,7 +296,8 @@ TEST_F(CourseWorld, TheForumIsCreatedWithTheFirstPostAndReused) {
     EXPECT_EQ(res.result_int(), c.status) << serialize(c.body);
     EXPECT_EQ(error_of(res), c.error);
   }
-  res = student_.http().request(http::Verb::post, "/api/course-forum", "not json", {{"content-type", "application/json"}});
+  res = student_.http().request(http::Verb::post, "/api/course-forum", "not json",
+                                {{"content-type", "application/json"}});
   EXPECT_EQ(res.result_int(), 500u);
   EXPECT_EQ(error_of(res), "Napaka pri dodajanju sporočila.");
   EXPECT_EQ(HttpClient::json(teacher_.http().get(path)).as_array().size(), 2u);
@@ -292,10 +306,12 @@ TEST_F(CourseWorld, TheForumIsCreatedWithTheFirstPostAndReused) {
 TEST_F(CourseWorld, TeacherCoursesListCreatedThenJoined) {
   auto other_teacher = ApiWorld::account("TEACHER", "other-teacher");
   auto joined = create_course(other_teacher, "Kemija");
-  other_teacher.http().post_json("/api/course-members", object{{"courseId", joined.at("id")}, {"email", teacher_.email}});
+  other_teacher.http().post_json("/api/course-members",
+                                 object{{"courseId", joined.at("id")}, {"email", teacher_.email}});
   auto own_second = create_course(teacher_, "Biologija");
   // Enrolled in an own course as well: it is listed once, among the created ones.
-  teacher_.http().post_json("/api/course-members", object{{"courseId", course_id()}, {"email", teacher_.email}});
+  teacher_.http().post_json("/api/course-members",
+                            object{{"courseId", course_id()}, {"email", teacher_.email}});
 
   auto res = teacher_.http().get("/api/teacher-courses?userId=" + teacher_.id);
   ASSERT_EQ(res.result_int(), 200u);
@@ -314,13 +330,15 @@ TEST_F(CourseWorld, TeacherCoursesListCreatedThenJoined) {
 
 TEST(CourseRoutes, OtherMethodsAnswer405) {
   auto client = ApiWorld::anonymous();
-  for (const char* path : {"/api/course-analytics", "/api/course-forum", "/api/course-members", "/api/teacher-courses"}) {
+  for (const char* path :
+       {"/api/course-analytics", "/api/course-forum", "/api/course-members", "/api/teacher-courses"}) {
     auto res = client.request(http::Verb::put, path);
     EXPECT_EQ(res.result_int(), 405u) << path;
     EXPECT_EQ(error_of(res), "Metoda ni dovoljena.") << path;
   }
-  for (auto [verb, path] : {std::pair{http::Verb::put, "/api/courses"}, std::pair{http::Verb::post, "/api/enrollments"},
-                            std::pair{http::Verb::delete_, "/api/materials"}}) {
+  for (auto [verb, path] :
+       {std::pair{http::Verb::put, "/api/courses"}, std::pair{http::Verb::post, "/api/enrollments"},
+        std::pair{http::Verb::delete_, "/api/materials"}}) {
     auto res = client.request(verb, path);
     EXPECT_EQ(res.result_int(), 405u) << path;
     EXPECT_TRUE(res.body().empty()) << path;

@@ -23,7 +23,9 @@ std::set<std::string> keys_of(const value& v) {
 
 const std::set<std::string> kAdminFields{"id", "email", "name", "role", "createdAt", "updatedAt"};
 
-http::Response register_account(const value& body) { return ApiWorld::anonymous().post_json("/api/users", body); }
+http::Response register_account(const value& body) {
+  return ApiWorld::anonymous().post_json("/api/users", body);
+}
 
 bool can_sign_in(const std::string& email, const std::string& password) {
   return ApiWorld::anonymous().sign_in(email, password);
@@ -51,14 +53,14 @@ TEST(Registration, CreatesAStudentByDefaultAndAnswersOnlyThePublicFields) {
 
 TEST(Registration, FalseLikeRoleMeansStudentAndTeacherOrParentAreKept) {
   for (value role : {value(nullptr), value(""), value(false), value(0)}) {
-    auto res = register_account(
-        object{{"email", ApiWorld::unique_email("role")}, {"name", "N"}, {"password", "secret1"}, {"role", role}});
+    auto res = register_account(object{
+        {"email", ApiWorld::unique_email("role")}, {"name", "N"}, {"password", "secret1"}, {"role", role}});
     ASSERT_EQ(res.result_int(), 201u) << serialize(role) << res.body();
     EXPECT_EQ(HttpClient::json(res).at("user").at("role"), "STUDENT");
   }
   for (const char* role : {"TEACHER", "PARENT"}) {
-    auto res = register_account(
-        object{{"email", ApiWorld::unique_email("role")}, {"name", "N"}, {"password", "secret1"}, {"role", role}});
+    auto res = register_account(object{
+        {"email", ApiWorld::unique_email("role")}, {"name", "N"}, {"password", "secret1"}, {"role", role}});
     ASSERT_EQ(res.result_int(), 201u) << res.body();
     EXPECT_EQ(HttpClient::json(res).at("user").at("role"), role);
   }
@@ -70,14 +72,18 @@ TEST(Registration, ReportsEveryProblemWithItsField) {
     std::set<std::string> fields;  // the paths of the expected problems
   } cases[] = {
       {object{{"email", "not-an-email"}, {"name", "N"}, {"password", "abc"}}, {"email", "password"}},
-      {object{{"email", ApiWorld::unique_email("x")}, {"name", "N"}, {"password", "secret1"}, {"role", "ADMIN"}},
+      {object{
+           {"email", ApiWorld::unique_email("x")}, {"name", "N"}, {"password", "secret1"}, {"role", "ADMIN"}},
        {"role"}},
       {object{}, {"email", "name", "password"}},
-      {object{{"email", 42}, {"name", 7}, {"password", true}, {"role", 3}}, {"email", "name", "password", "role"}},
-      {object{{"email", "x@example.com"}, {"name", std::string(201, 'n')}, {"password", std::string(129, 'p')}},
+      {object{{"email", 42}, {"name", 7}, {"password", true}, {"role", 3}},
+       {"email", "name", "password", "role"}},
+      {object{
+           {"email", "x@example.com"}, {"name", std::string(201, 'n')}, {"password", std::string(129, 'p')}},
        {"name", "password"}},
       {object{{"email", "' OR 1=1 --@example.com"}, {"name", "N"}, {"password", "secret1"}}, {"email"}},
-      {object{{"email", "a@b"}, {"name", "N"}, {"password", std::string("abc\0defg", 8)}}, {"email", "password"}},
+      {object{{"email", "a@b"}, {"name", "N"}, {"password", std::string("abc\0defg", 8)}},
+       {"email", "password"}},
   };
   for (auto& c : cases) {
     auto res = register_account(c.body);
@@ -103,7 +109,8 @@ TEST(Registration, ReportsEveryProblemWithItsField) {
 
 TEST(Registration, AMalformedBodyIsAnsweredWithTheFailureAnswerAndStoresNothing) {
   for (const char* text : {"{not json", "[1,2]", "\"text\"", "null"}) {
-    auto res = ApiWorld::anonymous().request(http::Verb::post, "/api/users", text, {{"content-type", "application/json"}});
+    auto res = ApiWorld::anonymous().request(http::Verb::post, "/api/users", text,
+                                             {{"content-type", "application/json"}});
     EXPECT_EQ(res.result_int(), 500u) << text;
     EXPECT_EQ(error_of(res), "Internal server error");
   }
@@ -123,7 +130,8 @@ TEST(Registration, RacingRegistrationsOfOneAddressCreateOneAccountAndAnswer409) 
   std::vector<std::thread> racers;
   for (int i = 0; i < kRacers; ++i) {
     racers.emplace_back([&, i] {
-      statuses[i] = register_account(object{{"email", email}, {"name", "R"}, {"password", "secret" + std::to_string(i)}})
+      statuses[i] = register_account(
+                        object{{"email", email}, {"name", "R"}, {"password", "secret" + std::to_string(i)}})
                         .result_int();
     });
   }
@@ -142,8 +150,8 @@ TEST(CurrentUser, AnswersTheOwnRecordWithoutThePassword) {
   res = student.http().get("/api/users/me");
   ASSERT_EQ(res.result_int(), 200u);
   auto me = HttpClient::json(res);
-  EXPECT_EQ(keys_of(me), (std::set<std::string>{"id", "email", "name", "role", "createdAt", "updatedAt", "teacherId",
-                                                "parentId"}));
+  EXPECT_EQ(keys_of(me), (std::set<std::string>{"id", "email", "name", "role", "createdAt", "updatedAt",
+                                                "teacherId", "parentId"}));
   EXPECT_EQ(as_text(me.at("email")), student.email);
   EXPECT_TRUE(me.at("teacherId").is_null());
   EXPECT_EQ(res.body().find("password"), std::string::npos);
@@ -162,9 +170,10 @@ TEST_F(AdminUsers, OnlyAStoredAdministratorIsLetIn) {
   auto anonymous = ApiWorld::anonymous();
   for (HttpClient* client : {&teacher.http(), &anonymous}) {
     for (auto res : {client->get("/api/admin/users"),
-                     client->post_json("/api/admin/users",
-                                       object{{"name", "X"}, {"email", ApiWorld::unique_email("x")}, {"role", "ADMIN"},
-                                              {"password", "pw"}}),
+                     client->post_json("/api/admin/users", object{{"name", "X"},
+                                                                  {"email", ApiWorld::unique_email("x")},
+                                                                  {"role", "ADMIN"},
+                                                                  {"password", "pw"}}),
                      client->post_json("/api/admin/users/" + teacher.id,
                                        object{{"name", "X"}, {"email", teacher.email}, {"role", "ADMIN"}},
                                        http::Verb::put),
@@ -202,8 +211,9 @@ TEST_F(AdminUsers, ListsEveryAccountNewestFirstWithoutPasswords) {
 
 TEST_F(AdminUsers, CreatesAccountsThatCanSignIn) {
   const auto email = ApiWorld::unique_email("made");
-  auto res = admin().post_json("/api/admin/users",
-                               object{{"name", "Made"}, {"email", email}, {"role", "TEACHER"}, {"password", "pw1234"}});
+  auto res = admin().post_json(
+      "/api/admin/users",
+      object{{"name", "Made"}, {"email", email}, {"role", "TEACHER"}, {"password", "pw1234"}});
   ASSERT_EQ(res.result_int(), 201u) << res.body();
   EXPECT_EQ(keys_of(HttpClient::json(res)), kAdminFields);
   EXPECT_EQ(HttpClient::json(res).at("role"), "TEACHER");
@@ -229,8 +239,13 @@ TEST_F(AdminUsers, CreatesAccountsThatCanSignIn) {
       {{{"name", "N"}, {"email", "'; DROP TABLE users; --"}, {"role", "STUDENT"}, {"password", "pw"}},
        400,
        "Invalid email format"},
-      {{{"name", 12}, {"email", ApiWorld::unique_email("m")}, {"role", "STUDENT"}, {"password", "pw"}}, 400, nullptr},
-      {{{"name", std::string(5000, 'n')}, {"email", ApiWorld::unique_email("m")}, {"role", "STUDENT"}, {"password", "pw"}},
+      {{{"name", 12}, {"email", ApiWorld::unique_email("m")}, {"role", "STUDENT"}, {"password", "pw"}},
+       400,
+       nullptr},
+      {{{"name", std::string(5000, 'n')},
+        {"email", ApiWorld::unique_email("m")},
+        {"role", "STUDENT"},
+        {"password", "pw"}},
        400,
        nullptr},
   };
@@ -258,8 +273,9 @@ TEST_F(AdminUsers, UpdatesFieldsAndPasswordOnlyWhenOneIsGiven) {
   const auto path = "/api/admin/users/" + user.id;
 
   // Its own unchanged e-mail passes; an empty password keeps the old one.
-  auto res = admin().post_json(path, object{{"name", "Renamed"}, {"email", user.email}, {"role", "TEACHER"}, {"password", ""}},
-                               http::Verb::put);
+  auto res = admin().post_json(
+      path, object{{"name", "Renamed"}, {"email", user.email}, {"role", "TEACHER"}, {"password", ""}},
+      http::Verb::put);
   ASSERT_EQ(res.result_int(), 200u) << res.body();
   EXPECT_EQ(keys_of(HttpClient::json(res)), kAdminFields);
   EXPECT_EQ(HttpClient::json(res).at("name"), "Renamed");
@@ -267,8 +283,9 @@ TEST_F(AdminUsers, UpdatesFieldsAndPasswordOnlyWhenOneIsGiven) {
   EXPECT_TRUE(can_sign_in(user.email, kTestPassword));
 
   const auto new_email = ApiWorld::unique_email("moved");
-  res = admin().post_json(path, object{{"name", "Renamed"}, {"email", new_email}, {"role", "TEACHER"}, {"password", "fresh-pw"}},
-                          http::Verb::put);
+  res = admin().post_json(
+      path, object{{"name", "Renamed"}, {"email", new_email}, {"role", "TEACHER"}, {"password", "fresh-pw"}},
+      http::Verb::put);
   ASSERT_EQ(res.result_int(), 200u);
   EXPECT_TRUE(can_sign_in(new_email, "fresh-pw"));
   EXPECT_FALSE(can_sign_in(new_email, kTestPassword));
@@ -279,12 +296,22 @@ TEST_F(AdminUsers, UpdatesFieldsAndPasswordOnlyWhenOneIsGiven) {
     unsigned status;
     const char* error;
   } cases[] = {
-      {path, {{"name", "N"}, {"email", other.email}, {"role", "STUDENT"}}, 409, "Email already taken by another user"},
+      {path,
+       {{"name", "N"}, {"email", other.email}, {"role", "STUDENT"}},
+       409,
+       "Email already taken by another user"},
       {path, {{"name", "N"}, {"role", "STUDENT"}}, 400, "Missing required fields: name, email, role"},
-      {path, {{"name", "N"}, {"email", new_email}, {"role", "admin"}}, 400,
+      {path,
+       {{"name", "N"}, {"email", new_email}, {"role", "admin"}},
+       400,
        "Invalid role. Must be one of: ADMIN, TEACHER, STUDENT, PARENT"},
-      {"/api/admin/users/no-such-user", {{"name", "N"}, {"email", new_email}, {"role", "STUDENT"}}, 404, "User not found"},
-      {"/api/admin/users/%27%20OR%20%271%27%3D%271", {{"name", "N"}, {"email", new_email}, {"role", "STUDENT"}}, 404,
+      {"/api/admin/users/no-such-user",
+       {{"name", "N"}, {"email", new_email}, {"role", "STUDENT"}},
+       404,
+       "User not found"},
+      {"/api/admin/users/%27%20OR%20%271%27%3D%271",
+       {{"name", "N"}, {"email", new_email}, {"role", "STUDENT"}},
+       404,
        "User not found"},
       {path, {{"name", "N"}, {"email", new_email}, {"role", "STUDENT"}, {"password", 123456}}, 400, nullptr},
   };
@@ -323,7 +350,8 @@ TEST_F(AdminUsers, ADemotedAdministratorLosesTheRightsAtOnce) {
   auto second = ApiWorld::account("ADMIN", "second");
   ASSERT_EQ(second.http().get("/api/admin/users").result_int(), 200u);
   auto res = admin().post_json("/api/admin/users/" + second.id,
-                               object{{"name", "Second"}, {"email", second.email}, {"role", "STUDENT"}}, http::Verb::put);
+                               object{{"name", "Second"}, {"email", second.email}, {"role", "STUDENT"}},
+                               http::Verb::put);
   ASSERT_EQ(res.result_int(), 200u);
   // The session still says ADMIN; the stored role decides (read through a cache of a few seconds).
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
@@ -339,7 +367,8 @@ TEST_F(AdminUsers, FailuresAreRecordedWithTheOperationAndTheTarget) {
   bool found = false;
   for (const auto& entry : recorded.as_array()) {
     const auto& context = entry.at("context");
-    if (context.at("operation") == "PUT /api/admin/users/[id]" && context.at("targetUserId") == "some-target") {
+    if (context.at("operation") == "PUT /api/admin/users/[id]" &&
+        context.at("targetUserId") == "some-target") {
       EXPECT_EQ(as_text(context.at("userId")), admin_.id);
       found = true;
     }
@@ -349,9 +378,10 @@ TEST_F(AdminUsers, FailuresAreRecordedWithTheOperationAndTheTarget) {
 
 TEST(UserRoutes, OtherMethodsAnswer405WithoutABody) {
   auto client = ApiWorld::anonymous();
-  for (auto [verb, path] : {std::pair{http::Verb::get, "/api/users"}, std::pair{http::Verb::delete_, "/api/users/me"},
-                            std::pair{http::Verb::patch, "/api/admin/users"},
-                            std::pair{http::Verb::get, "/api/admin/users/some-id"}}) {
+  for (auto [verb, path] :
+       {std::pair{http::Verb::get, "/api/users"}, std::pair{http::Verb::delete_, "/api/users/me"},
+        std::pair{http::Verb::patch, "/api/admin/users"},
+        std::pair{http::Verb::get, "/api/admin/users/some-id"}}) {
     auto res = client.request(verb, path);
     EXPECT_EQ(res.result_int(), 405u) << path;
     EXPECT_TRUE(res.body().empty()) << path;

@@ -16,7 +16,8 @@ namespace {
 
 auth::Session require_admin(Services& services, http::RequestContext& ctx) {
   auto session = services.sessions.auth(ctx);
-  if (!session || !services.sessions.is_admin_now(*session)) refuse(403, "Unauthorized - Admin access required");
+  if (!session || !services.sessions.is_admin_now(*session))
+    refuse(403, "Unauthorized - Admin access required");
   return std::move(*session);
 }
 
@@ -46,7 +47,8 @@ AccountForm read_account_form(const JsonBody& body) {
   return form;
 }
 
-void require_fields(const JsonBody& body, std::initializer_list<std::string_view> names, std::string_view message) {
+void require_fields(const JsonBody& body, std::initializer_list<std::string_view> names,
+                    std::string_view message) {
   for (auto name : names)
     if (body.field(name).missing()) refuse(400, message);
 }
@@ -68,12 +70,14 @@ http::Response list_users(Services& services, http::RequestContext& ctx) {
 http::Response create_user(Services& services, http::RequestContext& ctx) {
   require_admin(services, ctx);
   auto body = JsonBody::parse(ctx);
-  require_fields(body, {"name", "email", "role", "password"}, "Missing required fields: name, email, role, password");
+  require_fields(body, {"name", "email", "role", "password"},
+                 "Missing required fields: name, email, role, password");
   auto form = read_account_form(body);
   const auto taken = [] { return http::error_response(409, "User with this email already exists"); };
   if (services.store.user().find_by_email(form.email)) return taken();
   try {
-    auto user = create_account(services.store, form.email, form.name, form.role, auth::hash_password(*form.password));
+    auto user =
+        create_account(services.store, form.email, form.name, form.role, auth::hash_password(*form.password));
     return http::json_response(201, account_json(user));
   } catch (const model::UniqueViolation&) {
     return taken();
@@ -133,7 +137,8 @@ void register_admin(http::Router& router, Services& services) {
       .post(admin_endpoint(services, "Error creating user:", "POST /api/admin/users", create_user));
   router.route("/api/admin/users/{id}")
       .put(admin_endpoint(services, "Error updating user:", "PUT /api/admin/users/[id]", update_user, true))
-      .del(admin_endpoint(services, "Error deleting user:", "DELETE /api/admin/users/[id]", delete_user, true));
+      .del(admin_endpoint(services, "Error deleting user:", "DELETE /api/admin/users/[id]", delete_user,
+                          true));
 }
 
 }  // namespace tavrel::api

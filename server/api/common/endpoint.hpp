@@ -3,7 +3,8 @@
 // the error recorder when the endpoint asks for it, and answered with the endpoint's failure answer.
 //
 //   router.route("/api/users/me").get(endpoint(
-//       services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"}, handler));
+//       services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
+//       handler));
 #include <functional>
 #include <string>
 

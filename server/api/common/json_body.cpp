@@ -96,7 +96,8 @@ std::optional<double> JsonBody::number(std::string_view name, double min, double
   return n;
 }
 
-std::optional<std::int64_t> JsonBody::integer(std::string_view name, std::int64_t min, std::int64_t max) const {
+std::optional<std::int64_t> JsonBody::integer(std::string_view name, std::int64_t min,
+                                              std::int64_t max) const {
   auto f = field(name);
   if (f.missing()) return std::nullopt;
   const auto expectation = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);

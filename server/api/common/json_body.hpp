@@ -28,7 +28,7 @@ bool is_false_like(const boost::json::value& value);
 struct FieldValue {
   enum class Kind { Missing, Text, Other };
   Kind kind = Kind::Missing;
-  std::string text;                            // Kind::Text
+  std::string text;                           // Kind::Text
   const boost::json::value* value = nullptr;  // Kind::Text and Kind::Other
   bool missing() const { return kind == Kind::Missing; }
 };
@@ -46,7 +46,8 @@ class JsonBody {
   // A text stored as given: "" stays "", only an absent field or null gives nullopt.
   std::optional<std::string> text_as_given(std::string_view name, std::size_t max_chars) const;
   // As text(), refusing a missing field with 400 `missing_message`.
-  std::string required_text(std::string_view name, std::size_t max_chars, std::string_view missing_message) const;
+  std::string required_text(std::string_view name, std::size_t max_chars,
+                            std::string_view missing_message) const;
   // A reference to a stored row (see looks_like_id); nullopt when missing. A text that can't be an id
   // is refused like a value of the wrong type.
   std::optional<std::string> id(std::string_view name) const;

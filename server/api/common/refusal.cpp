@@ -2,6 +2,8 @@
 
 namespace tavrel::api {
 
-void refuse(unsigned status, std::string_view message) { throw Refusal(http::error_response(status, message)); }
+void refuse(unsigned status, std::string_view message) {
+  throw Refusal(http::error_response(status, message));
+}
 
 }  // namespace tavrel::api

@@ -4,8 +4,12 @@ namespace tavrel::api {
 
 namespace {
 
-bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool is_alpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Length of the UTF-8 sequence starting at text[i], or 0 when it is not well formed.
 std::size_t sequence_length(std::string_view text, std::size_t i) {
@@ -14,10 +18,14 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
   std::size_t size = 0;
   unsigned min = 0;
   if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) size = 2, min = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) size = 3, min = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) size = 4, min = 0x10000;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    size = 2, min = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    size = 3, min = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    size = 4, min = 0x10000;
+  else
+    return 0;
   if (i + size > text.size()) return 0;
   unsigned code = lead & (0x7F >> size);
   for (std::size_t k = 1; k < size; ++k) {

@@ -19,10 +19,11 @@ http::Response course_analytics(Services& services, http::RequestContext& ctx) {
       model::Query<CourseEnrollment>(of_course).order_by(&CourseEnrollment::enrolledAt));
   // The store keeps no per-member results, so the averages are 0.
   return http::json_response(
-      200, boost::json::object{{"memberCount", members},
-                               {"avgCompletedTasks", 0},
-                               {"avgScore", 0},
-                               {"topMember", first ? boost::json::value(first->studentId) : boost::json::value()}});
+      200, boost::json::object{
+               {"memberCount", members},
+               {"avgCompletedTasks", 0},
+               {"avgScore", 0},
+               {"topMember", first ? boost::json::value(first->studentId) : boost::json::value()}});
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ http::Response list_members(Services& services, http::RequestContext& ctx) {
   auto enrollments = services.store.courseEnrollment().find_many(
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course.id))
           .order_by(&CourseEnrollment::enrolledAt));
-  auto students = model::index_by_id(
-      services.store.user().find_many(model::in(&User::id, model::pluck(enrollments, &CourseEnrollment::studentId))));
+  auto students = model::index_by_id(services.store.user().find_many(
+      model::in(&User::id, model::pluck(enrollments, &CourseEnrollment::studentId))));
   boost::json::array out;
   out.reserve(enrollments.size());
   for (const auto& enrollment : enrollments) {

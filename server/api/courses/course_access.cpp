@@ -8,13 +8,13 @@ namespace tavrel::api {
 
 bool is_enrolled(model::Store& store, const std::string& course_id, const std::string& user_id) {
   using model::CourseEnrollment;
-  return store.courseEnrollment().count(model::Query<CourseEnrollment>(
-             model::eq(&CourseEnrollment::courseId, course_id) && model::eq(&CourseEnrollment::studentId, user_id))) >
-         0;
+  return store.courseEnrollment().count(
+             model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course_id) &&
+                                            model::eq(&CourseEnrollment::studentId, user_id))) > 0;
 }
 
-model::Course require_course_right(Services& services, const auth::Session& caller, const std::string& course_id,
-                                   CourseRight right) {
+model::Course require_course_right(Services& services, const auth::Session& caller,
+                                   const std::string& course_id, CourseRight right) {
   std::optional<model::Course> course;
   if (looks_like_id(course_id)) course = services.store.course().find(course_id);
   if (!course) refuse(404, "Tečaj ne obstaja.");
@@ -22,11 +22,13 @@ model::Course require_course_right(Services& services, const auth::Session& call
   if (course->teacherId == uid) return std::move(*course);
   if (right == CourseRight::Read && is_enrolled(services.store, course->id, uid)) return std::move(*course);
   if (services.sessions.is_admin_now(caller)) return std::move(*course);
-  if (right == CourseRight::AddMembers) refuse(403, "Člane tečaja lahko dodajata le učitelj tečaja ali administrator.");
+  if (right == CourseRight::AddMembers)
+    refuse(403, "Člane tečaja lahko dodajata le učitelj tečaja ali administrator.");
   refuse(403, "Nimate dostopa do tega tečaja.");
 }
 
-model::Course readable_course_from_query(Services& services, http::RequestContext& ctx, const auth::Session& caller) {
+model::Course readable_course_from_query(Services& services, http::RequestContext& ctx,
+                                         const auth::Session& caller) {
   auto course_id = single_query(ctx, "courseId");
   if (!course_id) refuse(400, "Manjka courseId.");
   return require_course_right(services, caller, *course_id, CourseRight::Read);

@@ -17,11 +17,12 @@ bool is_enrolled(model::Store& store, const std::string& course_id, const std::s
 
 // The course when the caller holds `right` on it; refuses with 404 when there is no such course and
 // 403 when the caller lacks the right.
-model::Course require_course_right(Services& services, const auth::Session& caller, const std::string& course_id,
-                                   CourseRight right);
+model::Course require_course_right(Services& services, const auth::Session& caller,
+                                   const std::string& course_id, CourseRight right);
 
 // The course named by the query parameter `courseId`, for a caller who may read it: 400 "Manjka courseId."
 // when the parameter is missing, then the checks of require_course_right.
-model::Course readable_course_from_query(Services& services, http::RequestContext& ctx, const auth::Session& caller);
+model::Course readable_course_from_query(Services& services, http::RequestContext& ctx,
+                                         const auth::Session& caller);
 
 }  // namespace tavrel::api

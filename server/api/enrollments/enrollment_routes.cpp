@@ -23,10 +23,11 @@ http::Response list_enrollments(Services& services, http::RequestContext& ctx) {
   for (const auto& enrollment : enrollments) {
     auto json = enrollment.to_json();
     auto it = courses.find(enrollment.courseId);
-    json["course"] = it == courses.end() ? boost::json::value(nullptr)
-                                         : boost::json::value(model::pick(it->second.to_json(),
-                                                                          {"id", "title", "description", "teacherId",
-                                                                           "createdAt", "updatedAt"}));
+    json["course"] =
+        it == courses.end()
+            ? boost::json::value(nullptr)
+            : boost::json::value(model::pick(it->second.to_json(), {"id", "title", "description", "teacherId",
+                                                                    "createdAt", "updatedAt"}));
     out.push_back(std::move(json));
   }
   return http::json_response(200, out);
@@ -36,7 +37,8 @@ http::Response list_enrollments(Services& services, http::RequestContext& ctx) {
 
 void register_enrollments(http::Router& router, Services& services) {
   router.route("/api/enrollments")
-      .get(endpoint(services, {.log_message = "Error fetching enrollments:", .operation = "GET /api/enrollments"},
+      .get(endpoint(services,
+                    {.log_message = "Error fetching enrollments:", .operation = "GET /api/enrollments"},
                     [&services](http::RequestContext& ctx) { return list_enrollments(services, ctx); }));
 }
 

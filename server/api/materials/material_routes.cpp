@@ -34,7 +34,8 @@ http::Response create_material(Services& services, http::RequestContext& ctx) {
   material.type = "text";
   material.content = body.text("content", kMaxMaterialContentLength).value_or("");
   material.courseId = body.id("courseId");
-  if (material.courseId && !services.store.course().exists(*material.courseId)) refuse(404, "Course not found");
+  if (material.courseId && !services.store.course().exists(*material.courseId))
+    refuse(404, "Course not found");
   material.teacherId = session.user.id;
   material.studentId = session.user.id;
   material = services.store.material().create(material);

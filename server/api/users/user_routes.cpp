@@ -58,7 +58,8 @@ boost::json::array validate(const JsonBody& body, Registration& out) {
   if (name.kind != FieldValue::Kind::Text) {
     problems.push_back(problem("name", "Name is required"));
   } else if (utf8_length(name.text) > kMaxNameLength) {
-    problems.push_back(problem("name", "Name must be at most " + std::to_string(kMaxNameLength) + " characters"));
+    problems.push_back(
+        problem("name", "Name must be at most " + std::to_string(kMaxNameLength) + " characters"));
   }
   out.name = name.text;
 
@@ -122,12 +123,12 @@ http::Response current_user(Services& services, http::RequestContext& ctx) {
 }  // namespace
 
 void register_users(http::Router& router, Services& services) {
-  router.route("/api/users").post(endpoint(services, {.log_message = "Error creating user:"},
-                                           [&services](http::RequestContext& ctx) {
-                                             return register_user(services, ctx);
-                                           }));
+  router.route("/api/users")
+      .post(endpoint(services, {.log_message = "Error creating user:"},
+                     [&services](http::RequestContext& ctx) { return register_user(services, ctx); }));
   router.route("/api/users/me")
-      .get(endpoint(services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
+      .get(endpoint(services,
+                    {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
                     [&services](http::RequestContext& ctx) { return current_user(services, ctx); }));
 }
 
