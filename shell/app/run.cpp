@@ -86,7 +86,7 @@ int run_shell(const Builder& builder, const Context& context) {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   int status = 0;
   {
-    MainWindow window(context.config.window, context.icon, origin);
+    MainWindow window(context.config.window, context.icon, origin, folder / "webview");
     CommandBridge* bridge_ref = nullptr;
     EventBus events([&](const std::string& label, const boost::json::value& message) {
       if (bridge_ref && label == window.label()) bridge_ref->deliver_event(message);

@@ -26,7 +26,8 @@ std::string start_address(const std::string& origin, const std::string& window_u
   return origin + (window_url.starts_with('/') ? "" : "/") + window_url;
 }
 
-MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin)
+MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin,
+                       const std::filesystem::path& web_data)
     : label_(config.label), origin_(std::move(origin)) {
   icon_ = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4,
                                    nullptr, nullptr);
@@ -38,12 +39,21 @@ MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::
   gtk_window_set_default_size(window_, static_cast<int>(config.width), static_cast<int>(config.height));
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
+  const std::string cache = (std::filesystem::path(g_get_user_cache_dir()) / "tavrel" / "webview").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_),
+                                               (web_data / "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
   content_manager_ = webkit_user_content_manager_new();
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, is_development_build());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_manager_, "settings",
-                                       settings, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                       content_manager_, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(view_);  // kept until the destructor, even after the window is destroyed
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -70,6 +80,7 @@ MainWindow::~MainWindow() {
   }
   g_object_unref(view_);
   g_object_unref(content_manager_);
+  g_object_unref(web_context_);
   g_object_unref(icon_);
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/shell_config.hpp"
@@ -12,8 +13,10 @@ namespace tavrel::shell {
 
 class MainWindow {
  public:
-  // `origin` is where the portal is served ("http://127.0.0.1:3000").
-  MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin);
+  // `origin` is where the portal is served ("http://127.0.0.1:3000"). The web view keeps its cookies
+  // and page storage under `web_data`, so a signed-in user stays signed in across restarts.
+  MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin,
+             const std::filesystem::path& web_data);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -44,6 +47,7 @@ class MainWindow {
   GtkWidget* menu_bar_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
   GdkPixbuf* icon_ = nullptr;
 };
 

@@ -5,9 +5,9 @@
 # Usage: window_test.sh TAVREL_DESKTOP ARTIFACT_DIR
 set -euo pipefail
 bin=$(realpath "$1")
-artifacts=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$artifacts"
+mkdir -p "$2"
+artifacts=$(realpath "$2")  # the program works inside its data folder
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
@@ -80,4 +80,16 @@ folder="$XDG_DATA_HOME/tavrel"
 stored=$(sqlite3 "$folder/tavrel.db" "SELECT count(*) FROM users WHERE email = '$email';" 2>&1) ||
   fail "cannot read the store: $stored"
 [ "$stored" = 1 ] || fail "the store does not hold the new account ($stored)"
-echo "PASS: window, commands, sign-in, snapshot ($TAVREL_DESKTOP_TEST_SCREENSHOT) and store"
+
+# Started again, the program finds the same store, session secret and cookies: still signed in.
+cat >"$work/again.js" <<'JS'
+for (let i = 0; i < 1200 && !document.querySelector('h1'); i++) await new Promise((r) => setTimeout(r, 50));
+const session = await (await fetch('/api/auth/session')).json();
+return { sessionEmail: session?.user?.email ?? null };
+JS
+status=0
+TAVREL_DESKTOP_TEST_SCRIPT="$work/again.js" TAVREL_DESKTOP_TEST_SCREENSHOT= "$bin" >"$work/out.txt" 2>"$work/err.txt" ||
+  status=$?
+[ "$status" -eq 0 ] || fail "the second start exited with $status"
+grep -q "^TAVREL-TEST-RESULT {\"sessionEmail\":\"$email\"}" "$work/out.txt" || fail "not signed in after a restart"
+echo "PASS: window, commands, sign-in, snapshot ($TAVREL_DESKTOP_TEST_SCREENSHOT), store and restart"
