@@ -57,8 +57,7 @@ test("events cross processes and a dead process leaves the lists", async () => {
   const ca = await connected(connect(one.url, anaOnOne, { auth: { userId: anaOnOne.id, groupId: "general" } }));
   const cb = await connected(connect(two.url, borOnTwo, { auth: { userId: borOnTwo.id, groupId: "general" } }));
   const borSeen = next(ca, "user-joined-canvas");
-  ca.emit("join-canvas", { canvasId: "pair-canvas" });
-  await new Promise((r) => setTimeout(r, 300));
+  await ca.timeout(5000).emitWithAck("join-canvas", { canvasId: "pair-canvas" });
   const anaSeen = next(cb, "user-joined-canvas");
   cb.emit("join-canvas", { canvasId: "pair-canvas" });
   assert.equal((await anaSeen)[0].id, anaOnOne.id);

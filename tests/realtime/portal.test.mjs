@@ -193,8 +193,9 @@ describe("shared canvas", () => {
     const ownOps = record(a, "drawing-operation");
     const announced = next(a, "user-joined-canvas");
     const existing = next(b, "user-joined-canvas");
-    a.emit("join-canvas", { canvasId, userId: ana.id, userName: "User" });
-    await sleep(200);
+    assert.deepEqual(await a.timeout(5000).emitWithAck("join-canvas", { canvasId, userId: ana.id, userName: "User" }), {
+      ok: true,
+    });
     b.emit("join-canvas", { canvasId, userId: bor.id, userName: "User" });
     const [anaSeen] = await existing;
     const [borSeen] = await announced;
@@ -231,7 +232,7 @@ describe("shared canvas", () => {
     // The same user gets the same colour next time.
     const again = await connected(canvasClient(bor));
     const seenAgain = next(a, "user-joined-canvas");
-    again.emit("join-canvas", { canvasId, userId: bor.id, userName: "User" });
+    await again.timeout(5000).emitWithAck("join-canvas", { canvasId, userId: bor.id, userName: "User" });
     assert.equal((await seenAgain)[0].color, borSeen.color);
     again.close();
     a.close();
@@ -248,14 +249,14 @@ describe("shared canvas", () => {
     const a = await connected(canvasClient(ana));
     const b = await connected(canvasClient(bor));
     const outsider = await connected(canvasClient(cene));
-    a.emit("join-canvas", { canvasId: "c-private" });
+    await a.timeout(5000).emitWithAck("join-canvas", { canvasId: "c-private" });
     const borSeen = next(a, "user-joined-canvas");
     b.emit("join-canvas", { canvasId: "c-private" });
     assert.equal((await borSeen)[0].id, bor.id);
     const seenByA = record(a, "user-joined-canvas");
     const opsSeenByA = record(a, "drawing-operation");
-    outsider.emit("join-canvas", { canvasId: "c-private" });
-    await sleep(300);
+    const refused = await outsider.timeout(5000).emitWithAck("join-canvas", { canvasId: "c-private" });
+    assert.deepEqual(refused, { ok: false, error: "Forbidden" });
     outsider.emit("drawing-operation", { id: "x", type: "add", object: {} });
     await sleep(300);
     assert.deepEqual(seenByA, []);
@@ -276,7 +277,6 @@ describe("study-group presence", () => {
     const a = await connected(connect(server.url, ana));
     const outsider = await connected(connect(server.url, outsiderUser));
     const outsiderHeard = record(outsider, "user-joined");
-    await sleep(200);
     const joined = next(a, "user-joined", (e) => e.groupId === "g-presence");
     const b = await connected(connect(server.url, bor));
     assert.deepEqual((await joined)[0], {
@@ -378,5 +378,33 @@ test("the client reconnects after a server restart", async () => {
   } finally {
     await restartable.stop();
     restartable.cleanup();
+  }
+});
+
+test("one client address may hold only so many connections", async () => {
+  const limited = await new TavrelServer({ env: { REALTIME_MAX_CONNECTIONS_PER_ADDRESS: "3" } }).start();
+  try {
+    const user = await limited.createUser("fran@example.test", "Fran");
+    const held = [];
+    for (let i = 0; i < 3; i++) held.push(await connected(connect(limited.url, user, { transports: ["websocket"] })));
+    const refused = connect(limited.url, user, { transports: ["websocket"] });
+    await assert.rejects(connected(refused));
+    refused.close();
+    held.pop().close();
+    await until(async () => {
+      const retry = connect(limited.url, user, { transports: ["websocket"] });
+      try {
+        await connected(retry, 2000);
+        held.push(retry);
+        return true;
+      } catch {
+        retry.close();
+        return false;
+      }
+    }, 10000, "a freed slot");
+    for (const s of held) s.close();
+  } finally {
+    await limited.stop();
+    limited.cleanup();
   }
 });

@@ -74,7 +74,8 @@ std::optional<json::object> drawing_operation(const json::object& payload, const
 }  // namespace
 
 void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
-  socket->on("join-canvas", [&portal](const socket::SocketPtr& socket, socket::Message message, const socket::Ack&) {
+  socket->on("join-canvas", [&portal](const socket::SocketPtr& socket, socket::Message message,
+                                      const socket::Ack& ack) {
     const auto* payload = payload_of(message);
     auto canvas_id = payload ? text_arg(*payload, "canvasId", kMaxCanvasIdLength) : std::nullopt;
     if (!canvas_id) return drop(socket, "join-canvas", "bad canvasId");
@@ -97,11 +98,13 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
           outcome.user = user;
           return outcome;
         },
-        [&portal, socket, canvas_id = *canvas_id](JoinOutcome outcome) {
+        [&portal, socket, canvas_id = *canvas_id, ack](JoinOutcome outcome) {
           auto& member = member_of(socket);
           if (!outcome.allowed) {
             if (member.canvas == canvas_id) member.canvas.reset();
-            return drop(socket, "join-canvas", "not a member of the canvas's group");
+            drop(socket, "join-canvas", "not a member of the canvas's group");
+            if (ack) ack({json::array{json::object{{"ok", false}, {"error", "Forbidden"}}}, {}});
+            return;
           }
           if (member.canvas != canvas_id) {
             // Left again while the join was being checked.
@@ -119,6 +122,7 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
           socket->join(canvas_room(canvas_id));
           for (auto& other : outcome.joined.others) socket->emit("user-joined-canvas", json::array{std::move(other)});
           portal.nsp.emit_to(canvas_room(canvas_id), "user-joined-canvas", json::array{outcome.user}, socket->id());
+          if (ack) ack({json::array{json::object{{"ok", true}}}, {}});
         });
   });
 

@@ -1,13 +1,13 @@
 // Study-group presence: a connection joins one room per stored group of its user; the other members hear
 // "user-joined" when the user's first connection arrives and "user-left" when the last one goes.
+#include <algorithm>
+
 #include "model/store.hpp"
 #include "realtime/portal/member.hpp"
 
 namespace tavrel::realtime::portal {
 
 namespace json = boost::json;
-
-namespace {
 
 std::vector<std::string> groups_of(model::Store& store, const std::string& user_id) {
   std::vector<std::string> ids;
@@ -21,6 +21,8 @@ std::vector<std::string> groups_of(model::Store& store, const std::string& user_
   return ids;
 }
 
+namespace {
+
 // True when another connection of the same user on this process is in `room`.
 bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const std::string& user_id,
                        const std::string& socket_id) {
@@ -33,24 +35,20 @@ bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const st
 }  // namespace
 
 void register_group_presence(Portal& portal, const socket::SocketPtr& socket) {
-  const std::string user_id = member_of(socket).user_id;
-  off_thread(
-      portal, socket, "group presence", [&store = portal.store, user_id] { return groups_of(store, user_id); },
-      [&portal, socket](std::vector<std::string> groups) {
-        auto& member = member_of(socket);
-        member.groups = std::move(groups);
-        for (const auto& group_id : member.groups) {
-          const auto room = group_room(group_id);
-          const bool first = !user_elsewhere_in(portal.nsp, room, member.user_id, socket->id());
-          socket->join(room);
-          if (!first) continue;
-          portal.nsp.emit_to(room, "user-joined",
-                             json::array{json::object{{"groupId", group_id},
-                                                      {"userId", member.user_id},
-                                                      {"user", json::object{{"id", member.user_id}, {"name", member.name}}}}},
-                             socket->id());
-        }
-      });
+  // The groups were read during the sign-in check, so the rooms are joined before the client hears
+  // "connect".
+  const auto& member = member_of(socket);
+  for (const auto& group_id : member.groups) {
+    const auto room = group_room(group_id);
+    const bool first = !user_elsewhere_in(portal.nsp, room, member.user_id, socket->id());
+    socket->join(room);
+    if (!first) continue;
+    portal.nsp.emit_to(room, "user-joined",
+                       json::array{json::object{{"groupId", group_id},
+                                                {"userId", member.user_id},
+                                                {"user", json::object{{"id", member.user_id}, {"name", member.name}}}}},
+                       socket->id());
+  }
   socket->on_disconnect([&portal, socket](const std::string&) {
     const auto& member = member_of(socket);
     for (const auto& group_id : member.groups) {

@@ -76,6 +76,9 @@ std::string study_room_room(const std::string& room_id);
 inline constexpr const char* kStudyRoomListRoom = "study-room-list";
 inline constexpr const char* kPeerReviewRoom = "peer-review";
 
+// The stored groups the user belongs to (as a member or as its teacher). Blocking.
+std::vector<std::string> groups_of(model::Store& store, const std::string& user_id);
+
 void register_group_presence(Portal& portal, const socket::SocketPtr& socket);
 void register_canvas_events(Portal& portal, const socket::SocketPtr& socket);
 void register_peer_review_events(Portal& portal, const socket::SocketPtr& socket);

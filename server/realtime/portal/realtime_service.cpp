@@ -104,6 +104,7 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
         member->user_id = session->user.id;
         member->name = session->user.name.value_or("");
         member->role = session->user.role;
+        member->groups = portal::groups_of(s.store, member->user_id);
         socket->data() = member;  // the socket is not shared with any other thread yet
         next(std::nullopt);
       } catch (const std::exception& e) {
