@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#ifndef TAVREL_OLLAMA_STANDIN
 #include "support/server_process.hpp"
+#endif
 
 namespace tavrel::testing {
 
@@ -22,8 +24,7 @@ class OllamaStandIn {
  public:
   // `args` are extra command-line options such as {"--api-key", "k", "--slow-seconds", "20"}.
   explicit OllamaStandIn(std::vector<std::string> args = {}) {
-    std::vector<std::string> argv{python(), ServerProcess::source_dir() + "/tests/services/ollama_standin.py",
-                                  "--port", "0", "--stop-on-stdin-close"};
+    std::vector<std::string> argv{python(), script(), "--port", "0", "--stop-on-stdin-close"};
     argv.insert(argv.end(), args.begin(), args.end());
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -87,6 +88,14 @@ class OllamaStandIn {
   }
 
  private:
+  // Test programs outside the HTTP tests name the script with TAVREL_OLLAMA_STANDIN.
+  static std::string script() {
+#ifdef TAVREL_OLLAMA_STANDIN
+    return TAVREL_OLLAMA_STANDIN;
+#else
+    return ServerProcess::source_dir() + "/tests/services/ollama_standin.py";
+#endif
+  }
   static std::string python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
   pid_t pid_ = -1;
