@@ -11,6 +11,8 @@ import accessibility from './tests/accessibility.mjs';
 import admin from './tests/admin.mjs';
 import auth from './tests/auth.mjs';
 import pages from './tests/pages.mjs';
+import studentDashboard from './tests/student-dashboard.mjs';
+import studentTools from './tests/student-tools.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -22,6 +24,8 @@ const suites = [
   ['auth', auth],
   ['admin', admin],
   ['accessibility', accessibility],
+  ['student-dashboard', studentDashboard],
+  ['student-tools', studentTools],
 ];
 
 async function main() {
@@ -44,7 +48,10 @@ async function main() {
     await browser?.close();
     await server.stop();
   }
-  console.log(`${outcome.passed} passed, ${outcome.failed} failed`);
+  console.log(
+    `${outcome.passed} passed, ${outcome.failed} failed` +
+      (outcome.skipped ? `, ${outcome.skipped} skipped` : ''),
+  );
   process.exit(outcome.failed === 0 && outcome.passed > 0 ? 0 : 1);
 }
 

@@ -9,6 +9,7 @@ export * from '@/hooks/useMaterials';
 export * from '@/hooks/useQuizzes';
 export * from '@/hooks/useCurriculum';
 export * from '@/hooks/usePlagiarismSettings';
+export * from '@/hooks/useStudyTools';
 
 export function useCourses() {
   return useQuery({

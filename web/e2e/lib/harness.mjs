@@ -6,6 +6,9 @@ import { DESKTOP } from './browser.mjs';
 
 const TEST_TIMEOUT_MS = 60_000;
 
+/** Thrown by a test whose precondition is missing (such as a server without an endpoint). */
+export class Skip extends Error {}
+
 export function createSuite() {
   const tests = [];
   return {
@@ -26,6 +29,7 @@ export async function runSuites({ suites, browser, server, artifactsDir, filter 
   mkdirSync(artifactsDir, { recursive: true });
   let passed = 0;
   let failed = 0;
+  let skipped = 0;
   for (const [file, suite] of suites) {
     for (const { name, fn } of suite.tests) {
       const fullName = `${file} › ${name}`;
@@ -48,6 +52,11 @@ export async function runSuites({ suites, browser, server, artifactsDir, filter 
         passed += 1;
         console.log(`  ✓ ${fullName} (${Date.now() - started} ms)`);
       } catch (error) {
+        if (error instanceof Skip) {
+          skipped += 1;
+          console.log(`  - ${fullName} (skipped: ${error.message})`);
+          continue;
+        }
         failed += 1;
         console.log(
           `  ✗ ${fullName}\n    ${String(error?.stack ?? error)
@@ -62,5 +71,5 @@ export async function runSuites({ suites, browser, server, artifactsDir, filter 
       }
     }
   }
-  return { passed, failed };
+  return { passed, failed, skipped };
 }

@@ -31,7 +31,7 @@ suite.test(
 
     await signIn(page, email, PASSWORD);
     await expectPath(page, '/dashboard/student');
-    await page.getByRole('heading', { name: 'Pozdravljeni, Lara Novak!' }).waitFor();
+    await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
     const current = await session(page);
     assert.equal(current.user.email, email);
     assert.equal(current.user.role, 'STUDENT');
@@ -148,7 +148,7 @@ suite.test('the theme choice survives a reload', async ({ page, server }) => {
   await page.getByRole('menuitem', { name: 'Dark' }).click();
   assert.match(await rootClass(), /\bdark\b/);
   await page.reload();
-  await page.getByRole('heading', { name: 'Pozdravljeni, Theme User!' }).waitFor();
+  await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
   assert.match(await rootClass(), /\bdark\b/);
   assert.equal(await page.evaluate(() => localStorage.getItem('theme')), 'dark');
 });

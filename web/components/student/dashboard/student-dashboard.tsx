@@ -1,0 +1,228 @@
+import { GraduationCap, LogOut } from 'lucide-react';
+import { type ReactNode, useRef, useState } from 'react';
+import { Navigate } from 'react-router';
+import { PageLoading } from '@/components/page-loading';
+import { useSession } from '@/components/session-provider';
+import { MobileNavigation } from '@/components/student/dashboard/mobile-navigation';
+import {
+  getSectionDescription,
+  getSectionTitle,
+  sidebarItems,
+  swipeTarget,
+} from '@/components/student/dashboard/sections';
+import { AISection } from '@/components/student/dashboard/sections/ai';
+import { AnalyticsSection } from '@/components/student/dashboard/sections/analytics';
+import { ContentSection } from '@/components/student/dashboard/sections/content';
+import { LearningSection } from '@/components/student/dashboard/sections/learning';
+import { OverviewSection } from '@/components/student/dashboard/sections/overview';
+import { PracticeSection } from '@/components/student/dashboard/sections/practice';
+import { ProgressSection } from '@/components/student/dashboard/sections/progress';
+import { ToolsSection } from '@/components/student/dashboard/sections/tools';
+import { VideoSection } from '@/components/student/dashboard/sections/video';
+import {
+  GlobalSearch,
+  NotificationDropdown,
+  SocialSection,
+} from '@/components/student/dashboard/slots';
+import { useMediaQuery, useSwipe } from '@/components/student/dashboard/use-swipe';
+import { ThemeToggle } from '@/components/theme-toggle';
+import { Button } from '@/components/ui/button';
+import { Spinner } from '@/components/ui/spinner';
+import { useCurrentUser } from '@/hooks';
+import { type Session, signOut } from '@/lib/auth-client';
+import { cn } from '@/lib/utils';
+
+/** Wide layout from Tailwind's `lg` breakpoint. */
+const WIDE_SCREEN = '(min-width: 1024px)';
+
+/** The student's single-page dashboard: ten sections, a sidebar on wide screens, swipes on narrow ones. */
+export function StudentDashboard() {
+  const { data: session, status } = useSession();
+  if (status === 'loading') return <PageLoading />;
+  if (!session) return <Navigate to="/login" replace />;
+  return <DashboardFrame session={session} />;
+}
+
+function DashboardFrame({ session }: { session: Session }) {
+  const [activeSection, setActiveSection] = useState('overview');
+  const currentUser = useCurrentUser();
+  const hasTeacher = !!currentUser.data?.teacherId;
+  const wide = useMediaQuery(WIDE_SCREEN);
+
+  const section = (
+    <ActiveSection
+      key={activeSection}
+      id={activeSection}
+      session={session}
+      hasTeacher={hasTeacher}
+      onSectionChange={setActiveSection}
+    />
+  );
+
+  return wide ? (
+    <WideLayout
+      activeSection={activeSection}
+      hasTeacher={hasTeacher}
+      onSectionChange={setActiveSection}
+    >
+      {section}
+    </WideLayout>
+  ) : (
+    <NarrowLayout
+      activeSection={activeSection}
+      session={session}
+      onSectionChange={setActiveSection}
+    >
+      {section}
+    </NarrowLayout>
+  );
+}
+
+interface ActiveSectionProps {
+  id: string;
+  session: Session;
+  hasTeacher: boolean;
+  onSectionChange: (id: string) => void;
+}
+
+/** Each section mounts afresh when selected, so its own state (tab, overlay) starts anew. */
+function ActiveSection({ id, session, hasTeacher, onSectionChange }: ActiveSectionProps) {
+  const userId = session.user.id ?? '';
+  switch (id) {
+    case 'learning':
+      return <LearningSection />;
+    case 'video':
+      return <VideoSection />;
+    case 'practice':
+      return <PracticeSection />;
+    case 'social':
+      return <SocialSection session={session} />;
+    case 'progress':
+      return <ProgressSection studentId={userId} />;
+    case 'analytics':
+      return <AnalyticsSection />;
+    case 'content':
+      return <ContentSection />;
+    case 'ai':
+      return <AISection userId={userId} hasTeacher={hasTeacher} />;
+    case 'tools':
+      return <ToolsSection />;
+    default:
+      return <OverviewSection onSectionChange={onSectionChange} />;
+  }
+}
+
+function SignOutButton() {
+  const [signingOut, setSigningOut] = useState(false);
+  const handleSignOut = async () => {
+    setSigningOut(true);
+    try {
+      await signOut({ callbackUrl: '/' });
+    } catch (error) {
+      console.error('Sign-out failed:', error);
+      setSigningOut(false);
+    }
+  };
+  return (
+    <Button variant="outline" onClick={() => void handleSignOut()} disabled={signingOut}>
+      {signingOut ? <Spinner /> : <LogOut aria-hidden="true" />}
+      Odjava
+    </Button>
+  );
+}
+
+interface WideLayoutProps {
+  activeSection: string;
+  hasTeacher: boolean;
+  onSectionChange: (id: string) => void;
+  children: ReactNode;
+}
+
+function WideLayout({ activeSection, hasTeacher, onSectionChange, children }: WideLayoutProps) {
+  return (
+    <div className="flex min-h-screen bg-muted/40" data-testid="dashboard-wide">
+      <aside className="sticky top-0 flex h-screen w-64 shrink-0 flex-col border-r bg-background">
+        <div className="flex h-16 items-center gap-2 border-b px-5">
+          <span className="flex size-8 items-center justify-center rounded-lg bg-gradient-to-br from-indigo-500 to-purple-600 text-white">
+            <GraduationCap aria-hidden="true" className="size-5" />
+          </span>
+          <span className="text-lg font-semibold">Dashboard</span>
+        </div>
+        <nav aria-label="Razdelki" className="flex-1 overflow-y-auto p-3">
+          <ul className="space-y-1">
+            {sidebarItems(hasTeacher).map(({ id, label, icon: Icon }) => (
+              <li key={id}>
+                <button
+                  type="button"
+                  aria-current={activeSection === id ? 'page' : undefined}
+                  onClick={() => onSectionChange(id)}
+                  className={cn(
+                    'flex w-full items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors',
+                    activeSection === id
+                      ? 'bg-primary text-primary-foreground shadow-sm'
+                      : 'text-muted-foreground hover:bg-accent hover:text-accent-foreground',
+                  )}
+                >
+                  <Icon aria-hidden="true" className="size-4" />
+                  {label}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </nav>
+      </aside>
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header className="sticky top-0 z-30 flex h-16 items-center justify-between gap-4 border-b bg-background/90 px-6 backdrop-blur">
+          <div className="min-w-0">
+            <h1 className="truncate text-lg font-semibold" data-testid="section-title">
+              {getSectionTitle(activeSection)}
+            </h1>
+            <p className="truncate text-sm text-muted-foreground" data-testid="section-description">
+              {getSectionDescription(activeSection)}
+            </p>
+          </div>
+          <div className="flex items-center gap-2">
+            <GlobalSearch />
+            <NotificationDropdown />
+            <ThemeToggle />
+            <SignOutButton />
+          </div>
+        </header>
+        <main className="mx-auto w-full max-w-7xl flex-1 p-6">{children}</main>
+      </div>
+    </div>
+  );
+}
+
+interface NarrowLayoutProps {
+  activeSection: string;
+  session: Session;
+  onSectionChange: (id: string) => void;
+  children: ReactNode;
+}
+
+function NarrowLayout({ activeSection, session, onSectionChange, children }: NarrowLayoutProps) {
+  const area = useRef<HTMLDivElement>(null);
+  useSwipe(area, (direction) => onSectionChange(swipeTarget(activeSection, direction)));
+  return (
+    <div className="min-h-screen bg-muted/40" data-testid="dashboard-narrow">
+      <MobileNavigation
+        activeSection={activeSection}
+        onSectionChange={onSectionChange}
+        session={session}
+      />
+      <div ref={area} data-testid="swipe-area" className="min-h-[calc(100vh-6rem)]">
+        <div className="sticky top-[5.75rem] z-20 border-b bg-background/90 px-4 py-3 backdrop-blur">
+          <h1 className="text-lg font-semibold" data-testid="section-title">
+            {getSectionTitle(activeSection)}
+          </h1>
+          <p className="text-sm text-muted-foreground" data-testid="section-description">
+            {getSectionDescription(activeSection)}
+          </p>
+          <p className="mt-1 text-center text-xs text-muted-foreground">← Swipe to navigate →</p>
+        </div>
+        <main className="p-4">{children}</main>
+      </div>
+    </div>
+  );
+}

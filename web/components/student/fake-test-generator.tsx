@@ -1,0 +1,524 @@
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { ArrowLeft, CheckCircle2, FileText, RefreshCw, Sparkles, XCircle } from 'lucide-react';
+import { useState } from 'react';
+import {
+  canGenerate,
+  canSubmit,
+  DIFFICULTY_LEVELS,
+  GENERATE_TIMEOUT_MS,
+  generationError,
+  GRADE_LEVELS,
+  gradeColour,
+  type PracticeTest,
+  type Question,
+  scorePercent,
+  type ShownTest,
+  type TestResult,
+  type TestSummary,
+  toShownTest,
+} from '@/components/student/practice-test';
+import { formatSlovenianDate } from '@/components/student/flashcard-review';
+import { Badge } from '@/components/ui/badge';
+import { Button } from '@/components/ui/button';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { Input } from '@/components/ui/input';
+import { Label } from '@/components/ui/label';
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from '@/components/ui/select';
+import { Spinner } from '@/components/ui/spinner';
+import { Textarea } from '@/components/ui/textarea';
+import { getJson } from '@/hooks/http';
+import { cn } from '@/lib/utils';
+
+interface GeneratorForm {
+  subject: string;
+  topic: string;
+  grade: string;
+  difficulty: string;
+}
+
+/** Generates practice tests, shows them for answering, and reads the graded result. */
+export function FakeTestGenerator() {
+  const queryClient = useQueryClient();
+  const tests = useQuery({
+    queryKey: ['user-fake-tests'],
+    queryFn: () => getJson<TestSummary[]>('/api/students/fake-tests', 'Failed to fetch tests'),
+  });
+  const [form, setForm] = useState<GeneratorForm>({
+    subject: '',
+    topic: '',
+    grade: '',
+    difficulty: 'medium',
+  });
+  const [generating, setGenerating] = useState(false);
+  const [grading, setGrading] = useState(false);
+  const [currentTest, setCurrentTest] = useState<ShownTest | null>(null);
+  const [answers, setAnswers] = useState<Record<string, string>>({});
+  const [testResult, setTestResult] = useState<TestResult | null>(null);
+  const [showResults, setShowResults] = useState(false);
+  const [showTestList, setShowTestList] = useState(true);
+
+  const show = (test: PracticeTest) => {
+    setCurrentTest(toShownTest(test));
+    setAnswers({});
+    setTestResult(null);
+    setShowResults(false);
+    setShowTestList(false);
+  };
+
+  const dropTest = () => {
+    setCurrentTest(null);
+    setAnswers({});
+    setTestResult(null);
+    setShowResults(false);
+  };
+
+  const generate = async () => {
+    if (!canGenerate(form)) return;
+    setGenerating(true);
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), GENERATE_TIMEOUT_MS);
+    try {
+      const response = await fetch('/api/students/fake-tests/generate', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(form),
+        credentials: 'include',
+        signal: controller.signal,
+      });
+      if (!response.ok) throw new Error(await generationError(response));
+      show((await response.json()) as PracticeTest);
+      void queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] });
+      void queryClient.invalidateQueries({ queryKey: ['assigned-tests'] });
+    } catch (error) {
+      const text = controller.signal.aborted
+        ? 'Generation timed out. Try again later.'
+        : error instanceof Error
+          ? error.message
+          : '';
+      window.alert(text || 'Failed to generate test');
+    } finally {
+      clearTimeout(timer);
+      setGenerating(false);
+    }
+  };
+
+  const takeTest = async (id: string) => {
+    try {
+      show(
+        await getJson<PracticeTest>(
+          `/api/students/fake-tests/${encodeURIComponent(id)}`,
+          'Failed to load test',
+        ),
+      );
+    } catch {
+      window.alert('Failed to load test. Please try again.');
+    }
+  };
+
+  const submit = async () => {
+    if (!currentTest) return;
+    setGrading(true);
+    try {
+      const response = await fetch('/api/students/fake-tests/submit', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ testId: currentTest.id, answers }),
+        credentials: 'include',
+      });
+      if (!response.ok) throw new Error('Failed to submit test');
+      const { result } = (await response.json()) as { result: TestResult };
+      setTestResult(result);
+      setShowResults(true);
+      void queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] });
+    } catch (error) {
+      console.error('Failed to submit test:', error);
+    } finally {
+      setGrading(false);
+    }
+  };
+
+  return (
+    <div className="space-y-4" data-testid="fake-test-generator">
+      {showTestList && (
+        <TestList
+          tests={tests.data}
+          loading={tests.isLoading}
+          error={tests.error}
+          onTake={(id) => void takeTest(id)}
+        />
+      )}
+
+      <Card className="gap-4">
+        <CardHeader>
+          <CardTitle className="flex items-center gap-2">
+            <Sparkles aria-hidden="true" className="size-5 text-primary" />
+            Fake Test Generator
+          </CardTitle>
+          <CardDescription>
+            Generate realistic practice tests based on your materials and curriculum. Reduce test
+            anxiety by practicing with school-like exams.
+          </CardDescription>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="grid gap-3 sm:grid-cols-2">
+            <div className="space-y-1.5">
+              <Label htmlFor="test-subject">Subject</Label>
+              <Input
+                id="test-subject"
+                placeholder="e.g., History, Mathematics, Biology"
+                value={form.subject}
+                onChange={(e) => setForm({ ...form, subject: e.target.value })}
+              />
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor="test-topic">Topic</Label>
+              <Input
+                id="test-topic"
+                placeholder="e.g., 19th Century, Algebra, Photosynthesis"
+                value={form.topic}
+                onChange={(e) => setForm({ ...form, topic: e.target.value })}
+              />
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor="test-grade">Grade Level</Label>
+              <Select value={form.grade} onValueChange={(grade) => setForm({ ...form, grade })}>
+                <SelectTrigger id="test-grade" className="w-full">
+                  <SelectValue placeholder="Select grade" />
+                </SelectTrigger>
+                <SelectContent>
+                  {GRADE_LEVELS.map(({ value, label }) => (
+                    <SelectItem key={value} value={value}>
+                      {label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor="test-difficulty">Difficulty</Label>
+              <Select
+                value={form.difficulty}
+                onValueChange={(difficulty) => setForm({ ...form, difficulty })}
+              >
+                <SelectTrigger id="test-difficulty" className="w-full">
+                  <SelectValue placeholder="Select difficulty" />
+                </SelectTrigger>
+                <SelectContent>
+                  {DIFFICULTY_LEVELS.map(({ value, label }) => (
+                    <SelectItem key={value} value={value}>
+                      {label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            </div>
+          </div>
+          <Button className="w-full" disabled={generating} onClick={() => void generate()}>
+            {generating ? <Spinner /> : <FileText aria-hidden="true" />}
+            {generating ? 'Generating Test...' : 'Generate Practice Test'}
+          </Button>
+        </CardContent>
+      </Card>
+
+      {currentTest && !showResults && (
+        <TestView
+          test={currentTest}
+          answers={answers}
+          grading={grading}
+          onAnswer={(id, answer) => setAnswers((current) => ({ ...current, [id]: answer }))}
+          onBack={() => {
+            dropTest();
+            setShowTestList(true);
+          }}
+          onSubmit={() => void submit()}
+        />
+      )}
+
+      {currentTest && showResults && testResult && (
+        <ResultView test={currentTest} result={testResult} onAnother={dropTest} />
+      )}
+    </div>
+  );
+}
+
+function TestList({
+  tests,
+  loading,
+  error,
+  onTake,
+}: {
+  tests: TestSummary[] | undefined;
+  loading: boolean;
+  error: Error | null;
+  onTake: (id: string) => void;
+}) {
+  return (
+    <Card className="gap-4" data-testid="practice-test-list">
+      <CardHeader>
+        <CardTitle>Your Practice Tests</CardTitle>
+        <CardDescription>View and retake your previously generated practice tests</CardDescription>
+      </CardHeader>
+      <CardContent>
+        {loading ? (
+          <div className="flex items-center justify-center gap-2 py-6 text-muted-foreground">
+            <Spinner />
+            <span>Loading tests...</span>
+          </div>
+        ) : error ? (
+          <div className="space-y-3 py-4 text-center">
+            <p className="text-sm text-destructive">Error loading tests: {error.message}</p>
+            <Button variant="outline" size="sm" onClick={() => window.location.reload()}>
+              <RefreshCw aria-hidden="true" />
+              Retry
+            </Button>
+          </div>
+        ) : !tests?.length ? (
+          <p className="py-4 text-center text-sm text-muted-foreground">
+            No practice tests yet. Generate your first test below!
+          </p>
+        ) : (
+          <ul className="divide-y">
+            {tests.map((test) => (
+              <li
+                key={test.id}
+                className="flex flex-col gap-2 py-3 sm:flex-row sm:items-center sm:justify-between"
+                data-testid="practice-test-row"
+              >
+                <div className="min-w-0 space-y-1">
+                  <p className="font-medium break-words">
+                    {test.subject} - {test.topic}
+                  </p>
+                  <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
+                    <Badge variant="secondary">Grade {test.grade}</Badge>
+                    <Badge variant="outline">{test.difficulty}</Badge>
+                    <span>
+                      {test.questionsCount} questions • Created{' '}
+                      {formatSlovenianDate(test.createdAt)}
+                    </span>
+                  </div>
+                  {test.hasResult && (
+                    <p className="flex items-center gap-2 text-xs">
+                      Latest score:
+                      <Badge
+                        variant="outline"
+                        className={
+                          test.latestGrade ? gradeColour(test.latestGrade) : gradeColour('1')
+                        }
+                        data-testid="latest-score"
+                      >
+                        {test.latestScore}/{test.questionsCount} ({test.latestGrade ?? ''})
+                      </Badge>
+                    </p>
+                  )}
+                </div>
+                <Button size="sm" variant="outline" onClick={() => onTake(test.id)}>
+                  {test.hasResult ? 'Retake' : 'Take Test'}
+                </Button>
+              </li>
+            ))}
+          </ul>
+        )}
+      </CardContent>
+    </Card>
+  );
+}
+
+function TestView({
+  test,
+  answers,
+  grading,
+  onAnswer,
+  onBack,
+  onSubmit,
+}: {
+  test: ShownTest;
+  answers: Record<string, string>;
+  grading: boolean;
+  onAnswer: (id: string, answer: string) => void;
+  onBack: () => void;
+  onSubmit: () => void;
+}) {
+  return (
+    <Card className="gap-4" data-testid="practice-test">
+      <CardHeader>
+        <div className="flex flex-wrap items-start justify-between gap-2">
+          <div>
+            <CardTitle>
+              Practice Test: {test.subject} - {test.topic}
+            </CardTitle>
+            <CardDescription>
+              Grade {test.grade} • {test.questions.length} questions
+            </CardDescription>
+          </div>
+          <Button variant="outline" size="sm" onClick={onBack}>
+            <ArrowLeft aria-hidden="true" />
+            Back to Tests
+          </Button>
+        </div>
+      </CardHeader>
+      <CardContent className="space-y-5">
+        {test.questions.map((question, index) => (
+          <QuestionField
+            key={question.id ?? index}
+            number={index + 1}
+            question={question}
+            answer={answers[question.id]}
+            onAnswer={(answer) => onAnswer(question.id, answer)}
+          />
+        ))}
+        <Button
+          className="w-full"
+          disabled={!canSubmit(answers, test.questions.length) || grading}
+          onClick={onSubmit}
+        >
+          {grading && <Spinner />}
+          {grading ? 'Grading...' : 'Submit Test'}
+        </Button>
+      </CardContent>
+    </Card>
+  );
+}
+
+function QuestionField({
+  number,
+  question,
+  answer,
+  onAnswer,
+}: {
+  number: number;
+  question: Question;
+  answer: string | undefined;
+  onAnswer: (answer: string) => void;
+}) {
+  const labelId = `question-${question.id}-label`;
+  return (
+    <div className="space-y-2 rounded-lg border p-3">
+      <p id={labelId} className="flex items-start gap-2 font-medium">
+        <Badge variant="secondary">{number}</Badge>
+        <span className="break-words">{question.question}</span>
+      </p>
+      {question.type === 'multiple-choice' && (
+        <div role="radiogroup" aria-labelledby={labelId} className="space-y-1.5">
+          {(question.options ?? []).map((option) => (
+            <label key={option} className="flex cursor-pointer items-center gap-2 text-sm">
+              <input
+                type="radio"
+                className="size-4 accent-primary"
+                name={`question-${question.id}`}
+                value={option}
+                checked={answer === option}
+                onChange={() => onAnswer(option)}
+              />
+              {option}
+            </label>
+          ))}
+        </div>
+      )}
+      {question.type === 'short-answer' && (
+        <Input
+          aria-labelledby={labelId}
+          placeholder="Your answer..."
+          value={answer ?? ''}
+          onChange={(e) => onAnswer(e.target.value)}
+        />
+      )}
+      {question.type === 'essay' && (
+        <Textarea
+          aria-labelledby={labelId}
+          rows={4}
+          placeholder="Write your essay answer here..."
+          value={answer ?? ''}
+          onChange={(e) => onAnswer(e.target.value)}
+        />
+      )}
+    </div>
+  );
+}
+
+function ResultView({
+  test,
+  result,
+  onAnother,
+}: {
+  test: ShownTest;
+  result: TestResult;
+  onAnother: () => void;
+}) {
+  return (
+    <Card className="gap-4" data-testid="practice-test-result">
+      <CardHeader>
+        <CardTitle>Test Results</CardTitle>
+        <CardDescription>Your performance analysis and feedback</CardDescription>
+      </CardHeader>
+      <CardContent className="space-y-5">
+        <div className="grid grid-cols-3 gap-2 text-center">
+          <div className="rounded-lg border p-3">
+            <p className="text-2xl font-bold" data-testid="result-score">
+              {result.score}/{result.totalQuestions}
+            </p>
+            <p className="text-xs text-muted-foreground">Correct Answers</p>
+          </div>
+          <div className="rounded-lg border p-3">
+            <p className="text-2xl font-bold" data-testid="result-percent">
+              {scorePercent(result.score, result.totalQuestions)}%
+            </p>
+            <p className="text-xs text-muted-foreground">Score</p>
+          </div>
+          <div className={cn('rounded-lg border p-3', gradeColour(result.grade))}>
+            <p className="text-2xl font-bold" data-testid="result-grade">
+              Grade {result.grade}
+            </p>
+            <p className="text-xs">Final Grade</p>
+          </div>
+        </div>
+        <div>
+          <h4 className="mb-1 font-semibold">Detailed Feedback</h4>
+          <p className="text-sm whitespace-pre-line text-muted-foreground">{result.feedback}</p>
+        </div>
+        <div className="space-y-2">
+          <h4 className="font-semibold">Question Review</h4>
+          {test.questions.map((question, index) => {
+            const given = result.answers.find((a) => a.questionId === question.id);
+            const correct = given?.isCorrect ?? false;
+            return (
+              <div
+                key={question.id ?? index}
+                className={cn(
+                  'space-y-1 rounded-lg border p-3 text-sm',
+                  correct
+                    ? 'border-green-200 bg-green-50 dark:border-green-900 dark:bg-green-950/40'
+                    : 'border-red-200 bg-red-50 dark:border-red-900 dark:bg-red-950/40',
+                )}
+              >
+                <p className="flex items-start gap-2 font-medium">
+                  {correct ? (
+                    <CheckCircle2 aria-label="Correct" className="size-4 shrink-0 text-green-600" />
+                  ) : (
+                    <XCircle aria-label="Wrong" className="size-4 shrink-0 text-red-600" />
+                  )}
+                  {index + 1}. {question.question}
+                </p>
+                <p>Your answer: {given?.answer || 'Not answered'}</p>
+                {!correct && question.correctAnswer && (
+                  <p>Correct answer: {question.correctAnswer}</p>
+                )}
+                {question.explanation && (
+                  <p className="text-muted-foreground">Explanation: {question.explanation}</p>
+                )}
+              </div>
+            );
+          })}
+        </div>
+        <Button variant="outline" className="w-full" onClick={onAnother}>
+          Take Another Test
+        </Button>
+      </CardContent>
+    </Card>
+  );
+}

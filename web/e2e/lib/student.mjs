@@ -1,0 +1,78 @@
+// Steps shared by the student dashboard tests.
+import { Skip } from './harness.mjs';
+import { expectPath, signIn, uniqueEmail } from './flows.mjs';
+
+export const PASSWORD = 'study hard 42';
+
+/** A new student account, signed in on the dashboard. */
+export async function signInNewStudent(page, server, name = 'Lara Novak') {
+  const email = uniqueEmail('student');
+  await server.createUser({ email, name, role: 'STUDENT', password: PASSWORD });
+  await signIn(page, email, PASSWORD);
+  await expectPath(page, '/dashboard/student');
+  await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
+  return email;
+}
+
+/** Picks a section from the sidebar (wide) or the section row (narrow). */
+export async function openSection(page, label) {
+  await page
+    .getByRole('navigation', { name: 'Razdelki' })
+    .getByRole('button', { name: label })
+    .click();
+}
+
+const probes = new Map();
+
+/**
+ * Skips the calling test when the server does not offer `method path` yet (404, or 405 for a
+ * method it lacks). Asked once per run; the answer needs a signed-in page.
+ */
+export async function requireEndpoint(page, method, path, body) {
+  const key = `${method} ${path}`;
+  if (!probes.has(key)) {
+    probes.set(
+      key,
+      page.evaluate(
+        async ({ method, path, body }) =>
+          (
+            await fetch(path, {
+              method,
+              headers: body ? { 'Content-Type': 'application/json' } : undefined,
+              body: body ? JSON.stringify(body) : undefined,
+            })
+          ).status,
+        { method, path, body },
+      ),
+    );
+  }
+  const status = await probes.get(key);
+  if (status === 404 || status === 405) throw new Skip(`the server has no ${key} yet (${status})`);
+}
+
+/** A touch swipe over `selector`, `dx` pixels sideways within a few milliseconds. */
+export async function swipe(page, selector, dx) {
+  await page.evaluate(
+    ({ selector, dx }) => {
+      const target = document.querySelector(selector);
+      const rect = target.getBoundingClientRect();
+      const x = rect.left + rect.width / 2 - dx / 2;
+      const y = Math.min(rect.top + 200, window.innerHeight / 2);
+      const touch = (clientX) =>
+        new Touch({ identifier: 1, target, clientX, clientY: y, pageX: clientX, pageY: y });
+      const fire = (type, clientX, list) =>
+        target.dispatchEvent(
+          new TouchEvent(type, {
+            bubbles: true,
+            cancelable: true,
+            touches: list ? [touch(clientX)] : [],
+            changedTouches: [touch(clientX)],
+          }),
+        );
+      fire('touchstart', x, true);
+      fire('touchmove', x + dx / 2, true);
+      fire('touchend', x + dx, false);
+    },
+    { selector, dx },
+  );
+}

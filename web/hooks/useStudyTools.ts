@@ -1,0 +1,252 @@
+/** Hooks of the student's study tools: flashcards, focus sessions, practice and assigned tests. */
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { fixed, getJson, send, serverFirstTolerant } from '@/hooks/http';
+
+export type CardDifficulty = 'easy' | 'medium' | 'hard';
+
+export interface FlashcardDeck {
+  id: string;
+  title: string;
+  subject: string;
+  createdAt: string;
+  cardCount?: number;
+  _count?: { flashcards: number };
+}
+
+export interface Flashcard {
+  id: string;
+  deckId: string;
+  front: string;
+  back: string;
+  difficulty: string;
+  reviewId: string;
+  nextReview?: string;
+}
+
+export interface DueCard {
+  id: string;
+  front: string;
+  back: string;
+  difficulty: string;
+  reviewId: string;
+  deckTitle: string;
+  subject: string;
+}
+
+export interface DueDeck {
+  deckId: string;
+  deckTitle: string;
+  subject: string;
+  cards: DueCard[];
+}
+
+export interface DueCardsResponse {
+  totalDue: number;
+  decks: DueDeck[];
+}
+
+export interface FocusSessionRow {
+  id: string;
+  duration: number;
+  musicType: string;
+  pomodoroCycles: number;
+  completedAt?: string | null;
+}
+
+export interface FocusSessionInput {
+  id: string;
+  duration: number;
+  musicType: string;
+  pomodoroCycles: number;
+}
+
+export interface AssignedTest {
+  id: string;
+  test: { id?: string; subject: string; topic: string; grade: number | string };
+}
+
+export const deckCardCount = (deck: FlashcardDeck) =>
+  deck._count?.flashcards ?? deck.cardCount ?? 0;
+
+export function useFlashcardDecks(enabled = true) {
+  return useQuery({
+    queryKey: ['flashcard-decks'],
+    queryFn: () => getJson<FlashcardDeck[]>('/api/flashcards/decks', 'Failed to fetch decks'),
+    enabled,
+  });
+}
+
+/** The due cards over all decks, asked for again every minute while shown. */
+export function useDueFlashcards(enabled = true) {
+  return useQuery({
+    queryKey: ['flashcard-due'],
+    queryFn: () =>
+      getJson<DueCardsResponse>('/api/flashcards/review', 'Failed to fetch due flashcards'),
+    refetchInterval: 60_000,
+    enabled,
+  });
+}
+
+export function useDeckCards(deckId: string | null) {
+  return useQuery({
+    queryKey: ['flashcard-cards', deckId],
+    queryFn: () =>
+      getJson<Flashcard[]>(
+        `/api/flashcards/decks/${encodeURIComponent(deckId ?? '')}/cards`,
+        'Failed to fetch flashcards',
+      ),
+    enabled: !!deckId,
+  });
+}
+
+/** Everything a change of decks or cards makes stale. */
+function useInvalidateFlashcards() {
+  const queryClient = useQueryClient();
+  return () =>
+    Promise.all([
+      queryClient.invalidateQueries({ queryKey: ['flashcard-decks'] }),
+      queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
+      queryClient.invalidateQueries({ queryKey: ['flashcard-cards'] }),
+    ]);
+}
+
+export function useCreateDeck() {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (deck: { title: string; subject?: string }) =>
+      send<FlashcardDeck>('/api/flashcards/decks', {
+        method: 'POST',
+        body: deck,
+        error: serverFirstTolerant('Failed to create deck'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export function useDeleteDeck() {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (deckId: string) =>
+      send<unknown>(`/api/flashcards/decks/${encodeURIComponent(deckId)}`, {
+        method: 'DELETE',
+        error: serverFirstTolerant('Failed to delete deck'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export interface CardInput {
+  front: string;
+  back: string;
+  difficulty: CardDifficulty;
+}
+
+export function useCreateCard(deckId: string) {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (card: CardInput) =>
+      send<Flashcard>(`/api/flashcards/decks/${encodeURIComponent(deckId)}/cards`, {
+        method: 'POST',
+        body: card,
+        error: serverFirstTolerant('Failed to create flashcard'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export function useUpdateCard() {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: ({ id, ...card }: CardInput & { id: string }) =>
+      send<Flashcard>(`/api/flashcards/cards/${encodeURIComponent(id)}`, {
+        method: 'PUT',
+        body: card,
+        error: serverFirstTolerant('Failed to update flashcard'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export function useDeleteCard() {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (cardId: string) =>
+      send<unknown>(`/api/flashcards/cards/${encodeURIComponent(cardId)}`, {
+        method: 'DELETE',
+        error: serverFirstTolerant('Failed to delete flashcard'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+/** Rates one card; the due list goes stale on success so the server's schedule is read again. */
+export function useSubmitReview() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (rating: { reviewId: string; quality: number }) =>
+      send<unknown>('/api/flashcards/review/submit', {
+        method: 'POST',
+        body: rating,
+        error: fixed('Failed to submit review'),
+      }),
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
+        queryClient.invalidateQueries({ queryKey: ['flashcard-cards'] }),
+      ]),
+  });
+}
+
+export function useFocusSessions(enabled = true) {
+  return useQuery({
+    queryKey: ['focus-sessions'],
+    queryFn: () =>
+      getJson<FocusSessionRow[]>('/api/focus/sessions', 'Failed to fetch focus sessions'),
+    enabled,
+  });
+}
+
+/** Saves a finished session; the history is not reloaded (it shows on the next visit). */
+export function useSaveFocusSession() {
+  return useMutation({
+    mutationFn: (session: FocusSessionInput) =>
+      send<unknown>('/api/focus/sessions', {
+        method: 'POST',
+        body: session,
+        error: fixed('Failed to save focus session'),
+      }),
+  });
+}
+
+export function useFocusMusic() {
+  return useMutation({
+    mutationFn: (request: { type: string; heartRate?: number; duration: number }) =>
+      send<{ musicUrl: string }>('/api/focus/music', {
+        method: 'POST',
+        body: request,
+        error: fixed('Failed to fetch focus music'),
+      }),
+  });
+}
+
+export function useAssignedTests() {
+  return useQuery({
+    queryKey: ['assigned-tests'],
+    queryFn: () =>
+      getJson<AssignedTest[]>('/api/students/assigned-tests', 'Failed to fetch assigned tests'),
+  });
+}
+
+export function useDeleteAssignedTest() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (assignmentId: string) =>
+      send<unknown>('/api/students/assigned-tests', {
+        method: 'DELETE',
+        body: { assignmentId },
+        error: fixed('Failed to delete assigned test'),
+      }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: ['assigned-tests'] }),
+    onError: (error) => console.error('Failed to delete assigned test', error),
+  });
+}

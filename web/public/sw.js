@@ -1,0 +1,68 @@
+// Service worker of the portal: precaches the app shell (the page and the files it loads) so the
+// portal opens without a network. API answers are never cached; pages are network-first with the
+// cached shell as the fallback; hashed assets are cache-first (their names change with content).
+const SHELL_CACHE = 'tavrel-shell-v1';
+const SHELL_PAGE = '/index.html';
+
+async function shellFiles() {
+  const response = await fetch(SHELL_PAGE, { cache: 'no-cache' });
+  const html = await response.clone().text();
+  const files = new Set([SHELL_PAGE]);
+  for (const match of html.matchAll(/(?:src|href)="(\/[^"]+)"/g)) files.add(match[1]);
+  return { response, files: [...files] };
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    (async () => {
+      const cache = await caches.open(SHELL_CACHE);
+      const { response, files } = await shellFiles();
+      await cache.put(SHELL_PAGE, response);
+      await cache.addAll(files.filter((file) => file !== SHELL_PAGE));
+      await self.skipWaiting();
+    })(),
+  );
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (name.startsWith('tavrel-') && name !== SHELL_CACHE) await caches.delete(name);
+      }
+      await self.clients.claim();
+    })(),
+  );
+});
+
+async function fromNetworkElseShell(request) {
+  try {
+    return await fetch(request);
+  } catch (error) {
+    const cache = await caches.open(SHELL_CACHE);
+    const shell = await cache.match(SHELL_PAGE);
+    if (shell) return shell;
+    throw error;
+  }
+}
+
+async function fromCacheElseNetwork(request) {
+  const cache = await caches.open(SHELL_CACHE);
+  const cached = await cache.match(request);
+  if (cached) return cached;
+  const response = await fetch(request);
+  if (response.ok) await cache.put(request, response.clone());
+  return response;
+}
+
+self.addEventListener('fetch', (event) => {
+  const { request } = event;
+  if (request.method !== 'GET') return;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
+  if (request.mode === 'navigate') {
+    event.respondWith(fromNetworkElseShell(request));
+  } else if (url.pathname.startsWith('/assets/') || url.pathname.startsWith('/fonts/')) {
+    event.respondWith(fromCacheElseNetwork(request));
+  }
+});
