@@ -31,6 +31,13 @@ bool can_sign_in(const std::string& email, const std::string& password) {
   return ApiWorld::anonymous().sign_in(email, password);
 }
 
+// The status of the account's student profile read: 200 when it has one, 404 when not.
+unsigned profile_status(const std::string& email, const std::string& password) {
+  auto client = ApiWorld::anonymous();
+  if (!client.sign_in(email, password)) return 0;
+  return client.get("/api/students/profile").result_int();
+}
+
 }  // namespace
 
 TEST(Registration, CreatesAStudentByDefaultAndAnswersOnlyThePublicFields) {
@@ -42,7 +49,8 @@ TEST(Registration, CreatesAStudentByDefaultAndAnswersOnlyThePublicFields) {
   EXPECT_EQ(keys_of(body.at("user")), (std::set<std::string>{"id", "email", "name", "role", "createdAt"}));
   EXPECT_EQ(body.at("user").at("role"), "STUDENT");
   EXPECT_EQ(as_text(body.at("user").at("email")), email);
-  EXPECT_TRUE(can_sign_in(email, "secret1"));
+  // A new student has the profile the dashboards read.
+  EXPECT_EQ(profile_status(email, "secret1"), 200u);
 
   // The same address again: 409, and the first account keeps its password.
   res = register_account(object{{"email", email}, {"name", "Other"}, {"password", "another1"}});
@@ -218,6 +226,13 @@ TEST_F(AdminUsers, CreatesAccountsThatCanSignIn) {
   EXPECT_EQ(keys_of(HttpClient::json(res)), kAdminFields);
   EXPECT_EQ(HttpClient::json(res).at("role"), "TEACHER");
   EXPECT_TRUE(can_sign_in(email, "pw1234"));
+  EXPECT_EQ(profile_status(email, "pw1234"), 404u);  // only students get a profile
+  const auto student_email = ApiWorld::unique_email("made-student");
+  res = admin().post_json(
+      "/api/admin/users",
+      object{{"name", "Made"}, {"email", student_email}, {"role", "STUDENT"}, {"password", "pw1234"}});
+  ASSERT_EQ(res.result_int(), 201u);
+  EXPECT_EQ(profile_status(student_email, "pw1234"), 200u);
 
   struct Case {
     object body;
