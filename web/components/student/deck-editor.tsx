@@ -1,6 +1,7 @@
 /** Creating decks and editing a deck's cards: how a student gets cards to review. */
 import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { type FormEvent, useState } from 'react';
+import { LabelledSelect } from '@/components/student/labelled-select';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import {
@@ -14,13 +15,6 @@ import {
 } from '@/components/ui/dialog';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Spinner } from '@/components/ui/spinner';
 import { Textarea } from '@/components/ui/textarea';
 import {
@@ -170,21 +164,14 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
           />
         </div>
         <div className="flex flex-wrap items-end gap-2">
-          <div className="space-y-1.5">
-            <Label htmlFor="card-difficulty">Težavnost</Label>
-            <Select value={difficulty} onValueChange={(v) => setDifficulty(v as CardDifficulty)}>
-              <SelectTrigger id="card-difficulty" className="w-36">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {DIFFICULTIES.map(({ value, label }) => (
-                  <SelectItem key={value} value={value}>
-                    {label}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </div>
+          <LabelledSelect
+            id="card-difficulty"
+            label="Težavnost"
+            className="w-36"
+            value={difficulty}
+            onChange={(value) => setDifficulty(value as CardDifficulty)}
+            options={DIFFICULTIES}
+          />
           <Button type="submit" disabled={!front.trim() || !back.trim() || createCard.isPending}>
             {createCard.isPending ? <Spinner /> : <Plus aria-hidden="true" />}
             Dodaj kartico

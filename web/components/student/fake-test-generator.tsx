@@ -18,18 +18,12 @@ import {
   toShownTest,
 } from '@/components/student/practice-test';
 import { formatSlovenianDate } from '@/components/student/flashcard-review';
+import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Spinner } from '@/components/ui/spinner';
 import { Textarea } from '@/components/ui/textarea';
 import { getJson } from '@/hooks/http';
@@ -185,39 +179,22 @@ export function FakeTestGenerator() {
                 onChange={(e) => setForm({ ...form, topic: e.target.value })}
               />
             </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="test-grade">Grade Level</Label>
-              <Select value={form.grade} onValueChange={(grade) => setForm({ ...form, grade })}>
-                <SelectTrigger id="test-grade" className="w-full">
-                  <SelectValue placeholder="Select grade" />
-                </SelectTrigger>
-                <SelectContent>
-                  {GRADE_LEVELS.map(({ value, label }) => (
-                    <SelectItem key={value} value={value}>
-                      {label}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="test-difficulty">Difficulty</Label>
-              <Select
-                value={form.difficulty}
-                onValueChange={(difficulty) => setForm({ ...form, difficulty })}
-              >
-                <SelectTrigger id="test-difficulty" className="w-full">
-                  <SelectValue placeholder="Select difficulty" />
-                </SelectTrigger>
-                <SelectContent>
-                  {DIFFICULTY_LEVELS.map(({ value, label }) => (
-                    <SelectItem key={value} value={value}>
-                      {label}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
+            <LabelledSelect
+              id="test-grade"
+              label="Grade Level"
+              placeholder="Select grade"
+              value={form.grade}
+              onChange={(grade) => setForm({ ...form, grade })}
+              options={GRADE_LEVELS}
+            />
+            <LabelledSelect
+              id="test-difficulty"
+              label="Difficulty"
+              placeholder="Select difficulty"
+              value={form.difficulty}
+              onChange={(difficulty) => setForm({ ...form, difficulty })}
+              options={DIFFICULTY_LEVELS}
+            />
           </div>
           <Button className="w-full" disabled={generating} onClick={() => void generate()}>
             {generating ? <Spinner /> : <FileText aria-hidden="true" />}

@@ -15,18 +15,11 @@ import {
   sessionMinutes,
   tickPhase,
 } from '@/components/student/focus-timer';
+import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-import { Label } from '@/components/ui/label';
 import { Progress } from '@/components/ui/progress';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Slider } from '@/components/ui/slider';
 import { useFocusMusic, useFocusSessions, useSaveFocusSession } from '@/hooks/useStudyTools';
 
@@ -188,21 +181,21 @@ function FocusTool() {
           </CardHeader>
           <CardContent className="space-y-4">
             <div className="grid gap-3 sm:grid-cols-3">
-              <Chooser
+              <LabelledSelect
                 id="focus-duration"
                 label="Duration (minutes)"
                 value={String(duration)}
                 onChange={(v) => setDuration(Number(v))}
                 options={DURATIONS}
               />
-              <Chooser
+              <LabelledSelect
                 id="focus-music"
                 label="Music Type"
                 value={musicType}
                 onChange={setMusicType}
                 options={MUSIC_TYPES}
               />
-              <Chooser
+              <LabelledSelect
                 id="focus-cycles"
                 label="Pomodoro Cycles"
                 value={String(totalCycles)}
@@ -328,34 +321,6 @@ function Tile({ label, children }: { label: string; children: ReactNode }) {
     <div className="rounded-lg border bg-muted/40 p-2 text-center">
       <p className="text-xs text-muted-foreground">{label}</p>
       <p className="flex items-center justify-center gap-1 text-sm font-semibold">{children}</p>
-    </div>
-  );
-}
-
-interface ChooserProps {
-  id: string;
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-  options: { value: string | number; label: string }[];
-}
-
-function Chooser({ id, label, value, onChange, options }: ChooserProps) {
-  return (
-    <div className="space-y-1.5">
-      <Label htmlFor={id}>{label}</Label>
-      <Select value={value} onValueChange={onChange}>
-        <SelectTrigger id={id} className="w-full">
-          <SelectValue />
-        </SelectTrigger>
-        <SelectContent>
-          {options.map((option) => (
-            <SelectItem key={option.value} value={String(option.value)}>
-              {option.label}
-            </SelectItem>
-          ))}
-        </SelectContent>
-      </Select>
     </div>
   );
 }

@@ -1,0 +1,135 @@
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { Flashcards } from '@/components/student/flashcards';
+import { json, mockFetch } from '@/test/fetch-mock';
+import { renderPage } from '@/test/render';
+
+const SESSION = {
+  user: { id: 'u1', email: 'ana@example.com', name: 'Ana', image: null, role: 'STUDENT' },
+  expires: '2030-01-01T00:00:00.000Z',
+};
+
+const card = (n: number, difficulty = 'medium') => ({
+  id: `c${n}`,
+  front: `Vprašanje ${n}`,
+  back: `Odgovor ${n}`,
+  difficulty,
+  reviewId: `r${n}`,
+  deckTitle: 'Biologija',
+  subject: 'Naravoslovje',
+});
+
+const due = (count: number) => ({
+  totalDue: count,
+  decks: [
+    {
+      deckId: 'd1',
+      deckTitle: 'Biologija',
+      subject: 'Naravoslovje',
+      cards: Array.from({ length: count }, (_, i) => card(i + 1, i === 0 ? 'hard' : 'x')),
+    },
+  ],
+});
+
+function setup({ rating = () => json({ id: 'r1' }) }: { rating?: () => Response } = {}) {
+  let dueCount = 2;
+  const server = mockFetch({
+    'GET /api/auth/session': () => json(SESSION),
+    'GET /api/flashcards/decks': () =>
+      json([
+        {
+          id: 'd1',
+          title: 'Biologija',
+          subject: 'Naravoslovje',
+          createdAt: '2025-12-14T10:00:00.000Z',
+          _count: { flashcards: 2 },
+          cardCount: 2,
+        },
+      ]),
+    'GET /api/flashcards/review': () => json(due(dueCount)),
+    'POST /api/flashcards/review/submit': () => {
+      const answer = rating();
+      if (answer.ok) dueCount -= 1;
+      return answer;
+    },
+  });
+  renderPage(<Flashcards />);
+  return server;
+}
+
+const bodies = (requests: ReturnType<typeof mockFetch>['requests']) =>
+  requests
+    .filter((r) => r.url === '/api/flashcards/review/submit')
+    .map((r) => JSON.parse(String(r.body)));
+
+describe('Flashcards', () => {
+  it('reviews the first due deck: turn, rate, next card, and the due count is read again', async () => {
+    const { requests } = setup();
+    expect(await screen.findByText('2 kartic za ponovitev')).toBeInTheDocument();
+    expect(screen.getByText('Kartic:').nextSibling).toHaveTextContent('2');
+    fireEvent.click(screen.getByRole('button', { name: 'Začni ponavljanje' }));
+
+    const review = screen.getByTestId('review-card');
+    expect(within(review).getByText('Biologija • 1 / 2')).toBeInTheDocument();
+    expect(within(review).getByText('2:00')).toBeInTheDocument();
+    expect(within(review).getByText('Težko')).toBeInTheDocument();
+    expect(within(review).getByText('Klikni za odgovor')).toBeInTheDocument();
+    expect(within(review).queryByRole('button', { name: 'Dobro' })).toBeNull();
+
+    fireEvent.click(screen.getByTestId('card-face'));
+    expect(within(review).getByText('Odgovor 1')).toBeInTheDocument();
+    fireEvent.click(within(review).getByRole('button', { name: 'Dobro' }));
+
+    expect(await within(review).findByText('Biologija • 2 / 2')).toBeInTheDocument();
+    expect(within(review).getByText('Srednje')).toBeInTheDocument();
+    expect(await screen.findByText('1 kartic za ponovitev')).toBeInTheDocument();
+    fireEvent.click(screen.getByTestId('card-face'));
+    fireEvent.click(within(review).getByRole('button', { name: 'Pozabil' }));
+
+    await vi.waitFor(() => expect(screen.queryByTestId('review-card')).toBeNull());
+    expect(bodies(requests)).toEqual([
+      { reviewId: 'r1', quality: 2 },
+      { reviewId: 'r2', quality: 0 },
+    ]);
+    await vi.waitFor(() => expect(screen.queryByTestId('due-banner')).toBeNull());
+  });
+
+  it('keeps the card with its answer shown when a rating fails', async () => {
+    setup({ rating: () => json({ error: 'x' }, 500) });
+    fireEvent.click(await screen.findByRole('button', { name: 'Začni ponavljanje' }));
+    fireEvent.click(screen.getByTestId('card-face'));
+    fireEvent.click(screen.getByRole('button', { name: 'Enostavno' }));
+    await vi.waitFor(() => expect(screen.getByRole('button', { name: 'Enostavno' })).toBeEnabled());
+    expect(screen.getByText('Biologija • 1 / 2')).toBeInTheDocument();
+    expect(screen.getByText('Odgovor 1')).toBeInTheDocument();
+  });
+
+  it('counts the two minutes down and closes the review at 0', async () => {
+    vi.useFakeTimers();
+    setup();
+    // Let the session and the due list arrive.
+    for (let i = 0; i < 5; i += 1) await act(() => vi.advanceTimersByTimeAsync(10));
+    fireEvent.click(screen.getByRole('button', { name: 'Začni ponavljanje' }));
+    // One second at a time: each tick is scheduled after the render of the previous one.
+    const seconds = async (count: number) => {
+      for (let i = 0; i < count; i += 1) await act(() => vi.advanceTimersByTimeAsync(1_000));
+    };
+    await seconds(60);
+    expect(screen.getByText('1:00')).toBeInTheDocument();
+    await seconds(59);
+    expect(screen.getByText('0:01')).toBeInTheDocument();
+    await seconds(1);
+    expect(screen.queryByTestId('review-card')).toBeNull();
+  });
+
+  it('shows the empty state when there are no decks, and no banner when nothing is due', async () => {
+    mockFetch({
+      'GET /api/auth/session': () => json(SESSION),
+      'GET /api/flashcards/decks': () => json([]),
+      'GET /api/flashcards/review': () => json({ ...due(1), totalDue: 0 }),
+    });
+    renderPage(<Flashcards />);
+    expect(await screen.findByText('Ni še kartic za ponavljanje')).toBeInTheDocument();
+    expect(screen.queryByTestId('due-banner')).toBeNull();
+  });
+});
