@@ -65,8 +65,21 @@ try {
     await shoot('not-found');
     await signIn(page, account.email, account.password);
     await expectPath(page, '/dashboard/student');
-    await page.getByRole('heading', { name: /Pozdravljeni/ }).waitFor();
+    await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
     await shoot('student');
+    for (const [section, label] of [
+      ['learning', 'Učenje'],
+      ['practice', 'Vadba'],
+      ['progress', 'Napredek'],
+      ['ai', 'AI Pomočnik'],
+      ['tools', 'Orodja'],
+    ]) {
+      await page
+        .getByRole('navigation', { name: 'Razdelki' })
+        .getByRole('button', { name: label })
+        .click();
+      await shoot(`student-${section}`, true);
+    }
     await context.close();
   }
   console.log(`screenshots in ${outDir}`);

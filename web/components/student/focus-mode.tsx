@@ -146,7 +146,7 @@ function FocusTool() {
   const sessions = history.data ?? [];
 
   return (
-    <div className="space-y-4" data-testid="focus-mode">
+    <div className="@container space-y-4" data-testid="focus-mode">
       {notificationsBlocked && (
         <div
           role="status"
@@ -180,7 +180,7 @@ function FocusTool() {
             </CardDescription>
           </CardHeader>
           <CardContent className="space-y-4">
-            <div className="grid gap-3 sm:grid-cols-3">
+            <div className="grid gap-3 @xl:grid-cols-3">
               <LabelledSelect
                 id="focus-duration"
                 label="Duration (minutes)"
@@ -267,7 +267,7 @@ function FocusTool() {
               </Button>
             </div>
 
-            <div className="grid grid-cols-2 gap-2 sm:grid-cols-4">
+            <div className="grid grid-cols-2 gap-2 @xl:grid-cols-4">
               {heartRate !== null && (
                 <Tile label="Heart Rate">
                   <Heart aria-hidden="true" className="size-4 text-red-500" />

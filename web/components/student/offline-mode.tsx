@@ -191,7 +191,8 @@ export function OfflineMode({ className }: { className?: string }) {
               Install App
             </CardTitle>
             <CardDescription>
-              Install Tavrel — Get the full offline experience with app installation
+              <span className="block font-medium text-foreground">Install Tavrel</span>
+              Get the full offline experience with app installation
             </CardDescription>
           </CardHeader>
           <CardContent className="flex justify-end gap-2 px-4">

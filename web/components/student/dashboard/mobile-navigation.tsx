@@ -18,11 +18,7 @@ export function MobileNavigation({
   session,
 }: MobileNavigationProps) {
   return (
-    <nav
-      data-slot="MobileNavigation"
-      aria-label="Razdelki"
-      className="sticky top-0 z-30 border-b bg-background/95 backdrop-blur"
-    >
+    <nav data-slot="MobileNavigation" aria-label="Razdelki" className="border-b bg-background">
       <div className="flex items-center justify-between px-4 pt-3 text-sm">
         <span className="font-semibold">Tavrel</span>
         <span className="truncate text-muted-foreground">

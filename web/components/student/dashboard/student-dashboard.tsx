@@ -141,35 +141,37 @@ interface WideLayoutProps {
 function WideLayout({ activeSection, hasTeacher, onSectionChange, children }: WideLayoutProps) {
   return (
     <div className="flex min-h-screen bg-muted/40" data-testid="dashboard-wide">
-      <aside className="sticky top-0 flex h-screen w-64 shrink-0 flex-col border-r bg-background">
-        <div className="flex h-16 items-center gap-2 border-b px-5">
-          <span className="flex size-8 items-center justify-center rounded-lg bg-gradient-to-br from-indigo-500 to-purple-600 text-white">
-            <GraduationCap aria-hidden="true" className="size-5" />
-          </span>
-          <span className="text-lg font-semibold">Dashboard</span>
+      <aside className="w-64 shrink-0 border-r bg-background">
+        <div className="sticky top-0 flex h-screen flex-col">
+          <div className="flex h-16 items-center gap-2 border-b px-5">
+            <span className="flex size-8 items-center justify-center rounded-lg bg-gradient-to-br from-indigo-500 to-purple-600 text-white">
+              <GraduationCap aria-hidden="true" className="size-5" />
+            </span>
+            <span className="text-lg font-semibold">Dashboard</span>
+          </div>
+          <nav aria-label="Razdelki" className="flex-1 overflow-y-auto p-3">
+            <ul className="space-y-1">
+              {sidebarItems(hasTeacher).map(({ id, label, icon: Icon }) => (
+                <li key={id}>
+                  <button
+                    type="button"
+                    aria-current={activeSection === id ? 'page' : undefined}
+                    onClick={() => onSectionChange(id)}
+                    className={cn(
+                      'flex w-full items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors',
+                      activeSection === id
+                        ? 'bg-primary text-primary-foreground shadow-sm'
+                        : 'text-muted-foreground hover:bg-accent hover:text-accent-foreground',
+                    )}
+                  >
+                    <Icon aria-hidden="true" className="size-4" />
+                    {label}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </nav>
         </div>
-        <nav aria-label="Razdelki" className="flex-1 overflow-y-auto p-3">
-          <ul className="space-y-1">
-            {sidebarItems(hasTeacher).map(({ id, label, icon: Icon }) => (
-              <li key={id}>
-                <button
-                  type="button"
-                  aria-current={activeSection === id ? 'page' : undefined}
-                  onClick={() => onSectionChange(id)}
-                  className={cn(
-                    'flex w-full items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors',
-                    activeSection === id
-                      ? 'bg-primary text-primary-foreground shadow-sm'
-                      : 'text-muted-foreground hover:bg-accent hover:text-accent-foreground',
-                  )}
-                >
-                  <Icon aria-hidden="true" className="size-4" />
-                  {label}
-                </button>
-              </li>
-            ))}
-          </ul>
-        </nav>
       </aside>
       <div className="flex min-w-0 flex-1 flex-col">
         <header className="sticky top-0 z-30 flex h-16 items-center justify-between gap-4 border-b bg-background/90 px-6 backdrop-blur">
@@ -211,8 +213,8 @@ function NarrowLayout({ activeSection, session, onSectionChange, children }: Nar
         onSectionChange={onSectionChange}
         session={session}
       />
-      <div ref={area} data-testid="swipe-area" className="min-h-[calc(100vh-6rem)]">
-        <div className="sticky top-[5.75rem] z-20 border-b bg-background/90 px-4 py-3 backdrop-blur">
+      <div ref={area} data-testid="swipe-area" className="min-h-[calc(100vh-5rem)]">
+        <div className="sticky top-0 z-20 border-b bg-background/90 px-4 py-3 backdrop-blur">
           <h1 className="text-lg font-semibold" data-testid="section-title">
             {getSectionTitle(activeSection)}
           </h1>

@@ -22,7 +22,7 @@ export function PracticeSection() {
   return (
     <div className="space-y-6">
       <SectionHeading title="Vadba in testi" line="Izboljšajte svoje znanje s prakso" />
-      <div className="grid gap-6 lg:grid-cols-2 xl:grid-cols-3">
+      <div className="grid items-start gap-6 lg:grid-cols-2 xl:grid-cols-3">
         <Card>
           <CardHeader>
             <CardTitle className="flex items-center gap-2">
@@ -72,7 +72,7 @@ export function PracticeSection() {
             <CardTitle>Flashcards</CardTitle>
             <CardDescription>Vadite s karticami</CardDescription>
           </CardHeader>
-          <CardContent>
+          <CardContent className="px-3 sm:px-6">
             <Flashcards />
           </CardContent>
         </Card>
@@ -100,7 +100,7 @@ export function PracticeSection() {
             <CardTitle>Praktični testi</CardTitle>
             <CardDescription>Generirajte in rešujte praktične teste</CardDescription>
           </CardHeader>
-          <CardContent>
+          <CardContent className="px-3 sm:px-6">
             <FakeTestGenerator />
           </CardContent>
         </Card>

@@ -23,14 +23,14 @@ export function ToolsSection() {
   return (
     <div className="space-y-6">
       <SectionHeading title="Učna orodja" line="Dodatna orodja za boljše učenje" />
-      <div className="grid gap-6 xl:grid-cols-2">
+      <div className="grid items-start gap-6 xl:grid-cols-2">
         {TOOLS.map(({ title, line, body, wide }) => (
           <Card key={title} className={cn(wide && 'xl:col-span-2')}>
             <CardHeader>
               <CardTitle>{title}</CardTitle>
               <CardDescription>{line}</CardDescription>
             </CardHeader>
-            <CardContent>{body}</CardContent>
+            <CardContent className="px-3 sm:px-6">{body}</CardContent>
           </Card>
         ))}
       </div>
