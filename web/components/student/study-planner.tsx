@@ -154,6 +154,8 @@ export function StudyPlanner({ className }: { className?: string }) {
                 selected={selectedDate}
                 onSelect={(day) => day && setSelectedDate(day)}
                 className="mx-auto w-fit rounded-md border"
+                // Days of the neighbouring months stay readable (no extra fading).
+                classNames={{ outside: 'text-muted-foreground' }}
               />
               <h4 className="font-medium">Sessions for {formatDateDisplay(selectedDate)}</h4>
               <SessionRows

@@ -1,5 +1,6 @@
 // The student dashboard on wide and phone screens, and the tools that need no study endpoints.
 import assert from 'node:assert/strict';
+import { assertNoBlockingViolations } from '../lib/axe.mjs';
 import { PHONE } from '../lib/browser.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent, swipe } from '../lib/student.mjs';
@@ -136,3 +137,30 @@ suite.test(
     await context.setOffline(false);
   },
 );
+
+for (const theme of [undefined, 'dark']) {
+  suite.test(
+    `the dashboard sections${theme ? ' in the dark theme' : ''} have no serious or critical accessibility violations`,
+    async ({ page, server }) => {
+      if (theme) await page.addInitScript((value) => localStorage.setItem('theme', value), theme);
+      await signInNewStudent(page, server);
+      for (const label of [
+        'Pregled',
+        'Učenje',
+        'Vadba',
+        'Napredek',
+        'Vsebine',
+        'AI Pomočnik',
+        'Orodja',
+      ]) {
+        await openSection(page, label);
+        await page.waitForLoadState('networkidle');
+        await page.waitForTimeout(300);
+        await assertNoBlockingViolations(
+          page,
+          `dashboard section ${label}${theme ? ` (${theme})` : ''}`,
+        );
+      }
+    },
+  );
+}
