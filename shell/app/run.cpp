@@ -13,6 +13,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "app/close_on_exec.hpp"
 #include "app/context.hpp"
 #include "app/data_folder.hpp"
 #include "app/server_app.hpp"
@@ -76,14 +77,16 @@ int run_shell(const Builder& builder, const Context& context) {
   configureLogger(log_options);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // The display first: without one there is no point in starting the server.
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   std::unique_ptr<ServerApp> server;
   std::string origin = context.config.development_url;
   if (!is_development_build()) {
     server = start_server(context, folder);
     origin = "http://127.0.0.1:" + std::to_string(server->port());
   }
+  mark_descriptors_close_on_exec();  // before the web view starts its helper processes
 
-  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
   int status = 0;
   {
     MainWindow window(context.config.window, context.icon, origin, folder / "webview");

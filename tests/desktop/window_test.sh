@@ -87,9 +87,22 @@ for (let i = 0; i < 1200 && !document.querySelector('h1'); i++) await new Promis
 const session = await (await fetch('/api/auth/session')).json();
 return { sessionEmail: session?.user?.email ?? null };
 JS
+# Port 3000 held by another program this time: the portal moves to a free port and the window follows.
+holder=
+if command -v python3 >/dev/null; then
+  python3 -c 'import socket,sys,time
+s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(("127.0.0.1",3000)); s.listen(); print("held", flush=True); time.sleep(600)' \
+    >"$work/holder.txt" 2>/dev/null &
+  holder=$!
+  for _ in $(seq 50); do grep -q held "$work/holder.txt" 2>/dev/null && break; kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
+fi
 status=0
 TAVREL_DESKTOP_TEST_SCRIPT="$work/again.js" TAVREL_DESKTOP_TEST_SCREENSHOT= "$bin" >"$work/out.txt" 2>"$work/err.txt" ||
   status=$?
+[ -n "$holder" ] && { kill "$holder" 2>/dev/null || true; }
 [ "$status" -eq 0 ] || fail "the second start exited with $status"
+if grep -q held "$work/holder.txt" 2>/dev/null; then
+  grep -q 'Port 3000 is taken' "$work/out.txt" "$work/err.txt" || fail "port 3000 was held, yet no move to a free port"
+fi
 grep -q "^TAVREL-TEST-RESULT {\"sessionEmail\":\"$email\"}" "$work/out.txt" || fail "not signed in after a restart"
 echo "PASS: window, commands, sign-in, snapshot ($TAVREL_DESKTOP_TEST_SCREENSHOT), store and restart"
