@@ -207,8 +207,8 @@ const results = [];
 for (const start of [startTavrel, startNodeRelay]) {
   const target = await start();
   try {
+    const idleRun = await idle(target); // first, so the peak is that of the idle connections alone
     const run = await fanout(target);
-    const idleRun = await idle(target);
     results.push({ name: target.name, ...run, idle: idleRun });
     console.log(`${target.name}
   fan-out: ${CLIENTS} clients, ${MESSAGES} messages: ${run.throughput.delivered}/${run.throughput.expected} delivered, ${f(run.throughput.perSecond, 0)} messages/s

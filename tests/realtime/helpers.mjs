@@ -88,10 +88,13 @@ export class TavrelServer {
     return this;
   }
 
+  // Stops the process; a graceful stop must end cleanly (under the sanitizers: no leak, no error report).
   async stop(signal = "SIGTERM") {
     if (!this.child || this.child.exitCode !== null || this.child.signalCode !== null) return this.exited;
     this.child.kill(signal);
-    return this.exited;
+    const exit = await this.exited;
+    if (signal === "SIGTERM") assertCleanExit(exit, this.output);
+    return exit;
   }
 
   cleanup() {
@@ -147,6 +150,11 @@ export class TavrelServer {
     }
     return { status: res.status, body: json };
   }
+}
+
+function assertCleanExit({ code, signal }, output) {
+  if (code === 0 && !/Sanitizer/.test(output)) return;
+  throw new Error(`server did not stop cleanly (code ${code}, signal ${signal}):\n${output.slice(-4000)}`);
 }
 
 function cookiesOf(res) {
@@ -216,7 +224,10 @@ export const TRANSPORTS = {
 export async function startConformance() {
   const port = await freePort();
   const child = spawn(conformanceBin, ["--port", String(port)], { stdio: ["ignore", "pipe", "pipe"] });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   await waitForPort(port, child);
   return {
     url: `http://127.0.0.1:${port}`,
@@ -224,7 +235,7 @@ export async function startConformance() {
     child,
     stop: async () => {
       if (child.exitCode === null) child.kill("SIGTERM");
-      return exited;
+      assertCleanExit(await exited, output);
     },
   };
 }

@@ -12,14 +12,14 @@ namespace json = boost::json;
 using model::StudyRoom;
 using model::StudyRoomParticipant;
 
-namespace {
-
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
   return std::string(text.substr(first, last - first + 1));
 }
+
+namespace {
 
 // Reads an optional text field; records a problem when it is there but not a text or too long.
 std::optional<std::string> text_field(const json::object& body, std::string_view name, std::size_t max,

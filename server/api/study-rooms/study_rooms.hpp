@@ -63,6 +63,9 @@ class StudyRooms {
   model::Store& store_;
 };
 
+// The text without leading and trailing blanks.
+std::string trimmed(std::string_view text);
+
 // "user-joined-room" shows a participant as this.
 boost::json::object participant_json(const model::StudyRoomParticipant& participant);
 

@@ -21,19 +21,6 @@ std::vector<std::string> groups_of(model::Store& store, const std::string& user_
   return ids;
 }
 
-namespace {
-
-// True when another connection of the same user on this process is in `room`.
-bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const std::string& user_id,
-                       const std::string& socket_id) {
-  for (const auto& other : nsp.sockets_in(room)) {
-    if (other->id() != socket_id && member_of(other).user_id == user_id) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void register_group_presence(Portal& portal, const socket::SocketPtr& socket) {
   // The groups were read during the sign-in check, so the rooms are joined before the client hears
   // "connect".

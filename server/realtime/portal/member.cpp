@@ -26,6 +26,14 @@ void drop(const socket::SocketPtr& socket, std::string_view event, std::string_v
   logger().debug("Real-time event dropped", {{"event", event}, {"reason", why}, {"socket", socket->id()}});
 }
 
+bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const std::string& user_id,
+                       const std::string& socket_id) {
+  for (const auto& other : nsp.sockets_in(room)) {
+    if (other->id() != socket_id && member_of(other).user_id == user_id) return true;
+  }
+  return false;
+}
+
 std::string group_room(const std::string& group_id) { return "group:" + group_id; }
 std::string canvas_room(const std::string& canvas_id) { return "canvas:" + canvas_id; }
 std::string study_room_room(const std::string& room_id) { return "study-room:" + room_id; }

@@ -69,6 +69,10 @@ const boost::json::object* payload_of(const socket::Message& message);
 // Logs a dropped payload at debug level.
 void drop(const socket::SocketPtr& socket, std::string_view event, std::string_view why);
 
+// True when another connection of the same user on this process is in `room`.
+bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const std::string& user_id,
+                       const std::string& socket_id);
+
 // Room names on the channel.
 std::string group_room(const std::string& group_id);
 std::string canvas_room(const std::string& canvas_id);

@@ -12,18 +12,12 @@ namespace tavrel::realtime::portal {
 namespace json = boost::json;
 using api::study_rooms::JoinResult;
 using api::study_rooms::StudyRooms;
+using api::study_rooms::trimmed;
 
 namespace {
 
 constexpr std::size_t kMaxMessageCharacters = 1000;
 constexpr std::size_t kMaxNameLength = 100;
-
-std::string trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::size_t characters(std::string_view utf8) {
   std::size_t count = 0;
@@ -56,14 +50,6 @@ void leave_in_background(Portal& portal, const std::string& room_id, const std::
       logger().warn("Real-time study-room leave failed", {{"error", e.what()}});
     }
   });
-}
-
-bool user_elsewhere_in(socket::Namespace& nsp, const std::string& room, const std::string& user_id,
-                       const std::string& socket_id) {
-  for (const auto& other : nsp.sockets_in(room)) {
-    if (other->id() != socket_id && member_of(other).user_id == user_id) return true;
-  }
-  return false;
 }
 
 }  // namespace
