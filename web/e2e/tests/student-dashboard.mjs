@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
 import { PHONE } from '../lib/browser.mjs';
+import { expectPath } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent, swipe } from '../lib/student.mjs';
 
@@ -75,6 +76,9 @@ suite.test(
     await swipe(page, '[data-testid="swipe-area"]', -40);
     await page.waitForTimeout(200);
     assert.equal(await pageTitle(page).textContent(), 'Pregled');
+
+    await page.getByRole('button', { name: 'Odjava' }).click();
+    await expectPath(page, '/landing');
   },
 );
 

@@ -1,9 +1,10 @@
-import { GraduationCap, LogOut } from 'lucide-react';
+import { GraduationCap } from 'lucide-react';
 import { type ReactNode, useRef, useState } from 'react';
 import { Navigate } from 'react-router';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { MobileNavigation } from '@/components/student/dashboard/mobile-navigation';
+import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import {
   getSectionDescription,
   getSectionTitle,
@@ -26,10 +27,8 @@ import {
 } from '@/components/student/dashboard/slots';
 import { useMediaQuery, useSwipe } from '@/components/student/dashboard/use-swipe';
 import { ThemeToggle } from '@/components/theme-toggle';
-import { Button } from '@/components/ui/button';
-import { Spinner } from '@/components/ui/spinner';
 import { useCurrentUser } from '@/hooks';
-import { type Session, signOut } from '@/lib/auth-client';
+import type { Session } from '@/lib/auth-client';
 import { cn } from '@/lib/utils';
 
 /** Wide layout from Tailwind's `lg` breakpoint. */
@@ -110,25 +109,6 @@ function ActiveSection({ id, session, hasTeacher, onSectionChange }: ActiveSecti
     default:
       return <OverviewSection onSectionChange={onSectionChange} />;
   }
-}
-
-function SignOutButton() {
-  const [signingOut, setSigningOut] = useState(false);
-  const handleSignOut = async () => {
-    setSigningOut(true);
-    try {
-      await signOut({ callbackUrl: '/' });
-    } catch (error) {
-      console.error('Sign-out failed:', error);
-      setSigningOut(false);
-    }
-  };
-  return (
-    <Button variant="outline" onClick={() => void handleSignOut()} disabled={signingOut}>
-      {signingOut ? <Spinner /> : <LogOut aria-hidden="true" />}
-      Odjava
-    </Button>
-  );
 }
 
 interface WideLayoutProps {
