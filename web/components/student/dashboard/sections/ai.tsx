@@ -31,6 +31,9 @@ const askAI = (query: string) =>
 
 export function AISection({ userId, hasTeacher }: { userId: string; hasTeacher: boolean }) {
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [tab, setTab] = useState('chat');
+  // A student who turns out to have a teacher loses the materials tab, even while it is open.
+  const shownTab = hasTeacher && tab === 'materials' ? 'chat' : tab;
   return (
     <div className="space-y-6">
       <div className="flex flex-wrap items-start justify-between gap-3">
@@ -51,7 +54,7 @@ export function AISection({ userId, hasTeacher }: { userId: string; hasTeacher: 
           <AISettings userId={userId} userType="student" onSave={() => setSettingsOpen(false)} />
         </DialogContent>
       </Dialog>
-      <Tabs defaultValue="chat">
+      <Tabs value={shownTab} onValueChange={setTab}>
         <TabsList>
           <TabsTrigger value="chat">AI Klepet</TabsTrigger>
           {!hasTeacher && <TabsTrigger value="materials">Moja Gradiva</TabsTrigger>}
