@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -30,6 +31,8 @@ class ApiWorld {
  public:
   // Started at first use, stopped when the test program ends.
   static ServerProcess& server() {
+    static std::mutex starting;  // tests that race requests may ask for it from several threads
+    std::lock_guard lock(starting);
     auto& slot = instance();
     if (!slot) slot = std::make_unique<ServerProcess>();
     return *slot;
