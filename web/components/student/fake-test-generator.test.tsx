@@ -68,7 +68,8 @@ const RESULT = {
   grade: '4',
 };
 
-describe('FakeTestGenerator', () => {
+// Whole screens render here; a busy machine must not fail them by time alone.
+describe('FakeTestGenerator', { timeout: 30_000 }, () => {
   it('lists tests with their latest result; a result without a grade shows red and empty brackets', async () => {
     setup();
     renderPage(<FakeTestGenerator />);

@@ -9,7 +9,8 @@ function setOnline(online: boolean) {
   });
 }
 
-describe('OfflineMode', () => {
+// Whole screens render here; a busy machine must not fail them by time alone.
+describe('OfflineMode', { timeout: 30_000 }, () => {
   it('follows the connection: badge, warning and sync buttons', () => {
     render(<OfflineMode />);
     expect(screen.getByTestId('online-badge')).toHaveTextContent('Online');

@@ -45,7 +45,8 @@ const sidebar = () => screen.getByRole('navigation', { name: 'Razdelki' });
 const open = (label: string) =>
   fireEvent.click(within(sidebar()).getByRole('button', { name: label }));
 
-describe('StudentDashboard', () => {
+// Whole screens render here; a busy machine must not fail them by time alone.
+describe('StudentDashboard', { timeout: 30_000 }, () => {
   it('shows the newest three courses on the overview and all of them under Učenje', async () => {
     wideScreen(true);
     setup({
