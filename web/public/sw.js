@@ -35,11 +35,16 @@ self.addEventListener('activate', (event) => {
   );
 });
 
+// Every page answer is the same app shell: a fresh one replaces the cached copy, so the offline
+// fallback follows the latest build (whose assets were cached as the page loaded them).
 async function fromNetworkElseShell(request) {
+  const cache = await caches.open(SHELL_CACHE);
   try {
-    return await fetch(request);
+    const response = await fetch(request);
+    const type = response.headers.get('content-type') ?? '';
+    if (response.ok && type.includes('text/html')) await cache.put(SHELL_PAGE, response.clone());
+    return response;
   } catch (error) {
-    const cache = await caches.open(SHELL_CACHE);
     const shell = await cache.match(SHELL_PAGE);
     if (shell) return shell;
     throw error;

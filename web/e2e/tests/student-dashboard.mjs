@@ -135,9 +135,13 @@ suite.test(
     await panel.getByText("You're offline").waitFor();
     assert.equal(await panel.getByRole('button', { name: 'Sync Now' }).isDisabled(), true);
 
-    // The page itself comes from the service worker now.
+    // With the worker in charge, a page visited once opens again without a network.
+    await context.setOffline(false);
+    await page.goto('/landing');
+    await page.getByRole('region', { name: 'AI Learning Kestrin hero section' }).waitFor();
+    await context.setOffline(true);
     await page.reload();
-    await page.waitForFunction(() => (document.getElementById('root')?.childElementCount ?? 0) > 0);
+    await page.getByRole('region', { name: 'AI Learning Kestrin hero section' }).waitFor();
     await context.setOffline(false);
   },
 );
