@@ -1,4 +1,6 @@
 // tavrel-desktop: the Tavrel portal in a window of its own.
 #include "app/run.hpp"
 
-int main() { return tavrel::shell::run(); }
+int main() {
+  return tavrel::shell::run();
+}

@@ -15,7 +15,8 @@ void mark_descriptors_close_on_exec() {
   while (const dirent* entry = ::readdir(dir)) {
     char* end = nullptr;
     const long fd = std::strtol(entry->d_name, &end, 10);
-    if (end != entry->d_name && *end == '\0' && fd > 2 && fd != ::dirfd(dir)) descriptors.push_back(static_cast<int>(fd));
+    if (end != entry->d_name && *end == '\0' && fd > 2 && fd != ::dirfd(dir))
+      descriptors.push_back(static_cast<int>(fd));
   }
   ::closedir(dir);
   for (int fd : descriptors) {

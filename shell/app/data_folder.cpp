@@ -59,7 +59,8 @@ fs::path prepare_data_folder() {
   std::error_code ec;
   fs::create_directories(base, ec);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create the data folder", folder);
-  if (!fs::is_directory(folder, ec)) throw std::runtime_error("the data folder is not a folder: " + folder.string());
+  if (!fs::is_directory(folder, ec))
+    throw std::runtime_error("the data folder is not a folder: " + folder.string());
   return folder;
 }
 
@@ -82,7 +83,8 @@ std::string load_or_create_session_secret(const fs::path& folder) {
     if (errno != EEXIST) fail("cannot create the session secret", file);
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) fail("cannot read the session secret", file);
-    if (!S_ISREG(info.st_mode)) throw std::runtime_error("the session secret is not a regular file: " + file.string());
+    if (!S_ISREG(info.st_mode))
+      throw std::runtime_error("the session secret is not a regular file: " + file.string());
     if ((info.st_mode & 0077) != 0 && ::chmod(file.c_str(), 0600) != 0) {
       fail("cannot restrict the session secret", file);
     }
@@ -93,6 +95,8 @@ std::string load_or_create_session_secret(const fs::path& folder) {
   throw std::runtime_error("cannot create the session secret " + file.string());
 }
 
-std::string store_url(const fs::path& folder) { return "file:" + (folder / "tavrel.db").string(); }
+std::string store_url(const fs::path& folder) {
+  return "file:" + (folder / "tavrel.db").string();
+}
 
 }  // namespace tavrel::shell

@@ -71,7 +71,8 @@ int run_shell(const Builder& builder, const Context& context) {
   if (!builder.setup()) throw std::runtime_error("the set-up hook failed");
   const auto folder = prepare_data_folder();
   // The server's own files (logs, error records, the administrator switch) stay in the data folder.
-  if (::chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter the data folder " + folder.string());
+  if (::chdir(folder.c_str()) != 0)
+    throw std::runtime_error("cannot enter the data folder " + folder.string());
   auto log_options = LoggerOptions::fromEnvironment();
   log_options.logDirectory = folder / "logs";
   configureLogger(log_options);
@@ -97,8 +98,9 @@ int run_shell(const Builder& builder, const Context& context) {
     ResourceTable resources;
     CommandRegistry registry(context.permissions);
     const AppFacts facts{context.config,
-                         std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-                             "." + std::to_string(webkit_get_micro_version()),
+                         std::to_string(webkit_get_major_version()) + "." +
+                             std::to_string(webkit_get_minor_version()) + "." +
+                             std::to_string(webkit_get_micro_version()),
                          folder};
     register_app_commands(registry, facts, events);
     register_event_commands(registry, events);
@@ -140,7 +142,8 @@ int run() {
       return kFailureStatus;
     }
   } catch (const std::exception& failure) {
-    std::cerr << "tavrel-desktop: creation of the generated context panicked: " << failure.what() << std::endl;
+    std::cerr << "tavrel-desktop: creation of the generated context panicked: " << failure.what()
+              << std::endl;
     return kFailureStatus;
   }
   try {

@@ -19,9 +19,9 @@ struct ShellConfig {
   std::string product_name;  // also the package name reported to pages
   std::string version;
   std::string identifier;
-  WindowConfig window;              // exactly one window, created at start
-  std::string development_url;      // only development builds load it instead of the built-in client
-  std::string frontend_dist;        // the web client's build output the asset table was made from
+  WindowConfig window;          // exactly one window, created at start
+  std::string development_url;  // only development builds load it instead of the built-in client
+  std::string frontend_dist;    // the web client's build output the asset table was made from
   std::array<std::string_view, 5> bundle_icons;
   std::optional<std::string> content_security_policy;  // none configured
   bool global_scripting_object;                        // off: pages behave as in a browser

@@ -12,8 +12,10 @@ constexpr WindowIcon draw_icon() {
   for (int y = 0; y < kIconSize; ++y) {
     for (int x = 0; x < kIconSize; ++x) {
       // Distance outside the rounded corner decides coverage.
-      const int cx = x < radius ? radius - x : (x > kIconSize - 1 - radius ? x - (kIconSize - 1 - radius) : 0);
-      const int cy = y < radius ? radius - y : (y > kIconSize - 1 - radius ? y - (kIconSize - 1 - radius) : 0);
+      const int cx =
+          x < radius ? radius - x : (x > kIconSize - 1 - radius ? x - (kIconSize - 1 - radius) : 0);
+      const int cy =
+          y < radius ? radius - y : (y > kIconSize - 1 - radius ? y - (kIconSize - 1 - radius) : 0);
       const bool inside = cx * cx + cy * cy <= radius * radius;
       const bool bar = y >= 7 && y <= 11 && x >= 7 && x <= 24;
       const bool stem = y >= 7 && y <= 25 && x >= 14 && x <= 17;
@@ -34,6 +36,8 @@ static_assert(sizeof(kIcon) == 4096);
 
 }  // namespace
 
-const WindowIcon& window_icon() { return kIcon; }
+const WindowIcon& window_icon() {
+  return kIcon;
+}
 
 }  // namespace tavrel::shell

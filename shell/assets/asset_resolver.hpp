@@ -12,7 +12,8 @@ namespace tavrel::shell {
 
 class AssetNotFound : public std::runtime_error {
  public:
-  explicit AssetNotFound(std::string_view path) : std::runtime_error("asset not found: " + std::string(path)) {}
+  explicit AssetNotFound(std::string_view path)
+      : std::runtime_error("asset not found: " + std::string(path)) {}
 };
 
 struct ResolvedAsset {

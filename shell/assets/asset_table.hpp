@@ -34,7 +34,8 @@ class AssetTable {
     if (d.entries.empty()) return nullptr;
     const KeyHash h = hash_key(key, d.seed);
     const Displacement disp = d.displacements[h.bucket % static_cast<std::uint32_t>(d.displacements.size())];
-    const AssetEntry& entry = d.entries[displaced_slot(h, disp, static_cast<std::uint32_t>(d.entries.size()))];
+    const AssetEntry& entry =
+        d.entries[displaced_slot(h, disp, static_cast<std::uint32_t>(d.entries.size()))];
     return entry.key == key ? &entry : nullptr;
   }
 

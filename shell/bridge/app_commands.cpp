@@ -8,14 +8,16 @@ namespace tavrel::shell {
 namespace json = boost::json;
 
 void register_app_commands(CommandRegistry& registry, const AppFacts& facts, EventBus& events) {
-  registry.add("app", "version", [v = facts.config.version](const Caller&, const json::object&) { return json::value(v); });
-  registry.add("app", "name",
-               [n = facts.config.product_name](const Caller&, const json::object&) { return json::value(n); });
-  registry.add("app", "framework_version", [v = facts.framework_version](const Caller&, const json::object&) {
-    return json::value(v);
+  registry.add("app", "version",
+               [v = facts.config.version](const Caller&, const json::object&) { return json::value(v); });
+  registry.add("app", "name", [n = facts.config.product_name](const Caller&, const json::object&) {
+    return json::value(n);
   });
-  registry.add("app", "identifier",
-               [id = facts.config.identifier](const Caller&, const json::object&) { return json::value(id); });
+  registry.add("app", "framework_version",
+               [v = facts.framework_version](const Caller&, const json::object&) { return json::value(v); });
+  registry.add("app", "identifier", [id = facts.config.identifier](const Caller&, const json::object&) {
+    return json::value(id);
+  });
   // A plain executable, not an installer package.
   registry.add("app", "bundle_type", [](const Caller&, const json::object&) { return json::value(nullptr); });
   // App-level events (such as a back button) never fire on this platform; the listener is kept so that
@@ -45,7 +47,8 @@ void register_event_commands(CommandRegistry& registry, EventBus& events) {
     return json::value(events.emit(string_arg(args, "event"), payload_of(args)));
   });
   registry.add("event", "emit_to", [&events, payload_of](const Caller&, const json::object& args) {
-    return json::value(events.emit_to(string_arg(args, "target"), string_arg(args, "event"), payload_of(args)));
+    return json::value(
+        events.emit_to(string_arg(args, "target"), string_arg(args, "event"), payload_of(args)));
   });
 }
 

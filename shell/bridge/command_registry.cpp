@@ -31,7 +31,8 @@ CommandOutcome CommandRegistry::dispatch(const Caller& caller, const boost::json
   }
   const std::string_view family_name = family->get_string();
   const std::string_view command_name = command->get_string();
-  const auto verdict = permissions_.check(caller.window_label, caller.local_content, family_name, command_name);
+  const auto verdict =
+      permissions_.check(caller.window_label, caller.local_content, family_name, command_name);
   if (verdict != PermissionSet::Verdict::allowed) {
     return {false, nullptr, refusal_message(verdict, family_name, command_name)};
   }
@@ -49,8 +50,9 @@ CommandOutcome CommandRegistry::dispatch(const Caller& caller, const boost::json
   } catch (const CommandError& failure) {
     return {false, nullptr, failure.what()};
   } catch (const std::exception& failure) {
-    return {false, nullptr, "command " + std::string(family_name) + "." + std::string(command_name) +
-                                " failed: " + failure.what()};
+    return {false, nullptr,
+            "command " + std::string(family_name) + "." + std::string(command_name) +
+                " failed: " + failure.what()};
   }
 }
 
@@ -70,7 +72,8 @@ double number_arg(const boost::json::object& args, std::string_view name) {
 
 std::uint64_t id_arg(const boost::json::object& args, std::string_view name) {
   const double number = number_arg(args, name);
-  if (number < 0 || number != std::floor(number) || number > 9007199254740991.0) wrong_type(name, "whole number");
+  if (number < 0 || number != std::floor(number) || number > 9007199254740991.0)
+    wrong_type(name, "whole number");
   return static_cast<std::uint64_t>(number);
 }
 

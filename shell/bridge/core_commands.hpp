@@ -12,8 +12,8 @@ namespace tavrel::shell {
 
 struct AppFacts {
   const ShellConfig& config;
-  std::string framework_version;    // the web-view runtime's version
-  std::filesystem::path data_dir;   // the user's data folder of the app
+  std::string framework_version;   // the web-view runtime's version
+  std::filesystem::path data_dir;  // the user's data folder of the app
 };
 
 void register_app_commands(CommandRegistry& registry, const AppFacts& facts, EventBus& events);

@@ -9,10 +9,11 @@
 namespace tavrel::shell {
 
 void validate_event_name(std::string_view event) {
-  const bool valid = !event.empty() && event.size() <= 256 && std::all_of(event.begin(), event.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-           c == ':' || c == '_';
-  });
+  const bool valid =
+      !event.empty() && event.size() <= 256 && std::all_of(event.begin(), event.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '/' || c == ':' || c == '_';
+      });
   if (!valid) {
     throw CommandError("invalid event name: use letters, digits, \"-\", \"/\", \":\" and \"_\"");
   }

@@ -23,7 +23,8 @@ class EventBus {
   void unlisten(std::uint64_t id);
   // Returns the number of listeners reached.
   std::size_t emit(const std::string& event, const boost::json::value& payload);
-  std::size_t emit_to(const std::string& target_label, const std::string& event, const boost::json::value& payload);
+  std::size_t emit_to(const std::string& target_label, const std::string& event,
+                      const boost::json::value& payload);
 
  private:
   struct Listener {

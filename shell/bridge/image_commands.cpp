@@ -21,8 +21,11 @@ std::string byte_list(const json::object& args, std::string_view name) {
   for (const auto& item : list) {
     const auto* number = item.if_int64();
     const auto* unsigned_number = item.if_uint64();
-    const std::int64_t value = number ? *number : unsigned_number ? static_cast<std::int64_t>(*unsigned_number) : -1;
-    if (value < 0 || value > 255) throw CommandError("argument " + std::string(name) + " must be a list of bytes");
+    const std::int64_t value = number            ? *number
+                               : unsigned_number ? static_cast<std::int64_t>(*unsigned_number)
+                                                 : -1;
+    if (value < 0 || value > 255)
+      throw CommandError("argument " + std::string(name) + " must be a list of bytes");
     bytes.push_back(static_cast<char>(value));
   }
   return bytes;
@@ -30,7 +33,8 @@ std::string byte_list(const json::object& args, std::string_view name) {
 
 std::uint32_t dimension_arg(const json::object& args, std::string_view name) {
   const auto value = id_arg(args, name);
-  if (value == 0 || value > 65535) throw CommandError("argument " + std::string(name) + " must be 1 to 65535");
+  if (value == 0 || value > 65535)
+    throw CommandError("argument " + std::string(name) + " must be 1 to 65535");
   return static_cast<std::uint32_t>(value);
 }
 
@@ -52,9 +56,9 @@ std::shared_ptr<const Image> from_pixbuf(GdkPixbuf* decoded) {
 std::shared_ptr<const Image> decode(const std::string& bytes) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
-  const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                          &error) &&
-                  gdk_pixbuf_loader_close(loader, &error);
+  const bool ok =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error) &&
+      gdk_pixbuf_loader_close(loader, &error);
   GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (!ok || !pixbuf) {
     if (!ok) gdk_pixbuf_loader_close(loader, nullptr);
@@ -81,7 +85,8 @@ void register_image_commands(CommandRegistry& registry, ResourceTable& resources
     auto image = std::make_shared<Image>();
     image->width = dimension_arg(args, "width");
     image->height = dimension_arg(args, "height");
-    if (static_cast<std::uint64_t>(image->width) * image->height > kMaxPixels) throw CommandError("image too large");
+    if (static_cast<std::uint64_t>(image->width) * image->height > kMaxPixels)
+      throw CommandError("image too large");
     image->rgba = byte_list(args, "rgba");
     if (image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) {
       throw CommandError("rgba must hold width * height * 4 bytes");

@@ -12,11 +12,14 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kKinds{"Menu", "Submenu", "MenuItem", "Check", "Icon", "Predefined"};
-constexpr std::array<std::string_view, 9> kPredefined{"Separator", "Copy", "Cut", "Paste", "SelectAll",
-                                                      "Undo", "Redo", "CloseWindow", "Quit"};
+constexpr std::array<std::string_view, 6> kKinds{"Menu",  "Submenu", "MenuItem",
+                                                 "Check", "Icon",    "Predefined"};
+constexpr std::array<std::string_view, 9> kPredefined{
+    "Separator", "Copy", "Cut", "Paste", "SelectAll", "Undo", "Redo", "CloseWindow", "Quit"};
 
-bool holds_items(const MenuItem& item) { return item.kind == "Menu" || item.kind == "Submenu"; }
+bool holds_items(const MenuItem& item) {
+  return item.kind == "Menu" || item.kind == "Submenu";
+}
 
 std::shared_ptr<MenuItem> menu_item(const ResourceTable& resources, std::uint64_t rid) {
   auto item = resources.get<MenuItem>(rid);
@@ -43,7 +46,8 @@ bool contains(const ResourceTable& resources, std::uint64_t menu, std::uint64_t 
                      [&](std::uint64_t child) { return contains(resources, child, target); });
 }
 
-std::vector<std::uint64_t> insertable(const ResourceTable& resources, std::uint64_t into, const json::object& args) {
+std::vector<std::uint64_t> insertable(const ResourceTable& resources, std::uint64_t into,
+                                      const json::object& args) {
   std::vector<std::uint64_t> items;
   for (const auto& value : array_arg(args, "items")) {
     json::object wrapper{{"item", value}};
@@ -56,7 +60,8 @@ std::vector<std::uint64_t> insertable(const ResourceTable& resources, std::uint6
   return items;
 }
 
-std::optional<json::object> find_by_id(const ResourceTable& resources, const MenuItem& menu, const std::string& id) {
+std::optional<json::object> find_by_id(const ResourceTable& resources, const MenuItem& menu,
+                                       const std::string& id) {
   for (auto child_rid : menu.children) {
     auto child = resources.get<MenuItem>(child_rid);
     if (!child) continue;
@@ -106,13 +111,16 @@ std::uint64_t create_default(ResourceTable& resources) {
     item.predefined = name;
     return add_item(resources, std::move(item));
   };
-  auto edit = container_item("Submenu", "Edit",
-                             {predefined("Undo", "Undo"), predefined("Redo", "Redo"), predefined("Separator", ""),
-                              predefined("Cut", "Cut"), predefined("Copy", "Copy"), predefined("Paste", "Paste"),
-                              predefined("SelectAll", "Select All")});
-  auto window = container_item("Submenu", "Window", {predefined("CloseWindow", "Close Window"), predefined("Quit", "Quit")});
-  return add_item(resources, container_item("Menu", "", {add_item(resources, std::move(edit)),
-                                                         add_item(resources, std::move(window))}));
+  auto edit =
+      container_item("Submenu", "Edit",
+                     {predefined("Undo", "Undo"), predefined("Redo", "Redo"), predefined("Separator", ""),
+                      predefined("Cut", "Cut"), predefined("Copy", "Copy"), predefined("Paste", "Paste"),
+                      predefined("SelectAll", "Select All")});
+  auto window = container_item("Submenu", "Window",
+                               {predefined("CloseWindow", "Close Window"), predefined("Quit", "Quit")});
+  return add_item(resources, container_item("Menu", "",
+                                            {add_item(resources, std::move(edit)),
+                                             add_item(resources, std::move(window))}));
 }
 
 }  // namespace
@@ -133,7 +141,8 @@ void register_menu_commands(CommandRegistry& registry, ResourceTable& resources,
     if (options_value && !options_value->is_null() && !options_value->is_object()) {
       throw CommandError("argument options must be an object");
     }
-    const json::object& options = options_value && options_value->is_object() ? options_value->get_object() : none;
+    const json::object& options =
+        options_value && options_value->is_object() ? options_value->get_object() : none;
     item.id = optional_text(options, "id");
     item.text = optional_text(options, "text");
     item.enabled = optional_flag(options, "enabled", true);
@@ -166,12 +175,15 @@ void register_menu_commands(CommandRegistry& registry, ResourceTable& resources,
     auto menu = container(resources, args);
     auto items = insertable(resources, id_arg(args, "rid"), args);
     const std::size_t at = position ? std::min(*position, menu->children.size()) : menu->children.size();
-    menu->children.insert(menu->children.begin() + static_cast<std::ptrdiff_t>(at), items.begin(), items.end());
+    menu->children.insert(menu->children.begin() + static_cast<std::ptrdiff_t>(at), items.begin(),
+                          items.end());
     host.menus_changed();
     return json::value(nullptr);
   };
-  registry.add("menu", "append", [insert_at](const Caller&, const json::object& args) { return insert_at(args, {}); });
-  registry.add("menu", "prepend", [insert_at](const Caller&, const json::object& args) { return insert_at(args, 0); });
+  registry.add("menu", "append",
+               [insert_at](const Caller&, const json::object& args) { return insert_at(args, {}); });
+  registry.add("menu", "prepend",
+               [insert_at](const Caller&, const json::object& args) { return insert_at(args, 0); });
   registry.add("menu", "insert", [insert_at](const Caller&, const json::object& args) {
     return insert_at(args, static_cast<std::size_t>(id_arg(args, "position")));
   });

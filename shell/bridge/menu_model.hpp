@@ -17,10 +17,10 @@ struct MenuItem {
   std::string text;
   bool enabled = true;
   bool checked = false;
-  std::string accelerator;                // as page code wrote it, e.g. "CmdOrCtrl+Shift+S"
-  std::string predefined;                 // Predefined items: "Separator", "Copy", "Cut", "Paste", ...
-  std::shared_ptr<const Image> icon;      // Icon items
-  std::vector<std::uint64_t> children;    // Menu and Submenu: item resource ids in order
+  std::string accelerator;              // as page code wrote it, e.g. "CmdOrCtrl+Shift+S"
+  std::string predefined;               // Predefined items: "Separator", "Copy", "Cut", "Paste", ...
+  std::shared_ptr<const Image> icon;    // Icon items
+  std::vector<std::uint64_t> children;  // Menu and Submenu: item resource ids in order
 };
 
 // What the window does with menus; the GTK window implements it.

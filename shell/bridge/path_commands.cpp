@@ -105,8 +105,9 @@ void register_path_commands(CommandRegistry& registry, const AppFacts& facts) {
   registry.add("path", "is_absolute", [](const Caller&, const json::object& args) {
     return json::value(string_arg(args, "path").starts_with('/'));
   });
-  registry.add("path", "normalize",
-               [](const Caller&, const json::object& args) { return json::value(normalized(string_arg(args, "path"))); });
+  registry.add("path", "normalize", [](const Caller&, const json::object& args) {
+    return json::value(normalized(string_arg(args, "path")));
+  });
   registry.add("path", "join", [](const Caller&, const json::object& args) {
     fs::path joined;
     const auto parts = path_list(args);

@@ -110,7 +110,9 @@ bool PermissionSet::grants(std::string_view family, std::string_view name) const
                      [&](const CommandName& c) { return c.family == family && c.name == name; });
 }
 
-std::size_t PermissionSet::size() const { return kGranted.size(); }
+std::size_t PermissionSet::size() const {
+  return kGranted.size();
+}
 
 PermissionSet::Verdict PermissionSet::check(std::string_view window_label, bool local_content,
                                             std::string_view family, std::string_view name) const {

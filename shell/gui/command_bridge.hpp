@@ -26,8 +26,8 @@ class CommandBridge {
   void deliver_event(const boost::json::value& message);
 
  private:
-  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
-                             CommandBridge* self);
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
+                             WebKitScriptMessageReply* reply, CommandBridge* self);
 
   MainWindow& window_;
   const CommandRegistry& registry_;

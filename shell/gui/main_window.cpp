@@ -8,7 +8,9 @@ namespace tavrel::shell {
 
 namespace {
 
-bool is_web_address(const std::string& uri) { return uri.starts_with("http://") || uri.starts_with("https://"); }
+bool is_web_address(const std::string& uri) {
+  return uri.starts_with("http://") || uri.starts_with("https://");
+}
 
 void open_in_browser(GtkWindow* parent, const std::string& uri) {
   GError* error = nullptr;
@@ -29,8 +31,8 @@ std::string start_address(const std::string& origin, const std::string& window_u
 MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin,
                        const std::filesystem::path& web_data)
     : label_(config.label), origin_(std::move(origin)) {
-  icon_ = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize, kIconSize * 4,
-                                   nullptr, nullptr);
+  icon_ = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
+                                   kIconSize * 4, nullptr, nullptr);
   gtk_window_set_default_icon(icon_);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -52,8 +54,9 @@ MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, is_development_build());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                       content_manager_, "settings", settings, nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                   content_manager_, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_ref_sink(view_);  // kept until the destructor, even after the window is destroyed
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -89,7 +92,9 @@ void MainWindow::open(const std::string& url) {
   gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
-void MainWindow::close() { gtk_widget_destroy(GTK_WIDGET(window_)); }
+void MainWindow::close() {
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
 
 bool MainWindow::shows_local_content() const {
   const char* uri = webkit_web_view_get_uri(view_);
@@ -98,8 +103,8 @@ bool MainWindow::shows_local_content() const {
 
 // Pages that ask for a new window (links with a target) open in the user's browser: the shell has one
 // window. Navigations inside the window go ahead; commands answer only while it shows the portal.
-gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                      MainWindow* self) {
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, MainWindow* self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

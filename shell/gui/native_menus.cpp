@@ -44,7 +44,8 @@ std::string gtk_accelerator(const std::string& accelerator) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     std::string m = tokens[i];
     std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (m == "cmdorctrl" || m == "commandorcontrol" || m == "ctrl" || m == "control" || m == "cmd" || m == "command") {
+    if (m == "cmdorctrl" || m == "commandorcontrol" || m == "ctrl" || m == "control" || m == "cmd" ||
+        m == "command") {
       result += "<Control>";
     } else if (m == "shift") {
       result += "<Shift>";
@@ -88,7 +89,8 @@ GtkWidget* NativeMenus::build_menu(const MenuItem& menu, GtkAccelGroup* accelera
 
 void NativeMenus::fill(GtkMenuShell* shell, const MenuItem& menu, GtkAccelGroup* accelerators) {
   for (auto rid : menu.children) {
-    if (auto item = resources_.get<MenuItem>(rid)) gtk_menu_shell_append(shell, build_item(rid, *item, accelerators));
+    if (auto item = resources_.get<MenuItem>(rid))
+      gtk_menu_shell_append(shell, build_item(rid, *item, accelerators));
   }
 }
 
@@ -123,8 +125,7 @@ GtkWidget* NativeMenus::build_item(std::uint64_t rid, const MenuItem& item, GtkA
       gtk_widget_add_accelerator(widget, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
     }
     g_signal_connect_data(
-        widget, "activate",
-        G_CALLBACK(+[](GtkWidget* activated, Activation* activation) {
+        widget, "activate", G_CALLBACK(+[](GtkWidget* activated, Activation* activation) {
           activation->menus->activate(activation->rid, activated);
         }),
         new Activation{this, rid}, [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); },

@@ -41,7 +41,8 @@ void TestDriver::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, Tes
 void TestDriver::on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
   auto* self = static_cast<TestDriver*>(data);
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (!value) {
     std::cout << "TAVREL-TEST-ERROR " << (error ? error->message : "unknown error") << std::endl;
     g_clear_error(&error);
@@ -56,8 +57,8 @@ void TestDriver::on_script_done(GObject* view, GAsyncResult* result, gpointer da
     self->finish();
     return;
   }
-  webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                               nullptr, on_snapshot, self);
+  webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                               WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, on_snapshot, self);
 }
 
 void TestDriver::on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
@@ -65,8 +66,8 @@ void TestDriver::on_snapshot(GObject* view, GAsyncResult* result, gpointer data)
   GError* error = nullptr;
   cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (!surface || cairo_surface_write_to_png(surface, self->screenshot_.c_str()) != CAIRO_STATUS_SUCCESS) {
-    std::cout << "TAVREL-TEST-ERROR cannot write the snapshot: " << (error ? error->message : self->screenshot_)
-              << std::endl;
+    std::cout << "TAVREL-TEST-ERROR cannot write the snapshot: "
+              << (error ? error->message : self->screenshot_) << std::endl;
     self->failed_ = true;
   }
   g_clear_error(&error);
@@ -74,6 +75,8 @@ void TestDriver::on_snapshot(GObject* view, GAsyncResult* result, gpointer data)
   self->finish();
 }
 
-void TestDriver::finish() { window_.close(); }
+void TestDriver::finish() {
+  window_.close();
+}
 
 }  // namespace tavrel::shell

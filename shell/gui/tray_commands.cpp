@@ -59,7 +59,8 @@ std::uint64_t menu_arg(const ResourceTable& resources, const json::object& args,
 
 bool flag_arg(const json::object& args, std::string_view name) {
   const auto* value = args.if_contains(name);
-  if (!value || !value->is_bool()) throw CommandError("argument " + std::string(name) + " must be true or false");
+  if (!value || !value->is_bool())
+    throw CommandError("argument " + std::string(name) + " must be true or false");
   return value->get_bool();
 }
 
@@ -72,9 +73,11 @@ void register_tray_commands(CommandRegistry& registry, ResourceTable& resources,
   registry.add("tray", "new", [&resources, &menus, by_id](const Caller&, const json::object& args) {
     static const json::object none;
     const auto* options_value = args.if_contains("options");
-    const json::object& options = options_value && options_value->is_object() ? options_value->get_object() : none;
+    const json::object& options =
+        options_value && options_value->is_object() ? options_value->get_object() : none;
     const auto* id_value = options.if_contains("id");
-    auto tray = std::make_shared<TrayIcon>(id_value && id_value->is_string() ? std::string(id_value->get_string()) : "");
+    auto tray = std::make_shared<TrayIcon>(
+        id_value && id_value->is_string() ? std::string(id_value->get_string()) : "");
     tray->menus = &menus;
     tray->menu = menu_arg(resources, options, "menu");
     if (const auto* left = options.if_contains("showMenuOnLeftClick"); left && left->is_bool()) {
@@ -94,14 +97,12 @@ void register_tray_commands(CommandRegistry& registry, ResourceTable& resources,
       gtk_status_icon_set_title(tray->icon, std::string(title->get_string()).c_str());
     }
     TrayIcon* raw = tray.get();
-    g_signal_connect(tray->icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, TrayIcon* t) {
-                       clicked(*t, "left", t->menu_on_left_click);
-                     }),
-                     raw);
-    g_signal_connect(tray->icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, TrayIcon* t) {
-                       clicked(*t, "right", true);
-                     }),
-                     raw);
+    g_signal_connect(
+        tray->icon, "activate",
+        G_CALLBACK(+[](GtkStatusIcon*, TrayIcon* t) { clicked(*t, "left", t->menu_on_left_click); }), raw);
+    g_signal_connect(
+        tray->icon, "popup-menu",
+        G_CALLBACK(+[](GtkStatusIcon*, guint, guint, TrayIcon* t) { clicked(*t, "right", true); }), raw);
     const auto rid = resources.add(tray);
     if (tray->id.empty()) tray->id = "tray-" + std::to_string(rid);
     (*by_id)[tray->id] = rid;
@@ -138,14 +139,15 @@ void register_tray_commands(CommandRegistry& registry, ResourceTable& resources,
   registry.add("tray", "set_tooltip", [&resources](const Caller&, const json::object& args) {
     auto tray = tray_arg(resources, args);
     const auto* tooltip = args.if_contains("tooltip");
-    gtk_status_icon_set_tooltip_text(tray->icon,
-                                     tooltip && tooltip->is_string() ? std::string(tooltip->get_string()).c_str() : nullptr);
+    gtk_status_icon_set_tooltip_text(
+        tray->icon, tooltip && tooltip->is_string() ? std::string(tooltip->get_string()).c_str() : nullptr);
     return json::value(nullptr);
   });
   registry.add("tray", "set_title", [&resources](const Caller&, const json::object& args) {
     auto tray = tray_arg(resources, args);
     const auto* title = args.if_contains("title");
-    gtk_status_icon_set_title(tray->icon, title && title->is_string() ? std::string(title->get_string()).c_str() : "");
+    gtk_status_icon_set_title(tray->icon,
+                              title && title->is_string() ? std::string(title->get_string()).c_str() : "");
     return json::value(nullptr);
   });
   registry.add("tray", "set_visible", [&resources](const Caller&, const json::object& args) {

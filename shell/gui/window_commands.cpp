@@ -13,7 +13,9 @@ namespace {
 json::object size_json(int width, int height, int scale) {
   return {{"width", width * scale}, {"height", height * scale}};
 }
-json::object position_json(int x, int y, int scale) { return {{"x", x * scale}, {"y", y * scale}}; }
+json::object position_json(int x, int y, int scale) {
+  return {{"x", x * scale}, {"y", y * scale}};
+}
 
 json::value monitor_json(GdkMonitor* monitor) {
   if (!monitor) return nullptr;
@@ -27,8 +29,8 @@ json::value monitor_json(GdkMonitor* monitor) {
       {"size", size_json(geometry.width, geometry.height, scale)},
       {"position", position_json(geometry.x, geometry.y, scale)},
       {"scaleFactor", scale},
-      {"workArea",
-       json::object{{"position", position_json(work.x, work.y, scale)}, {"size", size_json(work.width, work.height, scale)}}},
+      {"workArea", json::object{{"position", position_json(work.x, work.y, scale)},
+                                {"size", size_json(work.width, work.height, scale)}}},
   };
 }
 
@@ -66,7 +68,8 @@ void register_window_commands(CommandRegistry& registry, MainWindow& main) {
   auto scale = [widget] { return gtk_widget_get_scale_factor(widget); };
 
   add("get_all_windows", [&main] { return json::array{json::value(main.label())}; });
-  add("title", [window] { return json::value(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""); });
+  add("title",
+      [window] { return json::value(gtk_window_get_title(window) ? gtk_window_get_title(window) : ""); });
   add("scale_factor", [scale] { return json::value(static_cast<double>(scale())); });
   add("inner_size", [window, scale] {
     int width = 0, height = 0;
@@ -92,18 +95,23 @@ void register_window_commands(CommandRegistry& registry, MainWindow& main) {
   add("is_decorated", [window] { return json::value(static_cast<bool>(gtk_window_get_decorated(window))); });
   add("is_closable", [window] { return json::value(static_cast<bool>(gtk_window_get_deletable(window))); });
   add("is_resizable", [window] { return json::value(static_cast<bool>(gtk_window_get_resizable(window))); });
-  add("is_maximizable", [window] { return json::value(static_cast<bool>(gtk_window_get_resizable(window))); });
+  add("is_maximizable",
+      [window] { return json::value(static_cast<bool>(gtk_window_get_resizable(window))); });
   add("is_minimizable", [] { return json::value(true); });
   // GTK 3 cannot read back "keep above"; the shell never sets it.
   add("is_always_on_top", [] { return json::value(false); });
   add("is_maximized", [window] { return json::value(static_cast<bool>(gtk_window_is_maximized(window))); });
-  add("is_minimized", [window] { return json::value((window_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0); });
-  add("is_fullscreen", [window] { return json::value((window_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0); });
+  add("is_minimized",
+      [window] { return json::value((window_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0); });
+  add("is_fullscreen",
+      [window] { return json::value((window_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0); });
   add("theme", [widget] { return json::value(prefers_dark(widget) ? "dark" : "light"); });
   add("internal_toggle_maximize", [window] {
     if (gtk_window_get_resizable(window)) {
-      if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-      else gtk_window_maximize(window);
+      if (gtk_window_is_maximized(window))
+        gtk_window_unmaximize(window);
+      else
+        gtk_window_maximize(window);
     }
     return json::value(nullptr);
   });
@@ -119,7 +127,8 @@ void register_window_commands(CommandRegistry& registry, MainWindow& main) {
     GdkDisplay* display = gtk_widget_get_display(widget);
     return monitor_json(gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : nullptr);
   });
-  add("primary_monitor", [widget] { return monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(widget))); });
+  add("primary_monitor",
+      [widget] { return monitor_json(gdk_display_get_primary_monitor(gtk_widget_get_display(widget))); });
   add("available_monitors", [widget] {
     GdkDisplay* display = gtk_widget_get_display(widget);
     json::array monitors;
@@ -137,7 +146,8 @@ void register_window_commands(CommandRegistry& registry, MainWindow& main) {
       GdkMonitor* monitor = gdk_display_get_monitor(display, i);
       GdkRectangle geometry{};
       gdk_monitor_get_geometry(monitor, &geometry);
-      if (x >= geometry.x && y >= geometry.y && x < geometry.x + geometry.width && y < geometry.y + geometry.height) {
+      if (x >= geometry.x && y >= geometry.y && x < geometry.x + geometry.width &&
+          y < geometry.y + geometry.height) {
         return monitor_json(monitor);
       }
     }
@@ -153,20 +163,24 @@ void register_webview_commands(CommandRegistry& registry, MainWindow& main) {
   registry.add("webview", "webview_position", [view](const Caller&, const json::object&) {
     GtkAllocation allocation{};
     gtk_widget_get_allocation(GTK_WIDGET(view), &allocation);
-    return json::value(position_json(allocation.x, allocation.y, gtk_widget_get_scale_factor(GTK_WIDGET(view))));
+    return json::value(
+        position_json(allocation.x, allocation.y, gtk_widget_get_scale_factor(GTK_WIDGET(view))));
   });
   registry.add("webview", "webview_size", [view](const Caller&, const json::object&) {
     GtkAllocation allocation{};
     gtk_widget_get_allocation(GTK_WIDGET(view), &allocation);
-    return json::value(size_json(allocation.width, allocation.height, gtk_widget_get_scale_factor(GTK_WIDGET(view))));
+    return json::value(
+        size_json(allocation.width, allocation.height, gtk_widget_get_scale_factor(GTK_WIDGET(view))));
   });
   registry.add("webview", "internal_toggle_devtools", [view](const Caller&, const json::object&) {
     if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view))) {
       throw CommandError("the developer tools are not available in this build");
     }
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-    if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
-    else webkit_web_inspector_show(inspector);
+    if (webkit_web_inspector_get_web_view(inspector))
+      webkit_web_inspector_close(inspector);
+    else
+      webkit_web_inspector_show(inspector);
     return json::value(nullptr);
   });
 }

@@ -84,12 +84,13 @@ TEST(Brotli, RoundTripsTextAndBinaryAndRejectsCorruptStreams) {
   std::mt19937 random(7);
   std::string binary(200000, '\0');
   for (auto& c : binary) c = static_cast<char>(random());
-  for (const std::string& original : {std::string(), std::string("<html>") + std::string(50000, 'a'), binary}) {
+  for (const std::string& original :
+       {std::string(), std::string("<html>") + std::string(50000, 'a'), binary}) {
     const auto stream = brotli_compress(original, 5);
     EXPECT_EQ(brotli_decompress(stream, original.size()), original);
   }
   const auto stream = brotli_compress("hello hello hello", 11);
-  EXPECT_THROW(brotli_decompress(stream, 5), std::runtime_error);        // size does not match
+  EXPECT_THROW(brotli_decompress(stream, 5), std::runtime_error);           // size does not match
   EXPECT_THROW(brotli_decompress("\xff\xff\xff", 17), std::runtime_error);  // not a brotli stream
 }
 

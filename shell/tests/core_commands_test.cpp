@@ -28,12 +28,14 @@ class CoreCommands : public ::testing::Test {
   }
 
   json::value ok(const std::string& family, const std::string& command, json::object args = {}) {
-    auto outcome = registry_.dispatch({"main", true}, json::object{{"family", family}, {"command", command}, {"args", args}});
+    auto outcome = registry_.dispatch({"main", true},
+                                      json::object{{"family", family}, {"command", command}, {"args", args}});
     EXPECT_TRUE(outcome.ok) << family << "." << command << ": " << outcome.error;
     return outcome.value;
   }
   std::string fails(const std::string& family, const std::string& command, json::object args = {}) {
-    auto outcome = registry_.dispatch({"main", true}, json::object{{"family", family}, {"command", command}, {"args", args}});
+    auto outcome = registry_.dispatch({"main", true},
+                                      json::object{{"family", family}, {"command", command}, {"args", args}});
     EXPECT_FALSE(outcome.ok) << family << "." << command;
     return outcome.error;
   }
@@ -79,7 +81,8 @@ TEST_F(CoreCommands, PathHelpers) {
             R"("/home/user/.local/share/tavrel/logs")"},
            {"resolve_directory", R"({"directory":"AppLog"})", R"("/home/user/.local/share/tavrel/logs")"},
        }) {
-    EXPECT_EQ(ok("path", c.command, json::parse(c.args).as_object()), json::parse(c.result)) << c.command << c.args;
+    EXPECT_EQ(ok("path", c.command, json::parse(c.args).as_object()), json::parse(c.result))
+        << c.command << c.args;
   }
   EXPECT_EQ(fails("path", "extname", {{"path", "/a/Makefile"}}), "the path has no extension");
   EXPECT_EQ(fails("path", "resolve_directory", {{"directory", "Nowhere"}}), "unknown directory: Nowhere");
@@ -94,8 +97,8 @@ TEST_F(CoreCommands, EventsReachListenersOfTheirWindowUntilUnlistened) {
   EXPECT_EQ(ok("event", "emit_to", {{"target", "main"}, {"event", "sync:done"}}), 1);
   ASSERT_EQ(delivered_.size(), 3u);
   EXPECT_EQ(delivered_[0].first, "main");
-  EXPECT_EQ(json::parse(delivered_[0].second), json::parse(R"({"event":"sync:done","id":)" + std::to_string(id) +
-                                                           R"(,"payload":{"n":1}})"));
+  EXPECT_EQ(json::parse(delivered_[0].second),
+            json::parse(R"({"event":"sync:done","id":)" + std::to_string(id) + R"(,"payload":{"n":1}})"));
   EXPECT_EQ(delivered_[2].first, "main");
   ok("event", "unlisten", {{"id", id}});
   EXPECT_EQ(ok("event", "emit_to", {{"target", "main"}, {"event", "sync:done"}}), 0);

@@ -11,7 +11,9 @@ using namespace tavrel::shell;
 namespace json = boost::json;
 
 struct FakeHost : MenuHost {
-  void popup(std::uint64_t menu, std::optional<std::pair<double, double>> at) override { popups.emplace_back(menu, at); }
+  void popup(std::uint64_t menu, std::optional<std::pair<double, double>> at) override {
+    popups.emplace_back(menu, at);
+  }
   void set_window_menu(std::uint64_t menu) override { window_menu = menu; }
   void menus_changed() override { ++changes; }
   std::vector<std::pair<std::uint64_t, std::optional<std::pair<double, double>>>> popups;
@@ -21,11 +23,13 @@ struct FakeHost : MenuHost {
 
 class MenuCommands : public ::testing::Test {
  protected:
-  MenuCommands() : registry_(PermissionSet::granted_to_main()) { register_menu_commands(registry_, resources_, host_); }
+  MenuCommands() : registry_(PermissionSet::granted_to_main()) {
+    register_menu_commands(registry_, resources_, host_);
+  }
 
   CommandOutcome call(const std::string& command, const char* args) {
-    return registry_.dispatch({"main", true},
-                              json::object{{"family", "menu"}, {"command", command}, {"args", json::parse(args)}});
+    return registry_.dispatch(
+        {"main", true}, json::object{{"family", "menu"}, {"command", command}, {"args", json::parse(args)}});
   }
   json::value ok(const std::string& command, const std::string& args) {
     auto outcome = call(command, args.c_str());
@@ -45,7 +49,8 @@ class MenuCommands : public ::testing::Test {
 };
 
 TEST_F(MenuCommands, BuildsNestedMenusAndFindsItemsById) {
-  const auto save = ok("new", R"({"kind":"MenuItem","options":{"id":"save","text":"Save","accelerator":"CmdOrCtrl+S"}})");
+  const auto save =
+      ok("new", R"({"kind":"MenuItem","options":{"id":"save","text":"Save","accelerator":"CmdOrCtrl+S"}})");
   const auto wrap = ok("new", R"({"kind":"Check","options":{"id":"wrap","text":"Wrap","checked":true}})");
   const auto file = ok("new", R"({"kind":"Submenu","options":{"text":"File","items":[)" + rid(save) + "]}}");
   const auto menu = ok("new", R"({"kind":"Menu","options":{"items":[)" + rid(file) + "]}}");
@@ -79,13 +84,16 @@ TEST_F(MenuCommands, RefusesWhatCannotBe) {
   EXPECT_EQ(fails("new", R"({"kind":"Slider"})"), "unknown menu item kind: Slider");
   EXPECT_EQ(fails("new", R"({"kind":"Predefined","options":{"item":"Services"}})"),
             "predefined item Services is unsupported on this platform");
-  EXPECT_EQ(fails("append", R"({"rid":)" + rid(item) + R"(,"items":[]})"), "only menus and submenus hold items");
+  EXPECT_EQ(fails("append", R"({"rid":)" + rid(item) + R"(,"items":[]})"),
+            "only menus and submenus hold items");
   EXPECT_EQ(fails("append", R"({"rid":)" + rid(sub) + R"(,"items":[)" + rid(menu) + "]}"),
             "a menu cannot be an item; use a submenu");
-  EXPECT_EQ(fails("append", R"({"rid":)" + rid(sub) + R"(,"items":[)" + rid(sub) + "]}"), "a submenu cannot hold itself");
+  EXPECT_EQ(fails("append", R"({"rid":)" + rid(sub) + R"(,"items":[)" + rid(sub) + "]}"),
+            "a submenu cannot hold itself");
   EXPECT_EQ(fails("is_checked", R"({"rid":)" + rid(item) + "}"), "only check items are checked");
   EXPECT_EQ(fails("text", R"({"rid":999})"), "no menu item with this id");
-  EXPECT_EQ(fails("set_as_window_menu", R"({"rid":)" + rid(sub) + "}"), "only a menu can be the window's menu");
+  EXPECT_EQ(fails("set_as_window_menu", R"({"rid":)" + rid(sub) + "}"),
+            "only a menu can be the window's menu");
   EXPECT_EQ(fails("set_as_help_menu", R"({"rid":)" + rid(menu) + "}"),
             "command menu.set_as_help_menu is unsupported on this platform");
 }

@@ -20,12 +20,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -96,8 +100,9 @@ TEST(WorkerThread, RunsWithAnEightMebibyteStackAndItsNameAndPassesFailuresOn) {
   }));
   EXPECT_GE(stack, kContextStackBytes);
   EXPECT_STREQ(name, "gen-context");
-  EXPECT_THROW(run_on_worker_thread("gen-context", kContextStackBytes, [] { throw std::runtime_error("broken"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      run_on_worker_thread("gen-context", kContextStackBytes, [] { throw std::runtime_error("broken"); }),
+      std::runtime_error);
 }
 
 TEST(Context, CarriesTheFixedConfigurationIconTableAndPermissions) {

@@ -1,7 +1,7 @@
 // Asset lookup time over every key of the built-in table, and lookup plus decompression per file, in
 // CPU time of the measuring thread.
-#include <algorithm>
 #include <time.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -41,9 +41,11 @@ int main() {
     return 1;
   }
   std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
-  std::printf("asset table: %zu entries, %zu buckets, %.1f KiB compressed, %.1f KiB uncompressed, %zu script hashes\n",
-              keys.size(), table.bucket_count(), compressed / 1024.0, uncompressed / 1024.0,
-              table.script_hashes().size());
+  std::printf(
+      "asset table: %zu entries, %zu buckets, %.1f KiB compressed, %.1f KiB uncompressed, %zu script "
+      "hashes\n",
+      keys.size(), table.bucket_count(), compressed / 1024.0, uncompressed / 1024.0,
+      table.script_hashes().size());
 
   // Enough rounds for half a second of CPU time, so the clock's resolution does not matter.
   std::size_t hits = 0, rounds = 0;
@@ -53,7 +55,8 @@ int main() {
       for (const auto& key : keys) hits += table.find(key) != nullptr;
     }
   }
-  const double lookup_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / (rounds * keys.size());
+  const double lookup_ns =
+      std::chrono::duration<double, std::nano>(Clock::now() - start).count() / (rounds * keys.size());
   if (hits != rounds * keys.size()) {
     std::puts("a key was not found");
     return 1;
