@@ -14,9 +14,13 @@
 #include "api/adaptive-learning/path_routes.hpp"
 #include "api/ai/chat_routes.hpp"
 #include "api/analytics/progress_routes.hpp"
+#include "api/flashcards/card_routes.hpp"
 #include "api/flashcards/flashcard_routes.hpp"
+#include "api/focus/music_routes.hpp"
 #include "api/focus/focus_routes.hpp"
 #include "api/groups/group_routes.hpp"
+#include "api/students/assigned_test_routes.hpp"
+#include "api/students/fake_test_routes.hpp"
 #include "api/students/student_routes.hpp"
 
 namespace tavrel::api {
@@ -34,9 +38,13 @@ void register_all(http::Router& router, Services& services) {
   register_teacher_courses(router, services);
   register_study_rooms(router, services);
   register_flashcards(router, services);
+  register_flashcard_cards(router, services);
   register_focus(router, services);
+  register_focus_music(router, services);
   register_groups(router, services);
   register_students(router, services);
+  register_fake_tests(router, services);
+  register_assigned_test_actions(router, services);
   register_analytics(router, services);
   register_adaptive_learning(router, services);
   register_ai_chat(router, services);

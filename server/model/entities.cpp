@@ -122,7 +122,8 @@ const Table<FlashcardReview>& FlashcardReview::table() {
        column("quality", &FlashcardReview::quality),
        column("interval", &FlashcardReview::interval, sql_named("interval_days")),
        column("nextReview", &FlashcardReview::nextReview),
-       column("lastReviewed", &FlashcardReview::lastReviewed)});
+       column("lastReviewed", &FlashcardReview::lastReviewed),
+       column("easeFactor", &FlashcardReview::easeFactor), column("repetitions", &FlashcardReview::repetitions)});
   return t;
 }
 

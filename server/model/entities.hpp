@@ -104,6 +104,8 @@ struct FlashcardReview {
   int interval = 1;  // days
   Timestamp nextReview{};
   Timestamp lastReviewed{};
+  double easeFactor = 2.5;  // spaced-repetition schedule state
+  int repetitions = 0;      // successful reviews in a row
   static const Table<FlashcardReview>& table();
   boost::json::object to_json() const;
 };

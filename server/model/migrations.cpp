@@ -353,6 +353,14 @@ const std::vector<MigrationSource>& sources() {
 ){table})",
            "CREATE INDEX ix_peer_reviews_submission_id ON peer_reviews (submission_id)",
        }},
+      {3,
+       "review schedule state and one activity row per student and day",
+       {
+           "ALTER TABLE flashcard_reviews ADD COLUMN ease_factor {real} NOT NULL DEFAULT 2.5",
+           "ALTER TABLE flashcard_reviews ADD COLUMN repetitions {int} NOT NULL DEFAULT 0",
+           // Activity recorded by the server is keyed by the UTC midnight of its day.
+           "CREATE UNIQUE INDEX uq_daily_activities_student_day ON daily_activities (student_id, activity_date)",
+       }},
   };
   return all;
 }

@@ -90,6 +90,9 @@ class Repositories {
   }
   Repository<PeerReview> peerReview() const { return Repository<PeerReview>(*db_); }
 
+  // The connection itself, for the few statements the repositories don't cover (atomic counters).
+  Database& database() const { return *db_; }
+
  protected:
   Database* db_;
 };

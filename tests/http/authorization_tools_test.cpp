@@ -94,10 +94,10 @@ TEST_F(ToolAuthorization, EveryRoleMayUseItsOwnTools) {
 TEST_F(ToolAuthorization, OtherMethodsAnswer405WithoutABody) {
   auto& client = world().as("roleSTUDENT", "STUDENT");
   const std::pair<http::Verb, const char*> refused[] = {
-      {http::Verb::put, "/api/flashcards/decks"},     {http::Verb::get, "/api/flashcards/review"},
+      {http::Verb::put, "/api/flashcards/decks"},     {http::Verb::put, "/api/flashcards/review"},
       {http::Verb::delete_, "/api/focus/sessions"},   {http::Verb::patch, "/api/groups"},
       {http::Verb::delete_, "/api/groups/invites"},   {http::Verb::put, "/api/groups/canvases/c/elements"},
-      {http::Verb::post, "/api/students/profile"},    {http::Verb::delete_, "/api/students/assigned-tests"},
+      {http::Verb::post, "/api/students/profile"},    {http::Verb::put, "/api/students/assigned-tests"},
       {http::Verb::get, "/api/students/fake-tests/generate"}, {http::Verb::post, "/api/analytics/progress"},
       {http::Verb::post, "/api/adaptive-learning/path"},      {http::Verb::put, "/api/ai/chat"},
   };

@@ -135,10 +135,10 @@ TEST_F(StudyTools, FocusSessionsTakeDefaultsAndListNewestFirst) {
     object body;
     int duration;
     const char* music;
-  } cases[] = {{object{{"duration", 0}}, 25, "disabled"},
+  } cases[] = {{object{{"duration", 0}}, 0, "disabled"},  // a session ended within its first minute
                {object{{"duration", 50}, {"music", true}}, 50, "enabled"},
                {object{{"music", "yes"}}, 25, "enabled"},
-               {object{{"music", false}, {"musicType", "rain"}}, 25, "disabled"}};
+               {object{{"music", false}}, 25, "disabled"}};
   for (auto& c : cases) {
     auto res = ana.post_json("/api/focus/sessions", c.body);
     ASSERT_EQ(status_of(res), 201u) << res.body();
@@ -151,7 +151,7 @@ TEST_F(StudyTools, FocusSessionsTakeDefaultsAndListNewestFirst) {
   auto list = body_of(ana.get("/api/focus/sessions")).as_array();
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.front().at("musicType"), "disabled");  // the last one stored comes first
-  EXPECT_EQ(list.back().at("duration"), 25);
+  EXPECT_EQ(list.back().at("duration"), 0);
   EXPECT_GE(list.front().at("createdAt").as_string(), list.back().at("createdAt").as_string());
 
   for (value duration : {value("abc"), value(-5), value(1.5), value(100000000)}) {

@@ -5,7 +5,9 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/students/study_activity.hpp"
 
 namespace tavrel::api {
 
@@ -31,7 +33,8 @@ boost::json::object deck_json(model::Store& store, const FlashcardDeck& deck) {
 http::Response list_decks(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto decks = services.store.flashcardDeck().find_many(
-      Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id)).order_by(&FlashcardDeck::createdAt));
+      Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
+          .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
   boost::json::array out;
   out.reserve(decks.size());
   for (const auto& deck : decks) out.push_back(deck_json(services.store, deck));
@@ -42,7 +45,8 @@ http::Response create_deck(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
   FlashcardDeck deck;
-  deck.title = body.required_text("title", kMaxTitleLength, "Title is required");
+  deck.title = trim(body.required_text("title", kMaxTitleLength, "Title is required"));
+  if (deck.title.empty()) refuse(400, "Title is required");
   deck.subject = body.text("subject", kMaxSubjectLength).value_or("General");
   deck.studentId = session.user.id;
   deck.materialId = "default";
@@ -78,6 +82,7 @@ http::Response review_card(Services& services, http::RequestContext& ctx) {
     row.quality = quality;
     row.interval = 1;
   });
+  record_study_action(services.store, session.user.id, StudyAction::CardReviewed, 0, now);
   return http::json_response(200, review.to_json());
 }
 

@@ -2,7 +2,10 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/focus/music_loops.hpp"
+#include "api/students/study_activity.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -13,6 +16,7 @@ using model::FocusSession;
 
 // A week in minutes: longer sessions are not real ones.
 constexpr std::int64_t kMaxDurationMinutes = 7 * 24 * 60;
+constexpr std::int64_t kMaxCycles = 1000;
 
 http::Response list_sessions(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
@@ -24,15 +28,25 @@ http::Response list_sessions(Services& services, http::RequestContext& ctx) {
 
 http::Response create_session(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = JsonBody::parse(ctx);
+  auto body = request_object(ctx);
   FocusSession row;
   row.userId = session.user.id;
-  row.duration = static_cast<int>(body.integer("duration", 1, kMaxDurationMinutes).value_or(25));
-  // Any value that counts as true turns music on.
-  row.musicType = body.field("music").missing() ? "disabled" : "enabled";
-  row.pomodoroCycles = 1;
+  // 0 is a real length here: a session ended within its first minute.
+  row.duration = static_cast<int>(whole_number(body, "duration", 0, kMaxDurationMinutes).value_or(25));
+  if (const auto* type = body.if_contains("musicType"); type && !type->is_null()) {
+    if (!type->is_string() || !is_music_type(type->get_string())) {
+      refuse_invalid("musicType must be one of lofi, classical, ambient, nature, electronic");
+    }
+    row.musicType = std::string(type->get_string());
+  } else {
+    // Older callers send `music`: any value that counts as true turns music on.
+    const auto* music = body.if_contains("music");
+    row.musicType = music && !is_false_like(*music) ? "enabled" : "disabled";
+  }
+  row.pomodoroCycles = static_cast<int>(whole_number(body, "pomodoroCycles", 1, kMaxCycles).value_or(1));
   row.completedAt = model::now();  // a session is recorded when it ends
   row = services.store.focusSession().create(row);
+  record_study_action(services.store, session.user.id, StudyAction::FocusSession, row.duration, *row.completedAt);
   return http::json_response(201, row.to_json());
 }
 

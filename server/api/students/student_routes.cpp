@@ -1,9 +1,12 @@
 #include "api/students/student_routes.hpp"
 
+#include <set>
+
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/students/study_activity.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -13,15 +16,34 @@ namespace {
 using model::FakeTest;
 using model::FakeTestAssignment;
 
-constexpr std::size_t kMaxSubjectLength = 200;
-constexpr std::size_t kMaxDifficultyLength = 50;
-constexpr std::int64_t kMaxGrade = 13;
+// { courseId, progress } per enrolled course, in whole per cent: a completed Progress row is 100.
+boost::json::array course_progress(model::Store& store, const std::string& user_id) {
+  auto enrollments = store.courseEnrollment().find_many(
+      model::Query<model::CourseEnrollment>(model::eq(&model::CourseEnrollment::studentId, user_id)));
+  std::set<std::string> completed;
+  for (const auto& row : store.progress().find_many(model::Query<model::Progress>(
+           model::eq(&model::Progress::userId, user_id) && model::eq(&model::Progress::completed, true)))) {
+    completed.insert(row.courseId);
+  }
+  boost::json::array out;
+  std::set<std::string> seen;
+  for (const auto& enrollment : enrollments) {
+    if (!seen.insert(enrollment.courseId).second) continue;
+    out.push_back(boost::json::object{{"courseId", enrollment.courseId},
+                                      {"progress", completed.contains(enrollment.courseId) ? 100 : 0}});
+  }
+  return out;
+}
 
 http::Response profile(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx, "Unauthorized - Please log in");
   auto row = services.store.studentProfile().find_by_student_id(session.user.id);
   if (!row) refuse(404, "Student profile not found");
-  return http::json_response(200, row->to_json());
+  auto json = row->to_json();
+  json["currentStreak"] = current_streak(services.store, session.user.id, row->currentStreak);
+  json["learningStreak"] = current_streak(services.store, session.user.id, row->learningStreak);
+  json["progress"] = course_progress(services.store, session.user.id);
+  return http::json_response(200, json);
 }
 
 http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
@@ -41,27 +63,6 @@ http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, out);
 }
 
-// No question generator runs: every generated test holds this one sample question.
-const std::string& sample_questions() {
-  static const std::string text = boost::json::serialize(
-      boost::json::array{boost::json::object{{"type", "short-answer"}, {"question", "Primer vprašanja"}}});
-  return text;
-}
-
-http::Response generate_test(Services& services, http::RequestContext& ctx) {
-  auto session = require_session(services, ctx);
-  auto body = JsonBody::parse(ctx);
-  FakeTest test;
-  test.subject = body.text("subject", kMaxSubjectLength).value_or("General");
-  test.topic = body.text("topic", kMaxSubjectLength).value_or("General Topic");
-  test.grade = static_cast<int>(body.integer("grade", 1, kMaxGrade).value_or(8));
-  test.difficulty = body.text("difficulty", kMaxDifficultyLength).value_or("medium");
-  test.questions = sample_questions();
-  test.userId = session.user.id;
-  test = services.store.fakeTest().create(test);
-  return http::json_response(201, test.to_json());
-}
-
 }  // namespace
 
 void register_students(http::Router& router, Services& services) {
@@ -72,9 +73,6 @@ void register_students(http::Router& router, Services& services) {
   router.route("/api/students/assigned-tests")
       .get(endpoint(services, {.log_message = "Error fetching assigned tests:"},
                     [&services](http::RequestContext& ctx) { return assigned_tests(services, ctx); }));
-  router.route("/api/students/fake-tests/generate")
-      .post(endpoint(services, {.log_message = "Error generating fake test:"},
-                     [&services](http::RequestContext& ctx) { return generate_test(services, ctx); }));
 }
 
 }  // namespace tavrel::api

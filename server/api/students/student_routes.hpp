@@ -4,7 +4,7 @@
 
 namespace tavrel::api {
 
-// GET /api/students/profile, GET /api/students/assigned-tests, POST /api/students/fake-tests/generate.
+// GET /api/students/profile, GET /api/students/assigned-tests.
 void register_students(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -1,0 +1,236 @@
+#include "api/flashcards/card_routes.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "api/common/endpoint.hpp"
+#include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
+#include "api/common/session_guard.hpp"
+#include "api/flashcards/review_schedule.hpp"
+#include "api/students/study_activity.hpp"
+#include "model/errors.hpp"
+#include "model/relations.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+using model::Flashcard;
+using model::FlashcardDeck;
+using model::FlashcardReview;
+using model::Query;
+
+constexpr std::size_t kMaxSideLength = 2000;
+
+FlashcardDeck own_deck(model::Store& store, const std::string& deck_id, const std::string& user_id) {
+  auto deck = store.flashcardDeck().find_first(Query<FlashcardDeck>(model::eq(&FlashcardDeck::id, deck_id) &&
+                                                                    model::eq(&FlashcardDeck::studentId, user_id)));
+  if (!deck) refuse(404, "Deck not found");
+  return std::move(*deck);
+}
+
+// The card when it lies in one of the caller's decks; anyone else's is answered as missing.
+std::optional<Flashcard> find_own_card(model::Store& store, const std::string& card_id, const std::string& user_id) {
+  auto card = store.flashcard().find_first(Query<Flashcard>(
+      model::eq(&Flashcard::id, card_id) &&
+      model::in_related(&Flashcard::deckId, &FlashcardDeck::id, model::eq(&FlashcardDeck::studentId, user_id))));
+  return card;
+}
+
+Flashcard own_card(model::Store& store, const std::string& card_id, const std::string& user_id) {
+  auto card = find_own_card(store, card_id, user_id);
+  if (!card) refuse(404, "Flashcard not found");
+  return std::move(*card);
+}
+
+// The card's review record, created (due at once) when it has none yet.
+FlashcardReview review_of(model::Store& store, const Flashcard& card) {
+  if (auto review = store.flashcardReview().find_by_flashcard_id(card.id)) return std::move(*review);
+  FlashcardReview fresh;
+  fresh.flashcardId = card.id;
+  fresh.interval = 0;
+  fresh.nextReview = model::now();
+  fresh.lastReviewed = fresh.nextReview;
+  try {
+    return store.flashcardReview().create(fresh);
+  } catch (const model::UniqueViolation&) {  // made by a concurrent request
+    return *store.flashcardReview().find_by_flashcard_id(card.id);
+  }
+}
+
+boost::json::object card_json(const Flashcard& card, const FlashcardReview& review) {
+  auto json = card.to_json();
+  json["reviewId"] = review.id;
+  json["nextReview"] = model::format_iso8601(review.nextReview);
+  return json;
+}
+
+std::string difficulty_of(const boost::json::object& body, std::string fallback) {
+  auto difficulty = trimmed_text(body, "difficulty", 10);
+  if (!difficulty) return fallback;
+  if (*difficulty != "easy" && *difficulty != "medium" && *difficulty != "hard") {
+    refuse_invalid("difficulty must be easy, medium or hard");
+  }
+  return std::move(*difficulty);
+}
+
+http::Response list_cards(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  auto cards = services.store.flashcard().find_many(
+      Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)).order_by(&Flashcard::createdAt));
+  boost::json::array out;
+  for (const auto& card : cards) out.push_back(card_json(card, review_of(services.store, card)));
+  return http::json_response(200, out);
+}
+
+http::Response create_card(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = request_object(ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  Flashcard card;
+  card.deckId = deck.id;
+  auto front = trimmed_text(body, "front", kMaxSideLength);
+  auto back = trimmed_text(body, "back", kMaxSideLength);
+  if (!front || !back) refuse_invalid("front and back are required");
+  card.front = std::move(*front);
+  card.back = std::move(*back);
+  card.difficulty = difficulty_of(body, "medium");
+  FlashcardReview review;
+  services.store.transaction([&](model::Repositories& repos) {
+    card = repos.flashcard().create(card);
+    review.flashcardId = card.id;
+    review.interval = 0;
+    review.nextReview = card.createdAt;
+    review.lastReviewed = card.createdAt;
+    review = repos.flashcardReview().create(review);
+  });
+  return http::json_response(201, card_json(card, review));
+}
+
+http::Response update_card(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = request_object(ctx);
+  auto card = own_card(services.store, ctx.param("cardId"), session.user.id);
+  if (auto front = trimmed_text(body, "front", kMaxSideLength)) card.front = std::move(*front);
+  if (auto back = trimmed_text(body, "back", kMaxSideLength)) card.back = std::move(*back);
+  card.difficulty = difficulty_of(body, card.difficulty);
+  if (!services.store.flashcard().update(card)) refuse(404, "Flashcard not found");
+  return http::json_response(200, card_json(card, review_of(services.store, card)));
+}
+
+http::Response delete_card(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto card = own_card(services.store, ctx.param("cardId"), session.user.id);
+  services.store.transaction([&](model::Repositories& repos) {
+    repos.flashcardReview().remove_many(Query<FlashcardReview>(model::eq(&FlashcardReview::flashcardId, card.id)));
+    repos.flashcard().remove(card.id);
+  });
+  return http::json_response(200, boost::json::object{{"success", true}});
+}
+
+http::Response delete_deck(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  services.store.transaction([&](model::Repositories& repos) {
+    repos.flashcardReview().remove_many(Query<FlashcardReview>(model::in_related(
+        &FlashcardReview::flashcardId, &Flashcard::id, model::eq(&Flashcard::deckId, deck.id))));
+    repos.flashcard().remove_many(Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)));
+    repos.flashcardDeck().remove(deck.id);
+  });
+  return http::json_response(200, boost::json::object{{"success", true}});
+}
+
+http::Response due_cards(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto& store = services.store;
+  const auto now = model::now();
+  auto decks = store.flashcardDeck().find_many(
+      Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
+          .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
+  auto cards = store.flashcard().find_many(Query<Flashcard>(model::in(&Flashcard::deckId, model::pluck(decks, &FlashcardDeck::id))));
+  std::map<std::string, FlashcardReview> reviews;
+  for (auto& review : store.flashcardReview().find_many(
+           Query<FlashcardReview>(model::in(&FlashcardReview::flashcardId, model::pluck(cards, &Flashcard::id))))) {
+    reviews.emplace(review.flashcardId, std::move(review));
+  }
+  std::map<std::string, std::vector<std::pair<const Flashcard*, FlashcardReview>>> due_by_deck;
+  for (const auto& card : cards) {
+    auto it = reviews.find(card.id);
+    auto review = it != reviews.end() ? it->second : review_of(store, card);
+    if (review.nextReview <= now) due_by_deck[card.deckId].emplace_back(&card, std::move(review));
+  }
+
+  boost::json::array groups;
+  std::size_t total = 0;
+  for (const auto& deck : decks) {
+    auto found = due_by_deck.find(deck.id);
+    if (found == due_by_deck.end()) continue;
+    auto& due = found->second;
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.second.nextReview < b.second.nextReview; });
+    boost::json::array out;
+    for (const auto& [card, review] : due) {
+      out.push_back(boost::json::object{{"id", card->id},
+                                        {"front", card->front},
+                                        {"back", card->back},
+                                        {"difficulty", card->difficulty},
+                                        {"reviewId", review.id},
+                                        {"deckTitle", deck.title},
+                                        {"subject", deck.subject}});
+    }
+    total += out.size();
+    groups.push_back(boost::json::object{
+        {"deckId", deck.id}, {"deckTitle", deck.title}, {"subject", deck.subject}, {"cards", std::move(out)}});
+  }
+  return http::json_response(200, boost::json::object{{"totalDue", total}, {"decks", std::move(groups)}});
+}
+
+http::Response submit_review(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = request_object(ctx);
+  const auto review_id = required_id(body, "reviewId");
+  const auto quality = whole_number(body, "quality", kMinQuality, kMaxQuality);
+  if (!quality) refuse_invalid("quality must be a whole number from 0 to 4");
+
+  auto review = services.store.flashcardReview().find(review_id);
+  if (!review || !find_own_card(services.store, review->flashcardId, session.user.id)) {
+    refuse(404, "Review not found");
+  }
+  const auto now = model::now();
+  const auto next = next_review({review->easeFactor, review->repetitions, review->interval},
+                                static_cast<int>(*quality), now);
+  review->quality = static_cast<int>(*quality);
+  review->easeFactor = next.state.easeFactor;
+  review->repetitions = next.state.repetitions;
+  review->interval = next.state.interval;
+  review->nextReview = next.due;
+  review->lastReviewed = now;
+  if (!services.store.flashcardReview().update(*review)) refuse(404, "Review not found");
+  record_study_action(services.store, session.user.id,
+                      *quality < kRememberedQuality ? StudyAction::CardForgotten : StudyAction::CardReviewed, 0, now);
+  return http::json_response(200, review->to_json());
+}
+
+template <class Fn>
+http::Handler handler(Services& services, const char* log_message, Fn fn) {
+  return endpoint(services, {.log_message = log_message},
+                  [&services, fn](http::RequestContext& ctx) { return fn(services, ctx); });
+}
+
+}  // namespace
+
+void register_flashcard_cards(http::Router& router, Services& services) {
+  router.route("/api/flashcards/decks/{deckId}").del(handler(services, "Error deleting flashcard deck:", delete_deck));
+  router.route("/api/flashcards/decks/{deckId}/cards")
+      .get(handler(services, "Error fetching flashcards:", list_cards))
+      .post(handler(services, "Error creating flashcard:", create_card));
+  router.route("/api/flashcards/cards/{cardId}")
+      .put(handler(services, "Error updating flashcard:", update_card))
+      .del(handler(services, "Error deleting flashcard:", delete_card));
+  router.route("/api/flashcards/review").get(handler(services, "Error fetching due flashcards:", due_cards));
+  router.route("/api/flashcards/review/submit").post(handler(services, "Error submitting flashcard review:", submit_review));
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,56 @@
+#include "api/focus/music_routes.hpp"
+
+#include "api/common/endpoint.hpp"
+#include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
+#include "api/common/session_guard.hpp"
+#include "api/focus/music_loops.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+constexpr std::string_view kTrackSuffix = ".wav";
+
+http::Response music_track_address(Services& services, http::RequestContext& ctx) {
+  require_session(services, ctx);
+  auto body = request_object(ctx);
+  const auto* type = body.if_contains("type");
+  if (!type || !type->is_string() || !is_music_type(type->get_string())) {
+    refuse_invalid("type must be one of lofi, classical, ambient, nature, electronic");
+  }
+  // heartRate and duration only shape a future adaptive player; they are checked, not used.
+  if (const auto* rate = body.if_contains("heartRate"); rate && !rate->is_null() && !rate->is_number()) {
+    refuse_invalid("heartRate must be a number");
+  }
+  if (const auto* duration = body.if_contains("duration"); duration && !duration->is_null() && !duration->is_number()) {
+    refuse_invalid("duration must be a number");
+  }
+  const std::string name(type->get_string());
+  return http::json_response(
+      200, boost::json::object{{"musicUrl", "/api/focus/music/tracks/" + name + std::string(kTrackSuffix)}, {"type", name}});
+}
+
+http::Response music_track(Services& services, http::RequestContext& ctx) {
+  require_session(services, ctx);
+  std::string_view track = ctx.param("track");
+  if (!track.ends_with(kTrackSuffix)) refuse(404, "Track not found");
+  track.remove_suffix(kTrackSuffix.size());
+  if (!is_music_type(track)) refuse(404, "Track not found");
+  auto res = http::text_response(200, music_loop_wav(track), "audio/wav");
+  res.set(boost::beast::http::field::cache_control, "private, max-age=86400");
+  return res;
+}
+
+}  // namespace
+
+void register_focus_music(http::Router& router, Services& services) {
+  router.route("/api/focus/music")
+      .post(endpoint(services, {.log_message = "Error choosing focus music:"},
+                     [&services](http::RequestContext& ctx) { return music_track_address(services, ctx); }));
+  router.route("/api/focus/music/tracks/{track}")
+      .get(endpoint(services, {.log_message = "Error serving focus music:"},
+                    [&services](http::RequestContext& ctx) { return music_track(services, ctx); }));
+}
+
+}  // namespace tavrel::api

@@ -1,0 +1,38 @@
+#pragma once
+// The one path through which study actions are recorded: the student's activity row for the UTC
+// day (one per student and day), the points (with a daily cap) and the streak in UserAnalytics and
+// StudentProfile. Every update is atomic in the store, so concurrent actions never duplicate the
+// day's row nor lose points.
+//
+//   record_study_action(services.store, user_id, StudyAction::CardReviewed);
+#include <string>
+
+#include "model/store.hpp"
+
+namespace tavrel::api {
+
+enum class StudyAction { CardReviewed, CardForgotten, FocusSession, PracticeTest };
+
+// Points a day's actions may earn at most; later actions that day still count for the streak.
+inline constexpr int kDailyPointCap = 200;
+
+// Points for one action. `amount` is the focus session's minutes or the test's per cent score.
+int points_for(StudyAction action, int amount = 0);
+
+struct RecordedActivity {
+  int pointsAwarded = 0;  // after the daily cap
+  int streak = 0;         // days in a row with activity, today included
+};
+
+RecordedActivity record_study_action(model::Store& store, const std::string& student_id, StudyAction action,
+                                     int amount = 0, model::Timestamp now = model::now());
+
+// A stored streak as of `now`: it lapses to 0 once a whole UTC day has passed without activity
+// (the server runs no timers, so it is judged when read).
+int current_streak(model::Store& store, const std::string& student_id, int stored_streak,
+                   model::Timestamp now = model::now());
+
+// The UTC midnight that starts the day of `t`.
+model::Timestamp utc_day_of(model::Timestamp t);
+
+}  // namespace tavrel::api

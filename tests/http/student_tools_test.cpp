@@ -1,0 +1,426 @@
+// The student's study tools against the real server: flashcard cards and their review schedule,
+// focus sessions and music, practice tests (generated through the stand-in Ollama server, graded,
+// stored), assigned-test actions, and the activity every study action records.
+#include <future>
+#include <thread>
+
+#include "api_test_helpers.hpp"
+#include "ollama_standin_process.hpp"
+
+using namespace tavrel;
+using namespace tavrel::testing;
+using boost::json::array;
+using boost::json::object;
+using boost::json::value;
+
+namespace {
+
+// The element of a JSON array whose `field` is the text `wanted`; null when there is none.
+value item_with(const value& list, const std::string& field, const std::string& wanted) {
+  for (const auto& item : list.as_array()) {
+    if (item.is_object() && item.as_object().contains(field) && item.at(field) == wanted.c_str()) return item;
+  }
+  return nullptr;
+}
+
+class StudentTools : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    standin_ = new OllamaStandIn();
+    ServerOptions options;
+    options.env = {{"OLLAMA_BASE_URL", standin_->base_url()}, {"AI_TIMEOUT_SECONDS", "10"}};
+    world_ = new SeededServer(options);
+  }
+  static void TearDownTestSuite() {
+    delete world_;
+    delete standin_;
+    world_ = nullptr;
+    standin_ = nullptr;
+  }
+  static SeededServer& world() { return *world_; }
+  static model::Store& store() { return world().store(); }
+
+  static std::string create_deck(HttpClient& client, const std::string& title) {
+    auto res = client.post_json("/api/flashcards/decks", object{{"title", title}, {"subject", "Naravoslovje"}});
+    EXPECT_EQ(status_of(res), 201u) << res.body();
+    return text_of(body_of(res), "id");
+  }
+
+  static value create_card(HttpClient& client, const std::string& deck, const std::string& front) {
+    auto res = client.post_json("/api/flashcards/decks/" + deck + "/cards", object{{"front", front}, {"back", "odgovor"}});
+    EXPECT_EQ(status_of(res), 201u) << res.body();
+    return body_of(res);
+  }
+
+  static std::int64_t total_due(HttpClient& client) {
+    auto res = client.get("/api/flashcards/review");
+    EXPECT_EQ(status_of(res), 200u) << res.body();
+    return body_of(res).at("totalDue").as_int64();
+  }
+
+  static http::Response send(HttpClient& client, http::Verb verb, const std::string& target, const value& body) {
+    return client.post_json(target, body, verb);
+  }
+
+  static std::vector<model::DailyActivity> activity_of(const std::string& user_id) {
+    return store().dailyActivity().find_many(
+        model::Query<model::DailyActivity>(model::eq(&model::DailyActivity::studentId, user_id)));
+  }
+
+ private:
+  static inline OllamaStandIn* standin_ = nullptr;
+  static inline SeededServer* world_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StudentTools, CardsAreManagedInOwnDecksOnly) {
+  auto& ana = world().as("cardana");
+  auto& bor = world().as("cardbor");
+  const auto deck = create_deck(ana, "Biologija");
+  const auto first = create_card(ana, deck, "  Kaj je fotosinteza?  ");
+  EXPECT_EQ(first.at("front"), "Kaj je fotosinteza?");
+  EXPECT_EQ(first.at("difficulty"), "medium");
+  EXPECT_FALSE(text_of(first, "reviewId").empty());
+  create_card(ana, deck, "Kaj je celica?");
+
+  const std::string cards_path = "/api/flashcards/decks/" + deck + "/cards";
+  const value bad_cards[] = {object{{"front", "  "}, {"back", "b"}},
+                             object{{"front", "f"}},
+                             object{{"front", "f"}, {"back", 5}},
+                             object{{"front", "f"}, {"back", "b"}, {"difficulty", "extreme"}},
+                             object{{"front", std::string(2001, 'x')}, {"back", "b"}},
+                             array{"f", "b"}};
+  for (const auto& body : bad_cards) {
+    auto res = ana.post_json(cards_path, body);
+    EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(body);
+    EXPECT_EQ(error_text(res), "Invalid request");
+  }
+  EXPECT_EQ(status_of(ana.request(http::Verb::post, cards_path, "{not json")), 400u);
+
+  auto decks = body_of(ana.get("/api/flashcards/decks"));
+  auto listed = item_with(decks, "id", deck);
+  EXPECT_EQ(listed.at("cardCount"), 2);
+  EXPECT_EQ(listed.at("_count").at("flashcards"), 2);
+  auto cards = body_of(ana.get(cards_path)).as_array();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].at("id"), first.at("id"));  // oldest first
+
+  // Someone else's deck and cards are answered as missing, and stay as they were.
+  const std::string card_path = "/api/flashcards/cards/" + text_of(first, "id");
+  EXPECT_EQ(error_text(bor.get(cards_path)), "Deck not found");
+  EXPECT_EQ(status_of(bor.post_json(cards_path, object{{"front", "f"}, {"back", "b"}})), 404u);
+  EXPECT_EQ(error_text(send(bor, http::Verb::put, card_path, object{{"front", "vdor"}})), "Flashcard not found");
+  EXPECT_EQ(status_of(bor.request(http::Verb::delete_, card_path)), 404u);
+  EXPECT_EQ(status_of(bor.request(http::Verb::delete_, "/api/flashcards/decks/" + deck)), 404u);
+  EXPECT_EQ(body_of(ana.get(cards_path)).as_array().size(), 2u);
+
+  auto res = send(ana, http::Verb::put, card_path, object{{"back", "Pretvorba svetlobe."}, {"difficulty", "hard"}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("front"), "Kaj je fotosinteza?");
+  EXPECT_EQ(body_of(res).at("back"), "Pretvorba svetlobe.");
+  EXPECT_EQ(body_of(res).at("difficulty"), "hard");
+  EXPECT_EQ(status_of(send(ana, http::Verb::put, card_path, object{{"front", ""}})), 400u);
+
+  EXPECT_EQ(status_of(ana.request(http::Verb::delete_, card_path)), 200u);
+  EXPECT_FALSE(store().flashcardReview().find(text_of(first, "reviewId")));
+  EXPECT_EQ(status_of(ana.request(http::Verb::delete_, card_path)), 404u);
+  EXPECT_EQ(status_of(ana.request(http::Verb::delete_, "/api/flashcards/decks/" + deck)), 200u);
+  EXPECT_TRUE(item_with(body_of(ana.get("/api/flashcards/decks")), "id", deck).is_null());
+  EXPECT_EQ(store().flashcard().count(model::Query<model::Flashcard>(model::eq(&model::Flashcard::deckId, deck))), 0);
+
+  auto anonymous = world().anonymous();
+  EXPECT_EQ(status_of(anonymous.get("/api/flashcards/review")), 401u);
+  EXPECT_EQ(status_of(anonymous.get(cards_path)), 401u);
+}
+
+TEST_F(StudentTools, RatingsMoveTheScheduleAndTheDueCountFalls) {
+  auto& ana = world().as("dueana");
+  auto& bor = world().as("duebor");
+  const auto deck = create_deck(ana, "Zgodovina");
+  const auto remembered = create_card(ana, deck, "Leto 1991?");
+  const auto forgotten = create_card(ana, deck, "Leto 1918?");
+  model::Flashcard seeded;  // a card without a review record is due too
+  seeded.deckId = deck;
+  seeded.front = "Leto 1945?";
+  seeded.back = "konec vojne";
+  store().flashcard().create(seeded);
+
+  auto due = body_of(ana.get("/api/flashcards/review"));
+  EXPECT_EQ(due.at("totalDue"), 3);
+  ASSERT_EQ(due.at("decks").as_array().size(), 1u);
+  const auto& group = due.at("decks").at(0);
+  EXPECT_EQ(group.at("deckTitle"), "Zgodovina");
+  for (const auto& card : group.at("cards").as_array()) {
+    EXPECT_FALSE(text_of(card, "reviewId").empty());
+    EXPECT_EQ(card.at("subject"), "Naravoslovje");
+  }
+  EXPECT_EQ(total_due(bor), 0);
+
+  const auto before = model::now();
+  auto res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", 2}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  auto review = body_of(res);
+  EXPECT_EQ(review.at("interval"), 1);
+  EXPECT_EQ(review.at("quality"), 2);
+  const auto next = model::parse_iso8601(text_of(review, "nextReview"));
+  ASSERT_TRUE(next);
+  EXPECT_GE(*next, before + std::chrono::days(1));
+  EXPECT_LE(*next, model::now() + std::chrono::days(1));
+  EXPECT_EQ(total_due(ana), 2);
+
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", forgotten.at("reviewId")}, {"quality", 0}});
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(body_of(res).at("interval"), 0);
+  const auto again = model::parse_iso8601(text_of(body_of(res), "nextReview"));
+  EXPECT_LE(*again, model::now() + std::chrono::minutes(10));  // back the same day
+  EXPECT_EQ(total_due(ana), 1);
+
+  for (value quality : {value(5), value(-1), value(2.5), value("2"), value(nullptr)}) {
+    res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", quality}});
+    EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(quality);
+  }
+  EXPECT_EQ(status_of(ana.post_json("/api/flashcards/review/submit", object{{"quality", 2}})), 400u);
+  res = bor.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", 4}});
+  EXPECT_EQ(status_of(res), 404u);
+  EXPECT_EQ(error_text(res), "Review not found");
+  EXPECT_EQ(store().flashcardReview().find(text_of(remembered, "reviewId"))->quality, 2);
+}
+
+TEST_F(StudentTools, FocusSessionsStoreWhatTheTimerSends) {
+  auto& ana = world().as("focusana");
+  struct Case {
+    object body;
+    int duration;
+    const char* music;
+    int cycles;
+  } cases[] = {{object{{"id", "session-1"}, {"duration", 25}, {"musicType", "lofi"}, {"pomodoroCycles", 2}}, 25, "lofi", 2},
+               {object{{"duration", 0}, {"musicType", "nature"}}, 0, "nature", 1},
+               {object{{"music", true}}, 25, "enabled", 1},
+               {object{{"duration", 10}, {"music", false}}, 10, "disabled", 1}};
+  for (auto& c : cases) {
+    auto res = ana.post_json("/api/focus/sessions", c.body);
+    ASSERT_EQ(status_of(res), 201u) << res.body();
+    auto row = body_of(res);
+    EXPECT_EQ(row.at("duration"), c.duration);
+    EXPECT_EQ(row.at("musicType"), c.music);
+    EXPECT_EQ(row.at("pomodoroCycles"), c.cycles);
+    EXPECT_NE(row.at("id"), "session-1");
+  }
+  const value bad[] = {object{{"musicType", "rain"}}, object{{"duration", -1}}, object{{"duration", 1.5}},
+                       object{{"pomodoroCycles", 0}}, object{{"duration", "25"}}};
+  for (const auto& body : bad) EXPECT_EQ(status_of(ana.post_json("/api/focus/sessions", body)), 400u) << body;
+  EXPECT_EQ(body_of(ana.get("/api/focus/sessions")).as_array().size(), 4u);
+}
+
+TEST_F(StudentTools, MusicTracksAreServedLoopsPerType) {
+  auto& ana = world().as("musicana");
+  for (const char* type : {"lofi", "classical", "ambient", "nature", "electronic"}) {
+    auto res = ana.post_json("/api/focus/music", object{{"type", type}, {"heartRate", 70}, {"duration", 25}});
+    ASSERT_EQ(status_of(res), 200u) << res.body();
+    const auto url = text_of(body_of(res), "musicUrl");
+    EXPECT_EQ(url, std::string("/api/focus/music/tracks/") + type + ".wav");
+    auto track = ana.get(url);
+    ASSERT_EQ(status_of(track), 200u);
+    EXPECT_EQ(track[boost::beast::http::field::content_type], "audio/wav");
+    const auto& wav = track.body();
+    ASSERT_GT(wav.size(), 44u + 22050u);  // more than a second of sound
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);  // not silence
+  }
+  EXPECT_EQ(status_of(ana.post_json("/api/focus/music", object{{"type", "rock"}})), 400u);
+  EXPECT_EQ(status_of(ana.get("/api/focus/music/tracks/rock.wav")), 404u);
+  EXPECT_EQ(status_of(ana.get("/api/focus/music/tracks/lofi.mp3")), 404u);
+  auto anonymous = world().anonymous();
+  EXPECT_EQ(status_of(anonymous.get("/api/focus/music/tracks/lofi.wav")), 401u);
+}
+
+TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult) {
+  auto& ana = world().as("testana");
+  auto& bor = world().as("testbor");
+  // The stand-in answers with the prompt it got, so a topic holding a question list comes back as
+  // a usable reply; any other topic gives a reply without questions.
+  const std::string topic = R"([{"type":"short-answer","question":"Koliko je 2+2?","correctAnswer":"4"},)"
+                            R"({"type":"multiple-choice","question":"Prvo število?","options":["1","2"],"correctAnswer":"1"}])";
+  auto res = ana.post_json("/api/students/fake-tests/generate",
+                           object{{"subject", "Matematika"}, {"topic", topic}, {"grade", "7"}, {"difficulty", "easy"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  auto test = body_of(res);
+  EXPECT_EQ(test.at("grade"), 7);
+  auto questions = boost::json::parse(test.at("questions").as_string()).as_array();
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[0].at("id"), "q1");
+  EXPECT_EQ(questions[1].at("id"), "q2");
+  EXPECT_EQ(questions[1].at("options").as_array().size(), 2u);
+
+  res = ana.post_json("/api/students/fake-tests/generate", object{{"subject", "Zgodovina"}, {"topic", "Rimljani"}});
+  ASSERT_EQ(status_of(res), 201u);
+  auto fallback = boost::json::parse(body_of(res).at("questions").as_string());
+  EXPECT_EQ(fallback, (array{object{{"id", "q1"}, {"type", "short-answer"}, {"question", "Primer vprašanja"}}}));
+  EXPECT_EQ(status_of(ana.post_json("/api/students/fake-tests/generate", object{{"grade", "abc"}})), 400u);
+
+  const auto id = text_of(test, "id");
+  res = ana.post_json("/api/students/fake-tests/submit", object{{"testId", id}, {"answers", object{{"q1", " 4 "}, {"q2", "1"}}}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  auto result = body_of(res).at("result");
+  EXPECT_EQ(result.at("score"), 2);
+  EXPECT_EQ(result.at("totalQuestions"), 2);
+  EXPECT_EQ(result.at("grade"), "5");
+  EXPECT_FALSE(text_of(result, "feedback").empty());
+  ASSERT_EQ(result.at("answers").as_array().size(), 2u);
+  EXPECT_EQ(result.at("answers").at(0).at("isCorrect"), true);
+
+  res = ana.post_json("/api/students/fake-tests/submit", object{{"testId", id}, {"answers", object{{"q2", "2"}}}});
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(body_of(res).at("result").at("grade"), "1");
+  EXPECT_EQ(body_of(res).at("result").at("answers").at(0).at("answer"), "");
+
+  auto list = body_of(ana.get("/api/students/fake-tests"));
+  ASSERT_EQ(list.as_array().size(), 2u);
+  auto summary = item_with(list, "id", id);
+  EXPECT_EQ(summary.at("hasResult"), true);
+  EXPECT_EQ(summary.at("latestScore"), 0);
+  EXPECT_EQ(summary.at("latestGrade"), "1");
+  EXPECT_EQ(summary.at("questionsCount"), 2);
+  EXPECT_EQ(list.at(0).at("hasResult"), false);  // the newest, never taken
+  EXPECT_FALSE(list.at(0).as_object().contains("latestScore"));
+
+  res = ana.get("/api/students/fake-tests/" + id);
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(body_of(res).at("questions").as_array().size(), 2u);
+
+  EXPECT_EQ(error_text(bor.get("/api/students/fake-tests/" + id)), "Test not found");
+  EXPECT_EQ(status_of(bor.post_json("/api/students/fake-tests/submit", object{{"testId", id}, {"answers", object{}}})), 404u);
+  EXPECT_TRUE(body_of(bor.get("/api/students/fake-tests")).as_array().empty());
+  const value bad[] = {object{{"answers", object{}}}, object{{"testId", id}}, object{{"testId", id}, {"answers", array{}}},
+                       object{{"testId", id}, {"answers", object{{"q1", 4}}}}};
+  for (const auto& body : bad) EXPECT_EQ(status_of(ana.post_json("/api/students/fake-tests/submit", body)), 400u) << body;
+  EXPECT_EQ(store().fakeTestResult().count(
+                model::Query<model::FakeTestResult>(model::eq(&model::FakeTestResult::testId, id))),
+            2);
+}
+
+TEST_F(StudentTools, AssignedTestsAreRemovedAndAnalysedForTheirStudentOnly) {
+  auto& ana = world().as("assignana");
+  auto& bor = world().as("assignbor");
+  model::FakeTest test;
+  test.userId = world().id_of("assignbor");
+  test.questions = R"([{"id":"q1","type":"short-answer","question":"?"}])";
+  test = store().fakeTest().create(test);
+  model::FakeTestAssignment assignment;
+  assignment.studentId = world().id_of("assignana");
+  assignment.testId = test.id;
+  assignment = store().fakeTestAssignment().create(assignment);
+
+  const std::string state_path = "/api/students/assigned-tests/submit?resultId=" + assignment.id;
+  auto res = ana.get(state_path);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("analysisComplete"), false);
+  model::FakeTestResult result;
+  result.testId = test.id;
+  result.userId = world().id_of("assignana");
+  result.grade = "3";
+  store().fakeTestResult().create(result);
+  EXPECT_EQ(body_of(ana.get(state_path)).at("analysisComplete"), true);
+  EXPECT_EQ(status_of(bor.get(state_path)), 404u);
+  EXPECT_EQ(status_of(ana.get("/api/students/assigned-tests/submit")), 400u);
+
+  const value remove{object{{"assignmentId", assignment.id}}};
+  res = send(bor, http::Verb::delete_, "/api/students/assigned-tests", remove);
+  EXPECT_EQ(error_text(res), "Assignment not found");
+  EXPECT_EQ(status_of(send(ana, http::Verb::delete_, "/api/students/assigned-tests", object{})), 400u);
+  EXPECT_EQ(status_of(send(ana, http::Verb::delete_, "/api/students/assigned-tests", remove)), 200u);
+  EXPECT_FALSE(store().fakeTestAssignment().find(assignment.id));
+  EXPECT_EQ(status_of(send(ana, http::Verb::delete_, "/api/students/assigned-tests", remove)), 404u);
+}
+
+TEST_F(StudentTools, StudyActionsRecordOneDayRowPointsAndStreak) {
+  auto& ana = world().as("activeana");
+  const auto ana_id = world().id_of("activeana");
+  // Active yesterday with a streak of 3: today's first action makes it 4.
+  model::DailyActivity yesterday;
+  yesterday.studentId = ana_id;
+  yesterday.date = model::now() - std::chrono::days(1);
+  yesterday.pointsEarned = 5;
+  store().dailyActivity().create(yesterday);
+  model::UserAnalytics analytics;
+  analytics.userId = ana_id;
+  analytics.currentStreak = 3;
+  store().userAnalytics().create(analytics);
+
+  EXPECT_EQ(status_of(ana.post_json("/api/focus/sessions", object{{"duration", 25}})), 201u);  // 5 points
+  const auto deck = create_deck(ana, "Kemija");
+  std::vector<std::string> reviews;
+  for (int i = 0; i < 12; ++i) reviews.push_back(text_of(create_card(ana, deck, "k" + std::to_string(i)), "reviewId"));
+  // Concurrent ratings must neither duplicate the day's row nor lose points.
+  std::vector<std::future<unsigned>> ratings;
+  for (const auto& review : reviews) {
+    ratings.push_back(std::async(std::launch::async, [client = ana, review]() mutable {
+      return status_of(client.post_json("/api/flashcards/review/submit", object{{"reviewId", review}, {"quality", 3}}));
+    }));
+  }
+  for (auto& rating : ratings) EXPECT_EQ(rating.get(), 200u);
+
+  auto rows = activity_of(ana_id);
+  ASSERT_EQ(rows.size(), 2u);
+  const auto& today = rows[0].date > rows[1].date ? rows[0] : rows[1];
+  EXPECT_EQ(today.pointsEarned, 5 + 12 * 2);
+  auto stats = *store().userAnalytics().find_by_user_id(ana_id);
+  EXPECT_EQ(stats.totalPoints, 29);
+  EXPECT_EQ(stats.currentStreak, 4);
+  auto profile = body_of(ana.get("/api/students/profile"));
+  EXPECT_EQ(profile.at("totalPoints"), 29);
+  EXPECT_EQ(profile.at("currentStreak"), 4);
+  auto progress = body_of(ana.get("/api/analytics/progress?period=7d"));
+  EXPECT_EQ(progress.at("points").as_array().back(), 29);
+
+  // The daily cap: near it, an action earns only what is left.
+  model::DailyActivity capped = today;
+  capped.pointsEarned = 199;
+  store().dailyActivity().update(capped);
+  ana.post_json("/api/focus/sessions", object{{"duration", 60}});
+  ana.post_json("/api/focus/sessions", object{{"duration", 60}});
+  EXPECT_EQ(store().dailyActivity().find(today.id)->pointsEarned, 200);
+  EXPECT_EQ(store().userAnalytics().find_by_user_id(ana_id)->totalPoints, 30);
+}
+
+TEST_F(StudentTools, ProfileJudgesStaleStreaksAndCarriesCourseProgress) {
+  auto& ana = world().as("profana");
+  world().as("profteacher", "TEACHER");
+  const auto ana_id = world().id_of("profana");
+  model::StudentProfile profile;
+  profile.studentId = ana_id;
+  profile.currentStreak = 5;
+  profile.learningStreak = 5;
+  store().studentProfile().create(profile);
+  model::DailyActivity old;
+  old.studentId = ana_id;
+  old.date = model::now() - std::chrono::days(3);
+  store().dailyActivity().create(old);
+
+  std::vector<std::string> courses;
+  for (const char* title : {"Fizika", "Biologija"}) {
+    model::Course course;
+    course.title = title;
+    course.teacherId = world().id_of("profteacher");
+    courses.push_back(store().course().create(course).id);
+    model::CourseEnrollment enrollment;
+    enrollment.courseId = courses.back();
+    enrollment.studentId = ana_id;
+    store().courseEnrollment().create(enrollment);
+  }
+  model::Progress done;
+  done.userId = ana_id;
+  done.courseId = courses[0];
+  done.completed = true;
+  store().progress().create(done);
+
+  auto res = ana.get("/api/students/profile");
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  auto body = body_of(res);
+  EXPECT_EQ(body.at("currentStreak"), 0);  // nothing for three days
+  EXPECT_EQ(item_with(body.at("progress"), "courseId", courses[0]).at("progress"), 100);
+  EXPECT_EQ(item_with(body.at("progress"), "courseId", courses[1]).at("progress"), 0);
+  EXPECT_EQ(status_of(world().as("profnone").get("/api/students/profile")), 404u);
+}
