@@ -1,5 +1,7 @@
 #include "core/http_server.hpp"
 
+#include <fcntl.h>
+
 #include <array>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -32,6 +34,12 @@ namespace {
 
 Response internal_error() {
   return error_response(500, "Internal server error");
+}
+
+// Programs the process starts (a web view's helper processes, say) must not inherit our sockets.
+void close_on_exec(int fd) {
+  int flags = ::fcntl(fd, F_GETFD);
+  if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
 }
 
 }  // namespace
@@ -240,10 +248,18 @@ void HttpServer::set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint) {
 
 std::uint16_t HttpServer::listen(const std::string& host, std::uint16_t port) {
   tcp::endpoint endpoint(asio::ip::make_address(host), port);
-  acceptor_.open(endpoint.protocol());
-  acceptor_.set_option(asio::socket_base::reuse_address(true));
-  acceptor_.bind(endpoint);
-  acceptor_.listen(asio::socket_base::max_listen_connections);
+  try {
+    acceptor_.open(endpoint.protocol());
+    close_on_exec(acceptor_.native_handle());
+    acceptor_.set_option(asio::socket_base::reuse_address(true));
+    acceptor_.bind(endpoint);
+    acceptor_.listen(asio::socket_base::max_listen_connections);
+  } catch (...) {
+    // Leave the server able to try another address.
+    beast::error_code ec;
+    acceptor_.close(ec);
+    throw;
+  }
   return acceptor_.local_endpoint().port();
 }
 
@@ -259,6 +275,7 @@ void HttpServer::accept() {
   acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (!ec && !shared_->stopping) {
+      close_on_exec(socket.native_handle());
       socket.set_option(tcp::no_delay(true), ec);
       std::make_shared<Connection>(std::move(socket), shared_)->start();
     }
