@@ -41,5 +41,7 @@ export default defineConfig({
     setupFiles: ['./test/setup.ts'],
     include: ['{app,components,hooks,lib}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    // Screen tests render whole pages; a busy machine must not fail them by time alone.
+    testTimeout: 30_000,
   },
 });

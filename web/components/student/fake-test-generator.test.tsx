@@ -68,8 +68,7 @@ const RESULT = {
   grade: '4',
 };
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('FakeTestGenerator', { timeout: 30_000 }, () => {
+describe('FakeTestGenerator', () => {
   it('lists tests with their latest result; a result without a grade shows red and empty brackets', async () => {
     setup();
     renderPage(<FakeTestGenerator />);

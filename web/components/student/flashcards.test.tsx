@@ -62,8 +62,7 @@ const bodies = (requests: ReturnType<typeof mockFetch>['requests']) =>
     .filter((r) => r.url === '/api/flashcards/review/submit')
     .map((r) => JSON.parse(String(r.body)));
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('Flashcards', { timeout: 30_000 }, () => {
+describe('Flashcards', () => {
   it('reviews the first due deck: turn, rate, next card, and the due count is read again', async () => {
     const { requests } = setup();
     expect(await screen.findByText('2 kartic za ponovitev')).toBeInTheDocument();

@@ -44,8 +44,7 @@ const posted = (requests: ReturnType<typeof mockFetch>['requests'], url: string)
     .filter((r) => r.method === 'POST' && r.url === url)
     .map((r) => JSON.parse(String(r.body)));
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('FocusMode', { timeout: 30_000 }, () => {
+describe('FocusMode', () => {
   it('runs a work phase into a break and saves the wall-clock minutes with the cycle reached', async () => {
     const { requests } = await startDefaultSession();
     expect(screen.getByTestId('focus-phase')).toHaveTextContent('Focus 1/4');

@@ -9,8 +9,7 @@ function setOnline(online: boolean) {
   });
 }
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('OfflineMode', { timeout: 30_000 }, () => {
+describe('OfflineMode', () => {
   it('follows the connection: badge, warning and sync buttons', () => {
     render(<OfflineMode />);
     expect(screen.getByTestId('online-badge')).toHaveTextContent('Online');

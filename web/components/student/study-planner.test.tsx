@@ -5,8 +5,7 @@ import { STORAGE_KEY } from '@/components/student/study-sessions';
 
 const stored = () => JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('StudyPlanner', { timeout: 30_000 }, () => {
+describe('StudyPlanner', () => {
   it('schedules a session for today, keeps a cancelled draft and toggles, edits and deletes rows', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date(2025, 11, 17, 9, 30));

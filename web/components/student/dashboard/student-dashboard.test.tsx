@@ -45,8 +45,7 @@ const sidebar = () => screen.getByRole('navigation', { name: 'Razdelki' });
 const open = (label: string) =>
   fireEvent.click(within(sidebar()).getByRole('button', { name: label }));
 
-// Whole screens render here; a busy machine must not fail them by time alone.
-describe('StudentDashboard', { timeout: 30_000 }, () => {
+describe('StudentDashboard', () => {
   it('shows the newest three courses on the overview and all of them under Učenje', async () => {
     wideScreen(true);
     setup({
