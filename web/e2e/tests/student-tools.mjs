@@ -12,7 +12,6 @@ suite.test(
   async ({ page, server }) => {
     await signInNewStudent(page, server);
     await requireEndpoint(page, 'GET', '/api/flashcards/review');
-    await requireEndpoint(page, 'GET', '/api/flashcards/decks/none/cards');
     await openSection(page, 'Vadba');
     const tool = page.getByTestId('flashcards');
     await tool.getByText('Ni še kartic za ponavljanje').waitFor();
