@@ -13,6 +13,44 @@ const outDir = path.join(here, 'artifacts', 'screenshots');
 const bin = path.resolve(webDir, process.env.TAVREL_SERVER_BIN ?? '../build/server/tavrel-server');
 const theme = process.env.SCREENSHOT_THEME; // "dark" for the dark theme
 
+/** Runs in the signed-in page: a deck with cards, a graded practice test, a focus session. */
+async function seedStudyData() {
+  const post = async (path, body) => {
+    const response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${path} answered ${response.status}`);
+    return response.json();
+  };
+  const deck = await post('/api/flashcards/decks', { title: 'Biologija', subject: 'Naravoslovje' });
+  for (const [front, back, difficulty] of [
+    ['Kaj je fotosinteza?', 'Pretvorba svetlobne energije v kemijsko energijo.', 'medium'],
+    ['Kje v celici poteka celično dihanje?', 'V mitohondrijih.', 'easy'],
+    ['Kaj prenaša dedni zapis?', 'DNK.', 'hard'],
+  ]) {
+    await post(`/api/flashcards/decks/${deck.id}/cards`, { front, back, difficulty });
+  }
+  const test = await post('/api/students/fake-tests/generate', {
+    subject: 'Matematika',
+    topic: 'Ulomki',
+    grade: '7',
+    difficulty: 'medium',
+  });
+  const questions = JSON.parse(test.questions);
+  await post('/api/students/fake-tests/submit', {
+    testId: test.id,
+    answers: Object.fromEntries(questions.map((question) => [question.id, '3/4'])),
+  });
+  await post('/api/focus/sessions', {
+    id: 'session-1',
+    duration: 25,
+    musicType: 'lofi',
+    pomodoroCycles: 4,
+  });
+}
+
 mkdirSync(outDir, { recursive: true });
 const server = await startServer({
   bin,
@@ -66,6 +104,8 @@ try {
     await signIn(page, account.email, account.password);
     await expectPath(page, '/dashboard/student');
     await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
+    // Study data once, through the API, so the tool screens show real rows.
+    if (label === 'desktop') await page.evaluate(seedStudyData);
     await shoot('student');
     for (const [section, label] of [
       ['learning', 'Učenje'],
@@ -80,6 +120,14 @@ try {
         .click();
       await shoot(`student-${section}`, true);
     }
+    await page
+      .getByRole('navigation', { name: 'Razdelki' })
+      .getByRole('button', { name: 'Vadba' })
+      .click();
+    await page.getByRole('button', { name: 'Začni ponavljanje' }).click();
+    await page.getByTestId('card-face').click();
+    await page.getByTestId('review-card').scrollIntoViewIfNeeded();
+    await shoot('student-flashcard-review');
     await context.close();
   }
   console.log(`screenshots in ${outDir}`);

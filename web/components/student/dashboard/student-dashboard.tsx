@@ -194,7 +194,7 @@ function NarrowLayout({ activeSection, session, onSectionChange, children }: Nar
         session={session}
       />
       <div ref={area} data-testid="swipe-area" className="min-h-[calc(100vh-5rem)]">
-        <div className="sticky top-0 z-20 border-b bg-background/90 px-4 py-3 backdrop-blur">
+        <div className="sticky top-0 z-20 border-b bg-background px-4 py-3 shadow-xs">
           <h1 className="text-lg font-semibold" data-testid="section-title">
             {getSectionTitle(activeSection)}
           </h1>
