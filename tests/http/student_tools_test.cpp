@@ -326,7 +326,7 @@ TEST_F(StudentTools, AssignedTestsAreRemovedAndAnalysedForTheirStudentOnly) {
   EXPECT_EQ(status_of(bor.get(state_path)), 404u);
   EXPECT_EQ(status_of(ana.get("/api/students/assigned-tests/submit")), 400u);
 
-  const value remove{object{{"assignmentId", assignment.id}}};
+  const value remove = object{{"assignmentId", assignment.id}};
   res = send(bor, http::Verb::delete_, "/api/students/assigned-tests", remove);
   EXPECT_EQ(error_text(res), "Assignment not found");
   EXPECT_EQ(status_of(send(ana, http::Verb::delete_, "/api/students/assigned-tests", object{})), 400u);
@@ -389,11 +389,10 @@ TEST_F(StudentTools, ProfileJudgesStaleStreaksAndCarriesCourseProgress) {
   auto& ana = world().as("profana");
   world().as("profteacher", "TEACHER");
   const auto ana_id = world().id_of("profana");
-  model::StudentProfile profile;
-  profile.studentId = ana_id;
+  auto profile = *store().studentProfile().find_by_student_id(ana_id);  // made with the account
   profile.currentStreak = 5;
   profile.learningStreak = 5;
-  store().studentProfile().create(profile);
+  store().studentProfile().update(profile);
   model::DailyActivity old;
   old.studentId = ana_id;
   old.date = model::now() - std::chrono::days(3);
@@ -422,5 +421,5 @@ TEST_F(StudentTools, ProfileJudgesStaleStreaksAndCarriesCourseProgress) {
   EXPECT_EQ(body.at("currentStreak"), 0);  // nothing for three days
   EXPECT_EQ(item_with(body.at("progress"), "courseId", courses[0]).at("progress"), 100);
   EXPECT_EQ(item_with(body.at("progress"), "courseId", courses[1]).at("progress"), 0);
-  EXPECT_EQ(status_of(world().as("profnone").get("/api/students/profile")), 404u);
+  EXPECT_EQ(status_of(world().as("profteacher").get("/api/students/profile")), 404u);
 }

@@ -102,8 +102,9 @@ http::Response create_card(Services& services, http::RequestContext& ctx) {
     card = repos.flashcard().create(card);
     review.flashcardId = card.id;
     review.interval = 0;
-    review.nextReview = card.createdAt;
-    review.lastReviewed = card.createdAt;
+    // Due at once: creation times may run a little ahead of the clock, so use the clock.
+    review.nextReview = model::now();
+    review.lastReviewed = review.nextReview;
     review = repos.flashcardReview().create(review);
   });
   return http::json_response(201, card_json(card, review));
@@ -157,9 +158,11 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
   }
   std::map<std::string, std::vector<std::pair<const Flashcard*, FlashcardReview>>> due_by_deck;
   for (const auto& card : cards) {
+    // A card never reviewed is due; its record is made now so that it carries a reviewId.
     auto it = reviews.find(card.id);
-    auto review = it != reviews.end() ? it->second : review_of(store, card);
-    if (review.nextReview <= now) due_by_deck[card.deckId].emplace_back(&card, std::move(review));
+    const bool never_reviewed = it == reviews.end();
+    auto review = never_reviewed ? review_of(store, card) : it->second;
+    if (never_reviewed || review.nextReview <= now) due_by_deck[card.deckId].emplace_back(&card, std::move(review));
   }
 
   boost::json::array groups;
