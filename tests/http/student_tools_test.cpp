@@ -195,7 +195,7 @@ TEST_F(StudentTools, FocusSessionsStoreWhatTheTimerSends) {
     const char* music;
     int cycles;
   } cases[] = {{object{{"id", "session-1"}, {"duration", 25}, {"musicType", "lofi"}, {"pomodoroCycles", 2}}, 25, "lofi", 2},
-               {object{{"duration", 0}, {"musicType", "nature"}}, 0, "nature", 1},
+               {object{{"duration", 0}, {"musicType", "nature"}}, 25, "nature", 1},  // 0 counts as missing
                {object{{"music", true}}, 25, "enabled", 1},
                {object{{"duration", 10}, {"music", false}}, 10, "disabled", 1}};
   for (auto& c : cases) {

@@ -135,7 +135,7 @@ TEST_F(StudyTools, FocusSessionsTakeDefaultsAndListNewestFirst) {
     object body;
     int duration;
     const char* music;
-  } cases[] = {{object{{"duration", 0}}, 0, "disabled"},  // a session ended within its first minute
+  } cases[] = {{object{{"duration", 0}}, 25, "disabled"},  // 0 counts as missing
                {object{{"duration", 50}, {"music", true}}, 50, "enabled"},
                {object{{"music", "yes"}}, 25, "enabled"},
                {object{{"music", false}}, 25, "disabled"}};
@@ -151,12 +151,16 @@ TEST_F(StudyTools, FocusSessionsTakeDefaultsAndListNewestFirst) {
   auto list = body_of(ana.get("/api/focus/sessions")).as_array();
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.front().at("musicType"), "disabled");  // the last one stored comes first
-  EXPECT_EQ(list.back().at("duration"), 0);
+  EXPECT_EQ(list.back().at("duration"), 25);
   EXPECT_GE(list.front().at("createdAt").as_string(), list.back().at("createdAt").as_string());
 
   for (value duration : {value("abc"), value(-5), value(1.5), value(100000000)}) {
     EXPECT_EQ(status_of(ana.post_json("/api/focus/sessions", object{{"duration", duration}})), 400u);
   }
+  // A body that is not a JSON object answers the endpoint's 500 and stores nothing.
+  auto broken = ana.request(http::Verb::post, "/api/focus/sessions", "{not json", {{"Content-Type", "application/json"}});
+  EXPECT_EQ(status_of(broken), 500u);
+  EXPECT_EQ(body_of(broken).at("error"), "Internal server error");
   EXPECT_EQ(body_of(ana.get("/api/focus/sessions")).as_array().size(), 4u);
   EXPECT_TRUE(body_of(bor.get("/api/focus/sessions")).as_array().empty());
 }

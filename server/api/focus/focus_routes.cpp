@@ -2,6 +2,7 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/refusal.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
@@ -28,11 +29,15 @@ http::Response list_sessions(Services& services, http::RequestContext& ctx) {
 
 http::Response create_session(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
+  // A body that is not a JSON object takes the endpoint's 500 answer.
+  auto parsed = ctx.json_body();
+  if (!parsed || !parsed->is_object()) throw MalformedBody();
+  const boost::json::object body = std::move(parsed->as_object());
   FocusSession row;
   row.userId = session.user.id;
-  // 0 is a real length here: a session ended within its first minute.
-  row.duration = static_cast<int>(whole_number(body, "duration", 0, kMaxDurationMinutes).value_or(25));
+  // A missing length takes the default; 0 counts as missing.
+  const auto duration = whole_number(body, "duration", 0, kMaxDurationMinutes);
+  row.duration = static_cast<int>(duration && *duration != 0 ? *duration : 25);
   if (const auto* type = body.if_contains("musicType"); type && !type->is_null()) {
     if (!type->is_string() || !is_music_type(type->get_string())) {
       refuse_invalid("musicType must be one of lofi, classical, ambient, nature, electronic");

@@ -79,7 +79,8 @@ boost::json::object result_json(const FakeTestResult& result, int total) {
 
 http::Response generate_test(Services& services, ai::ReplyProvider& provider, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  const JsonBody body(request_object(ctx), Language::English);
+  // A body that is not a JSON object takes the endpoint's 500 answer, as before.
+  const JsonBody body = JsonBody::parse(ctx, Language::English);
   FakeTest test;
   test.subject = body.text("subject", kMaxSubjectLength).value_or("General");
   test.topic = body.text("topic", kMaxSubjectLength).value_or("General Topic");
