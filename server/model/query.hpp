@@ -31,7 +31,7 @@ struct Condition {
 enum class Order { Asc, Desc };
 
 // A query without its entity type: what the SQL builder needs.
-struct QuerySpec {
+struct QueryClauses {
   std::optional<Condition> where;
   std::vector<std::pair<std::string, Order>> order;
   std::optional<std::int64_t> limit;
@@ -178,35 +178,35 @@ class Query {
 
   // Adds a filter; several are combined with AND.
   Query& where(Filter<E> filter) {
-    if (spec_.where) {
-      spec_.where = detail::combine(Condition::Op::And, Filter<E>{std::move(*spec_.where)}, std::move(filter))
+    if (clauses_.where) {
+      clauses_.where = detail::combine(Condition::Op::And, Filter<E>{std::move(*clauses_.where)}, std::move(filter))
                         .condition;
     } else {
-      spec_.where = std::move(filter.condition);
+      clauses_.where = std::move(filter.condition);
     }
     return *this;
   }
 
   template <class T>
   Query& order_by(T E::*member, Order order = Order::Asc) {
-    spec_.order.emplace_back(detail::column_name(member), order);
+    clauses_.order.emplace_back(detail::column_name(member), order);
     return *this;
   }
 
   Query& limit(std::int64_t count) {
-    spec_.limit = count;
+    clauses_.limit = count;
     return *this;
   }
 
   Query& offset(std::int64_t count) {
-    spec_.offset = count;
+    clauses_.offset = count;
     return *this;
   }
 
-  const QuerySpec& spec() const { return spec_; }
+  const QueryClauses& clauses() const { return clauses_; }
 
  private:
-  QuerySpec spec_;
+  QueryClauses clauses_;
 };
 
 }  // namespace tavrel::model

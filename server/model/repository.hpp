@@ -36,7 +36,7 @@ class Repository {
 
   std::vector<E> find_many(const Query<E>& query = {}) const {
     const auto& table = E::table();
-    const auto rows = db_->query(select_statement(table.shape(), query.spec()), table.shape().slots);
+    const auto rows = db_->query(select_statement(table.shape(), query.clauses()), table.shape().slots);
     std::vector<E> out;
     out.reserve(rows.size());
     for (const auto& row : rows) {
@@ -48,7 +48,7 @@ class Repository {
   }
 
   std::int64_t count(const Query<E>& query = {}) const {
-    const auto rows = db_->query(count_statement(E::table().shape(), query.spec()), {Slot::Integer});
+    const auto rows = db_->query(count_statement(E::table().shape(), query.clauses()), {Slot::Integer});
     return rows.empty() ? 0 : rows.front().front().integer;
   }
 
@@ -100,15 +100,15 @@ class Repository {
   }
 
   bool remove(const std::string& id) const {
-    return db_->execute(delete_statement(E::table().shape(), Query<E>(eq(&E::id, id)).spec())) > 0;
+    return db_->execute(delete_statement(E::table().shape(), Query<E>(eq(&E::id, id)).clauses())) > 0;
   }
 
   // Deletes every row that passes the query's filter (order and limit are ignored) and
   // returns how many went.
   std::int64_t remove_many(const Query<E>& query) const {
-    QuerySpec spec;
-    spec.where = query.spec().where;
-    return db_->execute(delete_statement(E::table().shape(), spec));
+    QueryClauses clauses;
+    clauses.where = query.clauses().where;
+    return db_->execute(delete_statement(E::table().shape(), clauses));
   }
 
  protected:

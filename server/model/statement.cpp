@@ -81,7 +81,7 @@ void add_condition(Statement& out, const Condition& c) {
   }
 }
 
-void add_where(Statement& out, const QuerySpec& query) {
+void add_where(Statement& out, const QueryClauses& query) {
   if (!query.where) return;
   out.text += " WHERE ";
   add_condition(out, *query.where);
@@ -98,7 +98,7 @@ std::string column_list(const TableShape& table) {
 
 }  // namespace
 
-Statement select_statement(const TableShape& table, const QuerySpec& query) {
+Statement select_statement(const TableShape& table, const QueryClauses& query) {
   Statement out;
   out.text = "SELECT " + column_list(table) + " FROM " + table.name;
   add_where(out, query);
@@ -119,14 +119,14 @@ Statement select_statement(const TableShape& table, const QuerySpec& query) {
   return out;
 }
 
-Statement count_statement(const TableShape& table, const QuerySpec& query) {
+Statement count_statement(const TableShape& table, const QueryClauses& query) {
   Statement out;
   out.text = "SELECT COUNT(*) FROM " + table.name;
   add_where(out, query);
   return out;
 }
 
-Statement delete_statement(const TableShape& table, const QuerySpec& query) {
+Statement delete_statement(const TableShape& table, const QueryClauses& query) {
   Statement out;
   out.text = "DELETE FROM " + table.name;
   add_where(out, query);

@@ -16,9 +16,9 @@ struct Statement {
   std::vector<SqlValue> params;
 };
 
-Statement select_statement(const TableShape& table, const QuerySpec& query);
-Statement count_statement(const TableShape& table, const QuerySpec& query);
-Statement delete_statement(const TableShape& table, const QuerySpec& query);
+Statement select_statement(const TableShape& table, const QueryClauses& query);
+Statement count_statement(const TableShape& table, const QueryClauses& query);
+Statement delete_statement(const TableShape& table, const QueryClauses& query);
 // `values` holds one value per column, in the table's column order.
 Statement insert_statement(const TableShape& table, std::vector<SqlValue> values);
 // Sets every column but the key to `values` (one per column, the key first) in the row with that key.

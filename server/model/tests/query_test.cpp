@@ -12,7 +12,7 @@ namespace {
 
 template <class E>
 Statement select_of(const Query<E>& q) {
-  return select_statement(E::table().shape(), q.spec());
+  return select_statement(E::table().shape(), q.clauses());
 }
 
 }  // namespace
