@@ -8,13 +8,13 @@ BUILD_PKGS=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libsoci-dev libsqlite3-dev libpq-dev libmariadb-dev
   libcrypt-dev libssl-dev libcjose-dev libjansson-dev
-  libspdlog-dev libfmt-dev libhiredis-dev libbrotli-dev
+  libspdlog-dev libfmt-dev libhiredis-dev libbrotli-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev
 )
 TEST_PKGS=(
   sqlite3 python3 redis-server postgresql mariadb-server
-  chromium xvfb xauth wrk procps psmisc
+  chromium xvfb xauth wrk nginx-light procps psmisc
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -1,5 +1,6 @@
 #pragma once
 // What endpoints are given to work with. Handlers run on worker threads, so they may call the store.
+#include "api/common/answer_cache.hpp"
 #include "auth/session.hpp"
 #include "core/config.hpp"
 #include "model/store.hpp"
@@ -10,6 +11,7 @@ struct Services {
   const Config& config;
   model::Store& store;
   auth::SessionService& sessions;
+  AnswerCache& answers;
 };
 
 }  // namespace tavrel::api

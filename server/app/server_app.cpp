@@ -7,7 +7,6 @@
 #include "app/store_user_directory.hpp"
 #include "auth/auth_routes.hpp"
 #include "auth/session.hpp"
-#include "core/responses.hpp"
 #include "logging/logger.hpp"
 #include "model/store.hpp"
 #include "pipeline/pipeline.hpp"
@@ -28,7 +27,8 @@ ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
   store_->migrate();
   sessions_ = std::make_unique<auth::SessionService>(config.session_secret,
                                                      std::make_shared<StoreUserDirectory>(*store_));
-  services_ = std::make_unique<api::Services>(api::Services{options_.config, *store_, *sessions_});
+  answers_ = std::make_unique<api::AnswerCache>();
+  services_ = std::make_unique<api::Services>(api::Services{options_.config, *store_, *sessions_, *answers_});
   pipeline_ =
       std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config));
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
@@ -37,8 +37,10 @@ ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
   auth::register_auth_routes(router_, *sessions_);
   api::register_all(router_, *services_);
 
-  http_ =
-      std::make_unique<http::HttpServer>(config, [this](http::RequestContext& ctx) { return handle(ctx); });
+  flow_ = std::make_unique<RequestFlow>(*pipeline_, router_, *static_files_, pipeline::rate_limits_counted(config));
+  http_ = std::make_unique<http::HttpServer>(config,
+                                             [this](http::RequestContext& ctx) { return flow_->handle(ctx); });
+  http_->set_quick_handler([this](http::RequestContext& ctx) { return flow_->quick(ctx); });
   realtime_ = std::make_unique<realtime::RealtimeService>(*http_, *store_, *sessions_,
                                                           realtime::RealtimeSettings::from_env(config));
 }
@@ -63,28 +65,6 @@ void ServerApp::stop() {
   realtime_->stop();
   logger().info("Server stopped");
   logger().flush();
-}
-
-http::Response ServerApp::handle(http::RequestContext& ctx) {
-  const bool chained = pipeline::in_filter(ctx.path());
-  if (chained) {
-    if (auto early = pipeline_->before(ctx)) return std::move(*early);
-  }
-  http::Response res;
-  if (auto routed = router_.dispatch(ctx)) {
-    res = std::move(*routed);
-  } else if (ctx.path() == "/api" || ctx.path().rfind("/api/", 0) == 0) {
-    res = http::error_response(404, "Not found");
-  } else if (ctx.method() == http::Verb::get || ctx.method() == http::Verb::head) {
-    res = static_files_->serve(ctx);
-  } else {
-    res = http::empty_response(405);
-  }
-  if (chained) pipeline_->add_headers(ctx, res);
-  logger().http("request", {{"method", std::string(ctx.request().method_string())},
-                            {"path", ctx.path()},
-                            {"status", res.result_int()}});
-  return res;
 }
 
 }  // namespace tavrel

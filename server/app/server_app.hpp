@@ -6,6 +6,7 @@
 
 #include "core/config.hpp"
 #include "core/http_server.hpp"
+#include "app/request_flow.hpp"
 #include "core/router.hpp"
 #include "web/static_files.hpp"
 
@@ -22,6 +23,7 @@ class RequestPipeline;
 }
 namespace api {
 struct Services;
+class AnswerCache;
 }
 namespace realtime {
 class RealtimeService;
@@ -51,15 +53,15 @@ class ServerApp {
   http::HttpServer& http_server() { return *http_; }
 
  private:
-  http::Response handle(http::RequestContext& ctx);
-
   AppOptions options_;
   std::unique_ptr<model::Store> store_;
   std::unique_ptr<auth::SessionService> sessions_;
+  std::unique_ptr<api::AnswerCache> answers_;
   std::unique_ptr<api::Services> services_;
   std::unique_ptr<pipeline::RequestPipeline> pipeline_;
   std::unique_ptr<web::StaticFiles> static_files_;
   http::Router router_;
+  std::unique_ptr<RequestFlow> flow_;
   std::unique_ptr<http::HttpServer> http_;
   std::unique_ptr<realtime::RealtimeService> realtime_;
   std::uint16_t port_ = 0;

@@ -3,11 +3,12 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <memory>
 #include <stdexcept>
+
+#include "base/random_text.hpp"
 
 namespace tavrel::auth {
 
@@ -50,10 +51,7 @@ std::string sha256_hex(std::string_view data) {
 }
 
 std::string random_hex(std::size_t bytes) {
-  std::vector<unsigned char> buf(bytes);
-  if (RAND_bytes(buf.data(), static_cast<int>(bytes)) != 1)
-    throw std::runtime_error("no randomness available");
-  return to_hex(buf.data(), bytes);
+  return random_text(2 * bytes, kLowerHex);
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {

@@ -7,6 +7,7 @@
 #include "auth/crypto.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
+#include "logging/time_text.hpp"
 
 namespace tavrel::auth {
 
@@ -46,25 +47,10 @@ std::int64_t now_ms() {
       .count();
 }
 
-std::string iso8601_ms(std::int64_t epoch_ms) {
-  std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000);
-  int millis = static_cast<int>(epoch_ms % 1000);
-  if (millis < 0) {
-    millis += 1000;
-    --seconds;
-  }
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
-  return buf;
-}
-
 boost::json::object Session::to_json() const {
   boost::json::object u{{"id", user.id}, {"email", user.email}, {"image", nullptr}, {"role", user.role}};
   u["name"] = user.name ? boost::json::value(*user.name) : boost::json::value(nullptr);
-  return {{"user", u}, {"expires", iso8601_ms(expires_ms)}};
+  return {{"user", u}, {"expires", isoUtcMilliseconds(expires_ms)}};
 }
 
 std::vector<std::string> split_cookie_value(const std::string& value) {

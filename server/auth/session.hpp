@@ -105,6 +105,5 @@ class SessionService {
 };
 
 std::int64_t now_ms();
-std::string iso8601_ms(std::int64_t epoch_ms);
 
 }  // namespace tavrel::auth

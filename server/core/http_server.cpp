@@ -19,6 +19,7 @@ using tcp = asio::ip::tcp;
 struct HttpServer::Shared {
   Config config;
   AppHandler handler;
+  QuickHandler quick;
   asio::thread_pool* workers = nullptr;
   std::shared_ptr<AsyncEndpoint> async_endpoint;
   std::atomic<bool> stopping{false};
@@ -150,12 +151,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     const bool secure = shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
-    asio::post(*shared_->workers, [shared = shared_, req = std::move(req), remote = remote_, secure,
-                                   reply = std::move(reply)]() mutable {
+    auto ctx = std::make_unique<RequestContext>(std::move(req), remote_, secure);
+    if (shared_->quick) {
+      std::optional<Response> quick;
+      try {
+        quick = shared_->quick(*ctx);
+      } catch (const std::exception& e) {
+        std::cerr << "Unhandled error while answering a request: " << e.what() << std::endl;
+        quick = internal_error();
+      }
+      if (quick) return write(std::move(*quick), keep_alive, head);
+    }
+    asio::post(*shared_->workers, [shared = shared_, ctx = std::move(ctx), reply = std::move(reply)]() mutable {
       Response res;
       try {
-        RequestContext ctx(std::move(req), std::move(remote), secure);
-        res = shared->handler(ctx);
+        res = shared->handler(*ctx);
       } catch (const std::exception& e) {
         std::cerr << "Unhandled error while answering a request: " << e.what() << std::endl;
         res = internal_error();
@@ -240,6 +250,10 @@ HttpServer::HttpServer(const Config& config, AppHandler handler)
 
 HttpServer::~HttpServer() {
   stop(std::chrono::seconds(1));
+}
+
+void HttpServer::set_quick_handler(QuickHandler handler) {
+  shared_->quick = std::move(handler);
 }
 
 void HttpServer::set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint) {

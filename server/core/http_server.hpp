@@ -37,6 +37,10 @@ class AsyncEndpoint {
 
 // Answers one request; runs on a worker thread.
 using AppHandler = std::function<Response(RequestContext&)>;
+// Answers on the network thread the requests that need neither the store nor an outside service
+// (files held in memory, the health check); nullopt hands the request on to the worker pool.
+// Must not block.
+using QuickHandler = std::function<std::optional<Response>(RequestContext&)>;
 
 class HttpServer {
  public:
@@ -46,6 +50,8 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   void set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint);
+  // Set before start().
+  void set_quick_handler(QuickHandler handler);
   // Binds the listening socket; throws std::system_error when the address is taken. Returns the bound port.
   std::uint16_t listen(const std::string& host, std::uint16_t port);
   // Starts the network threads; returns at once.

@@ -2,7 +2,7 @@
 
 namespace tavrel::http {
 
-Response json_response(unsigned status, const boost::json::value& body) {
+Response json_response(unsigned status, boost::json::value body) {
   Response res{static_cast<Status>(status), 11};
   res.set(Field::content_type, "application/json");
   res.body() = boost::json::serialize(body);
@@ -14,8 +14,8 @@ Response error_response(unsigned status, std::string_view message) {
   return json_response(status, boost::json::object{{"error", message}});
 }
 
-Response error_response(unsigned status, std::string_view message, const boost::json::value& details) {
-  return json_response(status, boost::json::object{{"error", message}, {"details", details}});
+Response error_response(unsigned status, std::string_view message, boost::json::value details) {
+  return json_response(status, boost::json::object{{"error", message}, {"details", std::move(details)}});
 }
 
 Response empty_response(unsigned status) {

@@ -9,10 +9,11 @@
 
 namespace tavrel::http {
 
-Response json_response(unsigned status, const boost::json::value& body);
+// Takes the value by value: callers move their answer tree in.
+Response json_response(unsigned status, boost::json::value body);
 // The error answer: { "error": message } (plus "details" for validation failures).
 Response error_response(unsigned status, std::string_view message);
-Response error_response(unsigned status, std::string_view message, const boost::json::value& details);
+Response error_response(unsigned status, std::string_view message, boost::json::value details);
 Response empty_response(unsigned status);
 Response text_response(unsigned status, std::string body, std::string_view content_type);
 Response redirect_response(std::string_view location, unsigned status = 307);

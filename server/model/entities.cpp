@@ -42,8 +42,9 @@ StringList FieldTraits<StringList>::from_sql(const FetchedValue& f) {
   return out;
 }
 
-boost::json::value FieldTraits<StringList>::to_json(const StringList& v) {
-  boost::json::array array;
+boost::json::value FieldTraits<StringList>::to_json(const StringList& v, boost::json::storage_ptr sp) {
+  boost::json::array array(sp);
+  array.reserve(v.size());
   for (const auto& s : v) array.emplace_back(s);
   return array;
 }
@@ -286,74 +287,74 @@ const Table<CourseForumMessage>& CourseForumMessage::table() {
   return t;
 }
 
-boost::json::object User::to_json() const {
-  return entity_json(*this);
+boost::json::object User::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object Course::to_json() const {
-  return entity_json(*this);
+boost::json::object Course::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object CourseEnrollment::to_json() const {
-  return entity_json(*this);
+boost::json::object CourseEnrollment::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object Material::to_json() const {
-  return entity_json(*this);
+boost::json::object Material::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FlashcardDeck::to_json() const {
-  return entity_json(*this);
+boost::json::object FlashcardDeck::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object Flashcard::to_json() const {
-  return entity_json(*this);
+boost::json::object Flashcard::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FlashcardReview::to_json() const {
-  return entity_json(*this);
+boost::json::object FlashcardReview::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FocusSession::to_json() const {
-  return entity_json(*this);
+boost::json::object FocusSession::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object Group::to_json() const {
-  return entity_json(*this);
+boost::json::object Group::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object GroupMember::to_json() const {
-  return entity_json(*this);
+boost::json::object GroupMember::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object GroupInvite::to_json() const {
-  return entity_json(*this);
+boost::json::object GroupInvite::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object SharedCanvas::to_json() const {
-  return entity_json(*this);
+boost::json::object SharedCanvas::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object CanvasElement::to_json() const {
-  return entity_json(*this);
+boost::json::object CanvasElement::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object StudentProfile::to_json() const {
-  return entity_json(*this);
+boost::json::object StudentProfile::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FakeTest::to_json() const {
-  return entity_json(*this);
+boost::json::object FakeTest::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FakeTestAssignment::to_json() const {
-  return entity_json(*this);
+boost::json::object FakeTestAssignment::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object FakeTestResult::to_json() const {
-  return entity_json(*this);
+boost::json::object FakeTestResult::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object AIChatMessage::to_json() const {
-  return entity_json(*this);
+boost::json::object AIChatMessage::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object UserAnalytics::to_json() const {
-  return entity_json(*this);
+boost::json::object UserAnalytics::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object Progress::to_json() const {
-  return entity_json(*this);
+boost::json::object Progress::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object DailyActivity::to_json() const {
-  return entity_json(*this);
+boost::json::object DailyActivity::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object CourseForum::to_json() const {
-  return entity_json(*this);
+boost::json::object CourseForum::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object CourseForumMessage::to_json() const {
-  return entity_json(*this);
+boost::json::object CourseForumMessage::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
 
 }  // namespace tavrel::model

@@ -33,7 +33,7 @@ struct User {
   Timestamp createdAt{};
   Timestamp updatedAt{};
   static const Table<User>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct Course {
@@ -45,7 +45,7 @@ struct Course {
   Timestamp createdAt{};
   Timestamp updatedAt{};
   static const Table<Course>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct CourseEnrollment {
@@ -56,7 +56,7 @@ struct CourseEnrollment {
   Timestamp enrolledAt{};  // the creation time
   std::optional<std::string> notes;
   static const Table<CourseEnrollment>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct Material {
@@ -71,7 +71,7 @@ struct Material {
   bool completed = false;
   Timestamp createdAt{};
   static const Table<Material>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct FlashcardDeck {
@@ -82,7 +82,7 @@ struct FlashcardDeck {
   std::string materialId = "default";  // not a reference: API-created decks hold "default"
   Timestamp createdAt{};
   static const Table<FlashcardDeck>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct Flashcard {
@@ -94,7 +94,7 @@ struct Flashcard {
   Timestamp createdAt{};
   Timestamp updatedAt{};
   static const Table<Flashcard>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct FlashcardReview {
@@ -107,7 +107,7 @@ struct FlashcardReview {
   double easeFactor = 2.5;  // spaced-repetition schedule state
   int repetitions = 0;      // successful reviews in a row
   static const Table<FlashcardReview>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct FocusSession {
@@ -119,7 +119,7 @@ struct FocusSession {
   std::optional<Timestamp> completedAt;
   Timestamp createdAt{};
   static const Table<FocusSession>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct Group {
@@ -129,7 +129,7 @@ struct Group {
   std::string teacherId;
   Timestamp createdAt{};
   static const Table<Group>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct GroupMember {
@@ -137,7 +137,7 @@ struct GroupMember {
   std::string groupId;
   std::string studentId;
   static const Table<GroupMember>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct GroupInvite {
@@ -152,7 +152,7 @@ struct GroupInvite {
   std::optional<Timestamp> expiresAt;
   Timestamp createdAt{};
   static const Table<GroupInvite>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 // A group's drawing surface; its `elements` are the CanvasElement rows with its id.
@@ -163,7 +163,7 @@ struct SharedCanvas {
   Timestamp createdAt{};
   Timestamp updatedAt{};
   static const Table<SharedCanvas>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct CanvasElement {
@@ -178,7 +178,7 @@ struct CanvasElement {
   std::string creatorId;
   Timestamp createdAt{};
   static const Table<CanvasElement>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct StudentProfile {
@@ -196,7 +196,7 @@ struct StudentProfile {
   StringList studyGoals;
   std::optional<std::string> preferredStudyTime;
   static const Table<StudentProfile>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct FakeTest {
@@ -209,7 +209,7 @@ struct FakeTest {
   std::string userId;
   Timestamp createdAt{};
   static const Table<FakeTest>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct FakeTestAssignment {
@@ -217,7 +217,7 @@ struct FakeTestAssignment {
   std::string studentId;
   std::string testId;
   static const Table<FakeTestAssignment>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 // A graded attempt at a practice test.
@@ -232,7 +232,7 @@ struct FakeTestResult {
   std::string review = "[]";  // JSON array text: per-question review
   Timestamp createdAt{};
   static const Table<FakeTestResult>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct AIChatMessage {
@@ -242,7 +242,7 @@ struct AIChatMessage {
   std::string content;
   Timestamp createdAt{};
   static const Table<AIChatMessage>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct UserAnalytics {
@@ -252,7 +252,7 @@ struct UserAnalytics {
   int currentStreak = 0;
   double averageScore = 0;
   static const Table<UserAnalytics>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct Progress {
@@ -261,7 +261,7 @@ struct Progress {
   std::string courseId;
   bool completed = false;
   static const Table<Progress>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct DailyActivity {
@@ -270,7 +270,7 @@ struct DailyActivity {
   Timestamp date{};  // the day, compared by its UTC calendar date
   int pointsEarned = 0;
   static const Table<DailyActivity>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct CourseForum {
@@ -278,7 +278,7 @@ struct CourseForum {
   std::string courseId;
   std::string title = "Forum";
   static const Table<CourseForum>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct CourseForumMessage {
@@ -289,7 +289,7 @@ struct CourseForumMessage {
   std::string content;
   Timestamp createdAt{};
   static const Table<CourseForumMessage>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 // Lets boost::json::value_from turn entities and lists of them into JSON.
@@ -299,7 +299,7 @@ requires requires(const E& e) {
   E::table();
 }
 void tag_invoke(const boost::json::value_from_tag&, boost::json::value& out, const E& entity) {
-  out = entity.to_json();
+  out = entity.to_json(out.storage());
 }
 
 }  // namespace tavrel::model

@@ -15,7 +15,38 @@ struct MigrationSource {
   int version;
   const char* name;
   std::vector<const char*> statements;
+  // Statements written for each dialect on its own (triggers, say); run after `statements`.
+  std::vector<std::string> (*dialect_statements)(Dialect) = nullptr;
 };
+
+// The tables whose writes change cached answers (see data_versions.hpp).
+constexpr const char* kVersionedTables[] = {"users", "courses", "course_enrollments", "materials"};
+
+// Every insert, update or delete on a versioned table bumps that table's row in data_versions, in
+// the writing transaction itself. MySQL gets no triggers (they need extra rights there when the
+// binary log is on, and cascaded deletes skip them): its answers are not cached.
+std::vector<std::string> data_version_triggers(Dialect dialect) {
+  std::vector<std::string> out;
+  if (dialect == Dialect::Postgres) {
+    out.emplace_back(
+        "CREATE OR REPLACE FUNCTION tavrel_bump_data_version() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN UPDATE data_versions SET version = version + 1 WHERE name = TG_TABLE_NAME; RETURN NULL; END $$");
+  }
+  for (const char* table : kVersionedTables) {
+    const std::string name(table);
+    if (dialect == Dialect::Postgres) {
+      // Statement triggers also fire for rows removed by a cascade from another table.
+      out.push_back("CREATE TRIGGER tv_" + name + " AFTER INSERT OR UPDATE OR DELETE ON " + name +
+                    " FOR EACH STATEMENT EXECUTE FUNCTION tavrel_bump_data_version()");
+    } else if (dialect == Dialect::Sqlite) {
+      for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        out.push_back("CREATE TRIGGER tv_" + name + "_" + event + " AFTER " + event + " ON " + name +
+                      " BEGIN UPDATE data_versions SET version = version + 1 WHERE name = '" + name + "'; END");
+      }
+    }
+  }
+  return out;
+}
 
 const std::vector<MigrationSource>& sources() {
   static const std::vector<MigrationSource> all = {
@@ -361,6 +392,19 @@ const std::vector<MigrationSource>& sources() {
            // Activity recorded by the server is keyed by the UTC midnight of its day.
            "CREATE UNIQUE INDEX uq_daily_activities_student_day ON daily_activities (student_id, activity_date)",
        }},
+      {4,
+       "data versions of cached answers, indexes of the list orders",
+       {
+           "CREATE TABLE data_versions (name {key} NOT NULL PRIMARY KEY, version {time} NOT NULL){table}",
+           "INSERT INTO data_versions (name, version) VALUES ('users', 1), ('courses', 1), "
+           "('course_enrollments', 1), ('materials', 1)",
+           // The orders of the course list and of a caller's materials.
+           "CREATE INDEX ix_courses_created_at ON courses (created_at)",
+           "CREATE INDEX ix_course_enrollments_enrolled_at ON course_enrollments (enrolled_at)",
+           "CREATE INDEX ix_course_enrollments_course_enrolled ON course_enrollments (course_id, enrolled_at)",
+           "CREATE INDEX ix_materials_created_at ON materials (created_at)",
+       },
+       data_version_triggers},
   };
   return all;
 }
@@ -412,6 +456,9 @@ std::vector<Migration> migrations_for(Dialect dialect, MySqlFlavor flavor) {
   for (const auto& source : sources()) {
     Migration m{source.version, source.name, {}};
     for (const char* statement : source.statements) m.statements.push_back(render(statement, types));
+    if (source.dialect_statements) {
+      for (auto& statement : source.dialect_statements(dialect)) m.statements.push_back(std::move(statement));
+    }
     out.push_back(std::move(m));
   }
   return out;

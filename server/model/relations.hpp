@@ -56,10 +56,10 @@ std::unordered_map<std::string, E> index_by_id(const std::vector<E>& rows) {
 
 // The rows as a JSON array of their to_json() objects.
 template <class E>
-boost::json::array to_json_array(const std::vector<E>& rows) {
-  boost::json::array out;
+boost::json::array to_json_array(const std::vector<E>& rows, boost::json::storage_ptr sp = {}) {
+  boost::json::array out(sp);
   out.reserve(rows.size());
-  for (const auto& row : rows) out.emplace_back(row.to_json());
+  for (const auto& row : rows) out.emplace_back(row.to_json(sp));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,19 @@ class Repository {
   std::int64_t count(const Query<E>& query = {}) const {
     const auto rows = db_->query(count_statement(E::table().shape(), query.clauses()), {Slot::Integer});
     return rows.empty() ? 0 : rows.front().front().integer;
+  }
+
+  // Row counts per value of a text column, over the rows the query's filter passes (one round trip
+  // instead of one count per value). Values without rows are absent.
+  template <class T>
+  std::unordered_map<std::string, std::int64_t> count_by(T E::*member, const Query<E>& query = {}) const {
+    const auto& table = E::table();
+    const auto rows = db_->query(
+        grouped_count_statement(table.shape(), table.column_of(member).sql_name, query.clauses()),
+        {Slot::Text, Slot::Integer});
+    std::unordered_map<std::string, std::int64_t> out;
+    for (const auto& row : rows) out.emplace(row[0].text, row[1].integer);
+    return out;
   }
 
   bool exists(const std::string& id) const { return count(Query<E>(eq(&E::id, id))) > 0; }

@@ -126,6 +126,16 @@ Statement count_statement(const TableShape& table, const QueryClauses& query) {
   return out;
 }
 
+Statement grouped_count_statement(const TableShape& table, const std::string& column, const QueryClauses& query) {
+  Statement out;
+  out.text = "SELECT " + column + ", COUNT(*) FROM " + table.name;
+  QueryClauses filter;
+  filter.where = query.where;
+  add_where(out, filter);
+  out.text += " GROUP BY " + column;
+  return out;
+}
+
 Statement delete_statement(const TableShape& table, const QueryClauses& query) {
   Statement out;
   out.text = "DELETE FROM " + table.name;

@@ -18,6 +18,8 @@ struct Statement {
 
 Statement select_statement(const TableShape& table, const QueryClauses& query);
 Statement count_statement(const TableShape& table, const QueryClauses& query);
+// "SELECT column, COUNT(*) ... GROUP BY column" over the rows the query's filter passes.
+Statement grouped_count_statement(const TableShape& table, const std::string& column, const QueryClauses& query);
 Statement delete_statement(const TableShape& table, const QueryClauses& query);
 // `values` holds one value per column, in the table's column order.
 Statement insert_statement(const TableShape& table, std::vector<SqlValue> values);

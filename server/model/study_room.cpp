@@ -35,14 +35,14 @@ const Table<PeerReview>& PeerReview::table() {
   return t;
 }
 
-boost::json::object StudyRoom::to_json() const {
-  return entity_json(*this);
+boost::json::object StudyRoom::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object StudyRoomParticipant::to_json() const {
-  return entity_json(*this);
+boost::json::object StudyRoomParticipant::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
-boost::json::object PeerReview::to_json() const {
-  return entity_json(*this);
+boost::json::object PeerReview::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
 }
 
 }  // namespace tavrel::model

@@ -20,7 +20,7 @@ struct StudyRoom {
   bool isActive = true;
   Timestamp createdAt{};
   static const Table<StudyRoom>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 // One user present in a room; (roomId, userId) is unique.
@@ -34,7 +34,7 @@ struct StudyRoomParticipant {
   std::optional<std::string> node;
   Timestamp joinedAt{};
   static const Table<StudyRoomParticipant>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 struct PeerReview {
@@ -45,7 +45,7 @@ struct PeerReview {
   std::string comments;
   Timestamp createdAt{};
   static const Table<PeerReview>& table();
-  boost::json::object to_json() const;
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
 }  // namespace tavrel::model

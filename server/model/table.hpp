@@ -46,7 +46,9 @@ struct FieldTraits<std::string> {
   static constexpr Slot slot = Slot::Text;
   static SqlValue to_sql(const std::string& v) { return v; }
   static std::string from_sql(const FetchedValue& f) { return non_null(f).text; }
-  static boost::json::value to_json(const std::string& v) { return boost::json::value(v); }
+  static boost::json::value to_json(const std::string& v, boost::json::storage_ptr sp) {
+    return boost::json::value(boost::json::string_view(v), std::move(sp));
+  }
 };
 
 template <>
@@ -54,7 +56,7 @@ struct FieldTraits<int> {
   static constexpr Slot slot = Slot::Integer;
   static SqlValue to_sql(int v) { return std::int64_t{v}; }
   static int from_sql(const FetchedValue& f) { return static_cast<int>(non_null(f).integer); }
-  static boost::json::value to_json(int v) { return boost::json::value(v); }
+  static boost::json::value to_json(int v, boost::json::storage_ptr sp) { return boost::json::value(v, std::move(sp)); }
 };
 
 template <>
@@ -62,7 +64,7 @@ struct FieldTraits<double> {
   static constexpr Slot slot = Slot::Real;
   static SqlValue to_sql(double v) { return v; }
   static double from_sql(const FetchedValue& f) { return non_null(f).real; }
-  static boost::json::value to_json(double v) { return boost::json::value(v); }
+  static boost::json::value to_json(double v, boost::json::storage_ptr sp) { return boost::json::value(v, std::move(sp)); }
 };
 
 // Booleans are stored as 0 or 1 in every dialect.
@@ -71,7 +73,7 @@ struct FieldTraits<bool> {
   static constexpr Slot slot = Slot::Integer;
   static SqlValue to_sql(bool v) { return std::int64_t{v ? 1 : 0}; }
   static bool from_sql(const FetchedValue& f) { return non_null(f).integer != 0; }
-  static boost::json::value to_json(bool v) { return boost::json::value(v); }
+  static boost::json::value to_json(bool v, boost::json::storage_ptr sp) { return boost::json::value(v, std::move(sp)); }
 };
 
 // Instants are stored as milliseconds since 1970-01-01 UTC (BIGINT), exact in every dialect.
@@ -80,7 +82,10 @@ struct FieldTraits<Timestamp> {
   static constexpr Slot slot = Slot::Integer;
   static SqlValue to_sql(Timestamp v) { return to_ms(v); }
   static Timestamp from_sql(const FetchedValue& f) { return timestamp_from_ms(non_null(f).integer); }
-  static boost::json::value to_json(Timestamp v) { return boost::json::value(format_iso8601(v)); }
+  static boost::json::value to_json(Timestamp v, boost::json::storage_ptr sp) {
+    char text[kIso8601Capacity];
+    return boost::json::value(boost::json::string_view(text, write_iso8601(to_ms(v), text)), std::move(sp));
+  }
 };
 
 // Lists of texts are stored as a JSON array text.
@@ -89,7 +94,7 @@ struct FieldTraits<StringList> {
   static constexpr Slot slot = Slot::Text;
   static SqlValue to_sql(const StringList& v);
   static StringList from_sql(const FetchedValue& f);
-  static boost::json::value to_json(const StringList& v);
+  static boost::json::value to_json(const StringList& v, boost::json::storage_ptr sp);
 };
 
 template <class T>
@@ -100,8 +105,8 @@ struct FieldTraits<std::optional<T>> {
     if (f.null) return std::nullopt;
     return FieldTraits<T>::from_sql(f);
   }
-  static boost::json::value to_json(const std::optional<T>& v) {
-    return v ? FieldTraits<T>::to_json(*v) : boost::json::value(nullptr);
+  static boost::json::value to_json(const std::optional<T>& v, boost::json::storage_ptr sp) {
+    return v ? FieldTraits<T>::to_json(*v, std::move(sp)) : boost::json::value(nullptr, std::move(sp));
   }
 };
 
@@ -154,7 +159,7 @@ struct Column {
   bool in_json = true;
   std::function<SqlValue(const E&)> read;
   std::function<void(E&, const FetchedValue&)> write;
-  std::function<boost::json::value(const E&)> json;
+  std::function<boost::json::value(const E&, boost::json::storage_ptr)> json;
 };
 
 template <class E, class T>
@@ -168,7 +173,7 @@ Column<E> column(std::string field, T E::*member, ColumnOptions options = {}) {
   c.in_json = options.in_json;
   c.read = [member](const E& e) { return Traits::to_sql(e.*member); };
   c.write = [member](E& e, const FetchedValue& f) { e.*member = Traits::from_sql(f); };
-  c.json = [member](const E& e) { return Traits::to_json(e.*member); };
+  c.json = [member](const E& e, boost::json::storage_ptr sp) { return Traits::to_json(e.*member, std::move(sp)); };
   return c;
 }
 
@@ -215,12 +220,14 @@ class Table {
   Timestamp E::*updated_;
 };
 
-// The entity as JSON: every stored field by its camelCase name, except hidden ones.
+// The entity as JSON: every stored field by its camelCase name, except hidden ones. The tree is
+// made in `sp` (a request's monotonic memory, say).
 template <class E>
-boost::json::object entity_json(const E& entity) {
-  boost::json::object out;
-  for (const auto& c : E::table().columns())
-    if (c.in_json) out[c.field] = c.json(entity);
+boost::json::object entity_json(const E& entity, boost::json::storage_ptr sp = {}) {
+  const auto& columns = E::table().columns();
+  boost::json::object out(columns.size(), sp);
+  for (const auto& c : columns)
+    if (c.in_json) out.emplace(c.field, c.json(entity, sp));
   return out;
 }
 

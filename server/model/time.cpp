@@ -1,5 +1,7 @@
 #include "model/time.hpp"
 
+#include "logging/time_text.hpp"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,27 +23,16 @@ Timestamp next_creation_time() {
 }
 
 std::string format_iso8601(Timestamp t) {
-  using namespace std::chrono;
-  const auto day = floor<days>(t);
-  const year_month_day ymd{day};
-  const hh_mm_ss<milliseconds> time{t - day};
-  const int year = static_cast<int>(ymd.year());
-  char year_text[16];
-  if (year >= 0 && year <= 9999) {
-    std::snprintf(year_text, sizeof year_text, "%04d", year);
-  } else {
-    std::snprintf(year_text, sizeof year_text, "%c%06d", year < 0 ? '-' : '+', std::abs(year));
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%s-%02u-%02uT%02d:%02d:%02d.%03dZ", year_text,
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-  return text;
+  return isoUtcMilliseconds(to_ms(t));
 }
 
 std::string format_iso8601(std::int64_t ms) {
-  return format_iso8601(timestamp_from_ms(ms));
+  return isoUtcMilliseconds(ms);
+}
+
+std::size_t write_iso8601(std::int64_t ms, char* out) {
+  static_assert(kIso8601Capacity >= kIsoUtcCapacity);
+  return writeIsoUtcMilliseconds(ms, out);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Instants as the store keeps them (UTC, millisecond precision) and their ISO 8601 text form.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ Timestamp next_creation_time();
 // "2024-03-05T07:08:09.010Z"; years outside 0..9999 use the six-digit signed form (+012345).
 std::string format_iso8601(std::int64_t ms);
 std::string format_iso8601(Timestamp t);
+// The same text written to `out` (at least kIso8601Capacity characters); returns its length.
+inline constexpr std::size_t kIso8601Capacity = 32;
+std::size_t write_iso8601(std::int64_t ms, char* out);
 
 // Reads "YYYY-MM-DD" (UTC midnight) or "YYYY-MM-DDTHH:MM[:SS[.fraction]]" followed by "Z",
 // "+HH:MM", "-HH:MM", "+HHMM" or nothing (taken as UTC). Fractions beyond milliseconds are

@@ -2,6 +2,7 @@
 
 #include "core/responses.hpp"
 #include "pipeline/rate_limit.hpp"
+#include "redis/redis_client.hpp"
 
 namespace tavrel::pipeline {
 
@@ -29,6 +30,11 @@ RateLimitCheck make_rate_limit_check(const Config& config) {
     for (auto& [name, value] : refusal->headers) res.set(name, value);
     return res;
   };
+}
+
+bool rate_limits_counted(const Config& config) {
+  return !config.desktop_platform &&
+         redis::RedisSettings{config.kv_rest_api_url, config.kv_rest_api_token, config.redis_url}.configured();
 }
 
 }  // namespace tavrel::pipeline

@@ -6,5 +6,7 @@
 namespace tavrel::pipeline {
 
 RateLimitCheck make_rate_limit_check(const Config& config);
+// True when the check counts requests in Redis (false when no store is configured or on the desktop).
+bool rate_limits_counted(const Config& config);
 
 }  // namespace tavrel::pipeline

@@ -33,6 +33,28 @@ class FolderSource : public AssetSource {
   }
 
   std::optional<Asset> find(std::string_view path) const override {
+    auto file = resolve(path);
+    if (!file) return std::nullopt;
+    auto body = read_file(*file);
+    if (!body) return std::nullopt;
+    Asset asset{std::move(*body), std::nullopt, std::nullopt, content_type_for(path)};
+    asset.brotli = read_sibling(*file, ".br");
+    asset.gzip = read_sibling(*file, ".gz");
+    return asset;
+  }
+
+  std::string revision(std::string_view path) const override {
+    auto file = resolve(path);
+    std::error_code ec;
+    if (!file) return {};
+    const auto time = fs::last_write_time(*file, ec).time_since_epoch().count();
+    const auto size = fs::file_size(*file, ec);
+    return std::to_string(time) + ":" + std::to_string(size);
+  }
+
+ private:
+  // The file a path names, when it is a regular file under the root.
+  std::optional<fs::path> resolve(std::string_view path) const {
     if (path.empty() || path[0] != '/' || path.find('\0') != std::string_view::npos ||
         path.find('\\') != std::string_view::npos) {
       return std::nullopt;
@@ -43,15 +65,9 @@ class FolderSource : public AssetSource {
     std::error_code ec;
     fs::path file = fs::weakly_canonical(root_ / std::string(path.substr(1)), ec);
     if (ec || !within_root(file) || !fs::is_regular_file(file, ec)) return std::nullopt;
-    auto body = read_file(file);
-    if (!body) return std::nullopt;
-    Asset asset{std::move(*body), std::nullopt, std::nullopt, content_type_for(path)};
-    asset.brotli = read_sibling(file, ".br");
-    asset.gzip = read_sibling(file, ".gz");
-    return asset;
+    return file;
   }
 
- private:
   // The canonical path (symbolic links resolved) must stay under the root.
   bool within_root(const fs::path& file) const {
     auto rel = file.lexically_relative(root_);
@@ -69,38 +85,6 @@ class FolderSource : public AssetSource {
 
   fs::path root_;
 };
-
-bool accepts(const http::RequestContext& ctx, std::string_view coding) {
-  std::string header = ctx.header("accept-encoding");
-  std::size_t pos = 0;
-  while ((pos = header.find(coding, pos)) != std::string::npos) {
-    // A "q=0" right after the coding refuses it.
-    auto end = header.find(',', pos);
-    std::string part = header.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (part.find("q=0") == std::string::npos || part.find("q=0.") != std::string::npos) return true;
-    pos += coding.size();
-  }
-  return false;
-}
-
-http::Response asset_response(const http::RequestContext& ctx, const Asset& asset, unsigned status,
-                              std::string_view cache_control) {
-  http::Response res{static_cast<http::Status>(status), 11};
-  res.set(http::Field::content_type, asset.content_type);
-  res.set(http::Field::cache_control, cache_control);
-  res.set(http::Field::vary, "Accept-Encoding");
-  if (asset.brotli && accepts(ctx, "br")) {
-    res.set(http::Field::content_encoding, "br");
-    res.body() = *asset.brotli;
-  } else if (asset.gzip && accepts(ctx, "gzip")) {
-    res.set(http::Field::content_encoding, "gzip");
-    res.body() = *asset.gzip;
-  } else {
-    res.body() = asset.body;
-  }
-  res.prepare_payload();
-  return res;
-}
 
 }  // namespace
 
@@ -169,6 +153,14 @@ bool is_page_path(std::string_view path) {
 }
 
 http::Response StaticFiles::serve(const http::RequestContext& ctx) const {
+  return *answer(ctx, true);
+}
+
+std::optional<http::Response> StaticFiles::serve_from_memory(const http::RequestContext& ctx) const {
+  return answer(ctx, false);
+}
+
+std::optional<http::Response> StaticFiles::answer(const http::RequestContext& ctx, bool may_read) const {
   std::string path = http::percent_decode(ctx.path(), false);
   std::string raw = ctx.path();
   std::transform(raw.begin(), raw.end(), raw.begin(), ::tolower);
@@ -177,14 +169,61 @@ http::Response StaticFiles::serve(const http::RequestContext& ctx) const {
   if (path == "/") return http::redirect_response("/landing", 307);
   // Real files: hashed build assets are immutable, everything else is revalidated.
   if (!encoded_separator && path != "/index.html" && path.find('.') != std::string::npos) {
-    if (auto asset = source_->find(path)) {
+    if (auto body = file(path, may_read)) {
       bool hashed = path.rfind("/assets/", 0) == 0;
-      return asset_response(ctx, *asset, 200, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+      auto res = http::represent(ctx, *body);
+      res.set(http::Field::cache_control, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+      return res;
+    }
+    // Not held: it may exist on disk, which only a worker may look at.
+    if (!may_read) return std::nullopt;
+  }
+  auto index = file("/index.html", may_read);
+  if (!index) {
+    if (!may_read) return std::nullopt;
+    return http::error_response(404, "Not found");
+  }
+  auto res = http::represent(ctx, *index, is_page_path(path) ? 200 : 404);
+  res.set(http::Field::cache_control, "no-cache");
+  return res;
+}
+
+std::shared_ptr<const http::Representation> StaticFiles::file(const std::string& path, bool may_read) const {
+  const auto now = std::chrono::steady_clock::now();
+  std::string known_revision;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = held_.find(path);
+    if (it != held_.end()) {
+      if (now - it->second.checked < recheck_after_) return it->second.body;
+      known_revision = it->second.revision;
     }
   }
-  auto index = source_->find("/index.html");
-  if (!index) return http::error_response(404, "Not found");
-  return asset_response(ctx, *index, is_page_path(path) ? 200 : 404, "no-cache");
+  if (!may_read) return nullptr;
+  std::string revision = source_->revision(path);
+  if (!known_revision.empty() || revision.empty()) {
+    std::lock_guard lock(mutex_);
+    auto it = held_.find(path);
+    if (it != held_.end() && it->second.revision == revision) {
+      it->second.checked = now;
+      return it->second.body;
+    }
+  }
+  auto asset = source_->find(path);
+  if (!asset) {
+    std::lock_guard lock(mutex_);
+    held_.erase(path);
+    return nullptr;
+  }
+  auto body = std::make_shared<http::Representation>();
+  body->content_type = asset->content_type;
+  body->etag = http::strong_etag(asset->body);
+  body->identity = std::move(asset->body);
+  if (asset->brotli) body->brotli = std::move(*asset->brotli);
+  if (asset->gzip) body->gzip = std::move(*asset->gzip);
+  std::lock_guard lock(mutex_);
+  held_[path] = Held{body, std::move(revision), now};
+  return body;
 }
 
 }  // namespace tavrel::web

@@ -64,7 +64,7 @@ http::Response list_users(Services& services, http::RequestContext& ctx) {
       model::Query<model::User>().order_by(&model::User::createdAt, model::Order::Desc));
   boost::json::array out;
   for (const auto& user : users) out.push_back(account_json(user));
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 http::Response create_user(Services& services, http::RequestContext& ctx) {

@@ -36,7 +36,7 @@ http::Response list_members(Services& services, http::RequestContext& ctx) {
     auto it = students.find(enrollment.studentId);
     out.push_back(with_student(enrollment, it == students.end() ? nullptr : &it->second));
   }
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 http::Response add_member(Services& services, http::RequestContext& ctx) {

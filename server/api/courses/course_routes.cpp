@@ -1,5 +1,6 @@
 #include "api/courses/course_routes.hpp"
 
+#include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
@@ -14,21 +15,27 @@ using model::Course;
 using model::CourseEnrollment;
 
 http::Response list_courses(Services& services, http::RequestContext& ctx) {
-  require_session(services, ctx);
-  auto courses = services.store.course().find_many(model::Query<Course>().order_by(&Course::createdAt));
-  // Every course is listed, so every enrollment belongs to one of them: one read, grouped here.
-  auto enrollments = services.store.courseEnrollment().find_many(
-      model::Query<CourseEnrollment>().order_by(&CourseEnrollment::enrolledAt));
-  auto by_course = model::group_by(enrollments, &CourseEnrollment::courseId);
-  boost::json::array out;
-  out.reserve(courses.size());
-  for (const auto& course : courses) {
-    auto json = course.to_json();
-    auto it = by_course.find(course.id);
-    json["enrollments"] = it == by_course.end() ? boost::json::array{} : model::to_json_array(it->second);
-    out.push_back(std::move(json));
-  }
-  return http::json_response(200, out);
+  auto session = require_session(services, ctx);
+  // Which enrollment rows a caller sees depends on who they are: answers are shared per caller.
+  return cached_answer(
+      services, ctx, session.user.id + "\n" + session.user.role, {"courses", "course_enrollments", "users"},
+      [&](boost::json::storage_ptr sp) -> boost::json::value {
+        auto courses = services.store.course().find_many(model::Query<Course>().order_by(&Course::createdAt));
+        // Every course is listed, so every enrollment belongs to one of them: one read, grouped here.
+        auto enrollments = services.store.courseEnrollment().find_many(
+            model::Query<CourseEnrollment>().order_by(&CourseEnrollment::enrolledAt));
+        auto by_course = model::group_by(enrollments, &CourseEnrollment::courseId);
+        boost::json::array out(sp);
+        out.reserve(courses.size());
+        for (const auto& course : courses) {
+          auto json = course.to_json(sp);
+          auto it = by_course.find(course.id);
+          json["enrollments"] =
+              it == by_course.end() ? boost::json::array(sp) : model::to_json_array(it->second, sp);
+          out.push_back(std::move(json));
+        }
+        return out;
+      });
 }
 
 http::Response create_course(Services& services, http::RequestContext& ctx) {

@@ -30,7 +30,7 @@ http::Response list_enrollments(Services& services, http::RequestContext& ctx) {
                                                                     "createdAt", "updatedAt"}));
     out.push_back(std::move(json));
   }
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <stdexcept>
 
 #include "api/common/endpoint.hpp"
 #include "api/common/refusal.hpp"
@@ -59,6 +61,36 @@ FlashcardReview review_of(model::Store& store, const Flashcard& card) {
   }
 }
 
+// Cards made before every card got its review record with it have none: theirs are made (due at
+// once) together, in one transaction, and added to `reviews` (by card id).
+void add_missing_reviews(model::Store& store, const std::vector<Flashcard>& cards,
+                         std::map<std::string, FlashcardReview>& reviews) {
+  std::vector<const Flashcard*> missing;
+  for (const auto& card : cards) {
+    if (!reviews.count(card.id)) missing.push_back(&card);
+  }
+  if (missing.empty()) return;
+  std::map<std::string, FlashcardReview> made;
+  try {
+    store.transaction([&](model::Repositories& repos) {
+      for (const Flashcard* card : missing) {
+        FlashcardReview fresh;
+        fresh.flashcardId = card->id;
+        fresh.interval = 0;
+        fresh.nextReview = model::now();
+        fresh.lastReviewed = fresh.nextReview;
+        made.emplace(card->id, repos.flashcardReview().create(fresh));
+      }
+    });
+  } catch (const model::UniqueViolation&) {  // made by a concurrent request: read them
+    made.clear();
+    for (const Flashcard* card : missing) {
+      if (auto review = store.flashcardReview().find_by_flashcard_id(card->id)) made.emplace(card->id, std::move(*review));
+    }
+  }
+  reviews.merge(made);
+}
+
 boost::json::object card_json(const Flashcard& card, const FlashcardReview& review) {
   auto json = card.to_json();
   json["reviewId"] = review.id;
@@ -80,9 +112,21 @@ http::Response list_cards(Services& services, http::RequestContext& ctx) {
   auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
   auto cards = services.store.flashcard().find_many(
       Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)).order_by(&Flashcard::createdAt));
+  // The deck's review records in one query.
+  std::map<std::string, FlashcardReview> reviews;
+  for (auto& review : services.store.flashcardReview().find_many(Query<FlashcardReview>(model::in_related(
+           &FlashcardReview::flashcardId, &Flashcard::id, model::eq(&Flashcard::deckId, deck.id))))) {
+    reviews.emplace(review.flashcardId, std::move(review));
+  }
+  add_missing_reviews(services.store, cards, reviews);
   boost::json::array out;
-  for (const auto& card : cards) out.push_back(card_json(card, review_of(services.store, card)));
-  return http::json_response(200, out);
+  out.reserve(cards.size());
+  for (const auto& card : cards) {
+    auto review = reviews.find(card.id);
+    if (review == reviews.end()) throw std::runtime_error("a card's review record vanished");
+    out.push_back(card_json(card, review->second));
+  }
+  return http::json_response(200, std::move(out));
 }
 
 http::Response create_card(Services& services, http::RequestContext& ctx) {
@@ -156,13 +200,18 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
            Query<FlashcardReview>(model::in(&FlashcardReview::flashcardId, model::pluck(cards, &Flashcard::id))))) {
     reviews.emplace(review.flashcardId, std::move(review));
   }
+  // A card never reviewed is due; its record is made now so that it carries a reviewId.
+  std::set<std::string> never_reviewed;
+  for (const auto& card : cards) {
+    if (!reviews.count(card.id)) never_reviewed.insert(card.id);
+  }
+  add_missing_reviews(store, cards, reviews);
   std::map<std::string, std::vector<std::pair<const Flashcard*, FlashcardReview>>> due_by_deck;
   for (const auto& card : cards) {
-    // A card never reviewed is due; its record is made now so that it carries a reviewId.
     auto it = reviews.find(card.id);
-    const bool never_reviewed = it == reviews.end();
-    auto review = never_reviewed ? review_of(store, card) : it->second;
-    if (never_reviewed || review.nextReview <= now) due_by_deck[card.deckId].emplace_back(&card, std::move(review));
+    if (it == reviews.end()) continue;  // removed while we read
+    if (never_reviewed.count(card.id) || it->second.nextReview <= now)
+      due_by_deck[card.deckId].emplace_back(&card, it->second);
   }
 
   boost::json::array groups;

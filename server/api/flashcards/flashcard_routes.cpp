@@ -22,8 +22,7 @@ constexpr std::size_t kMaxTitleLength = 200;
 constexpr std::size_t kMaxSubjectLength = 100;
 
 // The stored deck plus the card count the deck pages show.
-boost::json::object deck_json(model::Store& store, const FlashcardDeck& deck) {
-  const auto cards = store.flashcard().count(Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)));
+boost::json::object deck_json(const FlashcardDeck& deck, std::int64_t cards) {
   auto json = deck.to_json();
   json["cardCount"] = cards;
   json["_count"] = boost::json::object{{"flashcards", cards}};
@@ -35,10 +34,17 @@ http::Response list_decks(Services& services, http::RequestContext& ctx) {
   auto decks = services.store.flashcardDeck().find_many(
       Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
           .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
+  // Every deck's card count in one query.
+  const auto counts = services.store.flashcard().count_by(
+      &Flashcard::deckId, Query<Flashcard>(model::in_related(&Flashcard::deckId, &FlashcardDeck::id,
+                                                             model::eq(&FlashcardDeck::studentId, session.user.id))));
   boost::json::array out;
   out.reserve(decks.size());
-  for (const auto& deck : decks) out.push_back(deck_json(services.store, deck));
-  return http::json_response(200, out);
+  for (const auto& deck : decks) {
+    auto count = counts.find(deck.id);
+    out.push_back(deck_json(deck, count == counts.end() ? 0 : count->second));
+  }
+  return http::json_response(200, std::move(out));
 }
 
 http::Response create_deck(Services& services, http::RequestContext& ctx) {
@@ -51,7 +57,7 @@ http::Response create_deck(Services& services, http::RequestContext& ctx) {
   deck.studentId = session.user.id;
   deck.materialId = "default";
   deck = services.store.flashcardDeck().create(deck);
-  return http::json_response(201, deck_json(services.store, deck));
+  return http::json_response(201, deck_json(deck, 0));
 }
 
 // True when the card lies in one of the user's own decks.

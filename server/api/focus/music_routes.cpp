@@ -1,16 +1,35 @@
 #include "api/focus/music_routes.hpp"
 
+#include <cstdint>
+#include <map>
+#include <mutex>
+
 #include "api/common/endpoint.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
+#include "core/representation.hpp"
 
 namespace tavrel::api {
 
 namespace {
 
 constexpr std::string_view kTrackSuffix = ".wav";
+
+// Each loop is made once and kept with its ETag, so a player asking again gets 304.
+const http::Representation& track_body(std::string_view type) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const http::Representation>, std::less<>> made;
+  std::lock_guard lock(mutex);
+  auto it = made.find(type);
+  if (it == made.end()) {
+    // WAV samples hardly compress: no coded forms.
+    auto body = http::Representation::make("audio/wav", music_loop_wav(type), SIZE_MAX);
+    it = made.emplace(std::string(type), std::move(body)).first;
+  }
+  return *it->second;
+}
 
 http::Response music_track_address(Services& services, http::RequestContext& ctx) {
   require_session(services, ctx);
@@ -37,7 +56,7 @@ http::Response music_track(Services& services, http::RequestContext& ctx) {
   if (!track.ends_with(kTrackSuffix)) refuse(404, "Track not found");
   track.remove_suffix(kTrackSuffix.size());
   if (!is_music_type(track)) refuse(404, "Track not found");
-  auto res = http::text_response(200, music_loop_wav(track), "audio/wav");
+  auto res = http::represent(ctx, track_body(track));
   res.set(boost::beast::http::field::cache_control, "private, max-age=86400");
   return res;
 }

@@ -5,6 +5,7 @@
 namespace tavrel::api {
 
 // GET /api/health: { status: "ok", timestamp, uptime } for anyone.
+http::Response health_answer();
 void register_health(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -1,5 +1,6 @@
 #include "api/materials/material_routes.hpp"
 
+#include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
@@ -17,13 +18,15 @@ using model::Material;
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const std::string& uid = session.user.id;
-  // One query, so a material that matches two conditions comes back once.
-  auto materials = services.store.material().find_many(
-      model::Query<Material>(model::eq(&Material::studentId, uid) || model::eq(&Material::teacherId, uid) ||
-                             model::in_related(&Material::courseId, &CourseEnrollment::courseId,
-                                               model::eq(&CourseEnrollment::studentId, uid)))
-          .order_by(&Material::createdAt, model::Order::Desc));
-  return http::json_response(200, model::to_json_array(materials));
+  return cached_answer(services, ctx, uid, {"materials", "course_enrollments"}, [&](boost::json::storage_ptr sp) {
+    // One query, so a material that matches two conditions comes back once.
+    auto materials = services.store.material().find_many(
+        model::Query<Material>(model::eq(&Material::studentId, uid) || model::eq(&Material::teacherId, uid) ||
+                               model::in_related(&Material::courseId, &CourseEnrollment::courseId,
+                                                 model::eq(&CourseEnrollment::studentId, uid)))
+            .order_by(&Material::createdAt, model::Order::Desc));
+    return boost::json::value(model::to_json_array(materials, sp));
+  });
 }
 
 http::Response create_material(Services& services, http::RequestContext& ctx) {

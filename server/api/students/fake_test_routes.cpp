@@ -121,7 +121,7 @@ http::Response list_tests(Services& services, http::RequestContext& ctx) {
     }
     out.push_back(std::move(summary));
   }
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 http::Response one_test(Services& services, http::RequestContext& ctx) {

@@ -43,7 +43,7 @@ http::Response profile(Services& services, http::RequestContext& ctx) {
   json["currentStreak"] = current_streak(services.store, session.user.id, row->currentStreak);
   json["learningStreak"] = current_streak(services.store, session.user.id, row->learningStreak);
   json["progress"] = course_progress(services.store, session.user.id);
-  return http::json_response(200, json);
+  return http::json_response(200, std::move(json));
 }
 
 http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
@@ -60,7 +60,7 @@ http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
     json["test"] = it == tests.end() ? boost::json::value(nullptr) : boost::json::value(it->second.to_json());
     out.push_back(std::move(json));
   }
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 }  // namespace

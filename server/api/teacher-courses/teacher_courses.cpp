@@ -40,7 +40,7 @@ http::Response user_courses(Services& services, http::RequestContext& ctx) {
     auto it = joined.find(enrollment.courseId);
     if (it != joined.end() && !own.contains(enrollment.courseId)) out.push_back(it->second.to_json());
   }
-  return http::json_response(200, out);
+  return http::json_response(200, std::move(out));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "model/connection_pool.hpp"
+#include "model/data_versions.hpp"
 #include "model/errors.hpp"
 #include "model/migrations.hpp"
 #include "model/store.hpp"
@@ -42,6 +43,7 @@ const char* const kTables[] = {"course_forum_messages",
                                "course_enrollments",
                                "courses",
                                "users",
+                               "data_versions",
                                "schema_migrations"};
 
 std::filesystem::path scratch_folder() {
@@ -397,6 +399,56 @@ TEST_P(StoreTest, ReferencesAreEnforcedAndOwnedRowsGoWithTheirOwner) {
   auto kept = store().material().find(material.id);
   ASSERT_TRUE(kept);
   EXPECT_FALSE(kept->teacherId);
+}
+
+// Cached answers rely on these stamps: any committed write to a versioned table changes them, rows
+// removed by a cascade included; a rolled-back write does not.
+TEST_P(StoreTest, DataVersionsFollowCommittedWritesAndCascades) {
+  auto stamp = [&](std::string_view table) { return data_version_stamp(store(), {table}); };
+  if (store().dialect() == Dialect::MySql) {
+    EXPECT_FALSE(stamp("courses"));  // no versions kept there: nothing is cached
+    return;
+  }
+  EXPECT_FALSE(stamp("focus_sessions"));  // not versioned
+  User teacher = make_user("Teacher");
+  User student = make_user("Student");
+  Course course;
+  course.title = "Algebra";
+  course.teacherId = teacher.id;
+
+  auto courses = stamp("courses");
+  ASSERT_TRUE(courses);
+  course = store().course().create(course);
+  EXPECT_NE(stamp("courses"), courses);
+
+  courses = stamp("courses");
+  course.title = "Algebra II";
+  store().course().update(course);
+  EXPECT_NE(stamp("courses"), courses);
+
+  auto enrollments = stamp("course_enrollments");
+  try {
+    store().transaction([&](Repositories& repos) {
+      CourseEnrollment enrollment;
+      enrollment.courseId = course.id;
+      enrollment.studentId = student.id;
+      repos.courseEnrollment().create(enrollment);
+      throw std::runtime_error("changed my mind");
+    });
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(stamp("course_enrollments"), enrollments);
+
+  CourseEnrollment enrollment;
+  enrollment.courseId = course.id;
+  enrollment.studentId = student.id;
+  store().courseEnrollment().create(enrollment);
+  enrollments = stamp("course_enrollments");
+  courses = stamp("courses");
+  // Removing the teacher removes the course and its enrollments by cascade.
+  ASSERT_TRUE(store().user().remove(teacher.id));
+  EXPECT_NE(stamp("courses"), courses);
+  EXPECT_NE(stamp("course_enrollments"), enrollments);
 }
 
 TEST_P(StoreTest, TransactionsCommitTogetherOrNotAtAll) {

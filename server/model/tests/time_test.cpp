@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "model/ids.hpp"
 
 using namespace tavrel::model;
@@ -11,6 +14,34 @@ TEST(Iso8601, FormatsUtcWithMilliseconds) {
   EXPECT_EQ(format_iso8601(1709251199999), "2024-02-29T23:59:59.999Z");
   EXPECT_EQ(format_iso8601(-1), "1969-12-31T23:59:59.999Z");
   EXPECT_EQ(format_iso8601(253402300800000), "+010000-01-01T00:00:00.000Z");
+  EXPECT_EQ(format_iso8601(-62135596800001), "0000-12-31T23:59:59.999Z");
+  EXPECT_EQ(format_iso8601(-62167219200001), "-000001-12-31T23:59:59.999Z");
+}
+
+// The calendar arithmetic agrees with the standard library's civil calendar across leap days,
+// century rules and both signs, every few days over ±3000 years.
+TEST(Iso8601, AgreesWithTheCivilCalendar) {
+  using namespace std::chrono;
+  constexpr std::int64_t kStep = 3 * 86'400'000LL + 3'723'456;  // 3 days, 1 h 2 min 3.456 s
+  for (std::int64_t ms = -156'000'000'000'000LL; ms < 95'000'000'000'000LL; ms += kStep) {
+    const Timestamp t = timestamp_from_ms(ms);
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss<milliseconds> time{t - day};
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
+    std::string want = expected;
+    const int year = static_cast<int>(ymd.year());
+    if (year < 0) {
+      char signed_year[16];
+      std::snprintf(signed_year, sizeof signed_year, "-%06d", -year);
+      want = signed_year + want.substr(want.find('-', 1));
+    }
+    ASSERT_EQ(format_iso8601(ms), want) << ms;
+  }
 }
 
 TEST(Iso8601, ParsesTheFormsClientsSend) {

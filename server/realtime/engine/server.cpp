@@ -1,11 +1,10 @@
 #include "realtime/engine/server.hpp"
 
-#include <openssl/rand.h>
-
 #include <boost/asio/post.hpp>
 #include <boost/beast/http/write.hpp>
 #include <stdexcept>
 
+#include "base/random_text.hpp"
 #include "core/request_context.hpp"
 #include "realtime/engine/replies.hpp"
 
@@ -15,13 +14,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 
 std::string random_id() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  unsigned char bytes[20];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no randomness available");
-  std::string id;
-  id.reserve(sizeof bytes);
-  for (unsigned char b : bytes) id.push_back(kAlphabet[b & 63]);
-  return id;
+  return random_text(20, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_");
 }
 
 Server::Server(asio::io_context& io, Options options)

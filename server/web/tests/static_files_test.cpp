@@ -77,3 +77,56 @@ TEST_F(StaticFilesTest, NothingOutsideTheFolderIsReachable) {
     EXPECT_EQ(res.result_int(), 404u) << path;
   }
 }
+
+TEST_F(StaticFilesTest, HeldFilesCarryStrongTagsAndAnswer304) {
+  auto first = get("/assets/app-123.js");
+  const std::string etag(first[http::Field::etag]);
+  ASSERT_FALSE(etag.empty());
+  EXPECT_EQ(etag.front(), '"');  // strong: no W/ prefix
+
+  http::Request again{http::Verb::get, "/assets/app-123.js", 11};
+  again.set(http::Field::if_none_match, "\"other\", " + etag);
+  auto unchanged = files_->serve(http::RequestContext(std::move(again), "127.0.0.1", false));
+  EXPECT_EQ(unchanged.result_int(), 304u);
+  EXPECT_TRUE(unchanged.body().empty());
+
+  // The brotli form is another representation: its own tag, so the identity tag does not match it.
+  http::Request coded{http::Verb::get, "/assets/app-123.js", 11};
+  coded.set(http::Field::accept_encoding, "br");
+  coded.set(http::Field::if_none_match, etag);
+  auto br = files_->serve(http::RequestContext(std::move(coded), "127.0.0.1", false));
+  EXPECT_EQ(br.result_int(), 200u);
+  EXPECT_EQ(br.body(), "BR");
+  EXPECT_NE(std::string(br[http::Field::etag]), etag);
+
+  // A page answers with the app's HTML and the same rules.
+  auto page = get("/landing");
+  EXPECT_FALSE(std::string(page[http::Field::etag]).empty());
+}
+
+TEST_F(StaticFilesTest, MemoryAnswersOnlyWhatWasReadAndNoticesChanges) {
+  web::StaticFiles held(web::folder_source((base_ / "dist").string()), std::chrono::hours(1));
+  auto request = [](const char* target) {
+    return http::RequestContext(http::Request{http::Verb::get, target, 11}, "127.0.0.1", false);
+  };
+  EXPECT_FALSE(held.serve_from_memory(request("/assets/app-123.js")));
+  EXPECT_FALSE(held.serve_from_memory(request("/landing")));
+  EXPECT_EQ(held.serve(request("/assets/app-123.js")).body(), "console.log(1)");
+  EXPECT_EQ(held.serve(request("/landing")).body(), "<html>app</html>");
+  auto js = held.serve_from_memory(request("/assets/app-123.js"));
+  ASSERT_TRUE(js);
+  EXPECT_EQ(js->body(), "console.log(1)");
+  auto page = held.serve_from_memory(request("/dashboard/student"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->body(), "<html>app</html>");
+  // A file never read is left to the disk path.
+  EXPECT_FALSE(held.serve_from_memory(request("/favicon.ico")));
+
+  // Looked at on every request: a rebuilt index.html is served at once, with a new tag.
+  web::StaticFiles fresh(web::folder_source((base_ / "dist").string()), std::chrono::milliseconds(0));
+  auto before = fresh.serve(request("/landing"));
+  write(base_ / "dist/index.html", "<html>new build, longer</html>");
+  auto after = fresh.serve(request("/landing"));
+  EXPECT_EQ(after.body(), "<html>new build, longer</html>");
+  EXPECT_NE(after[http::Field::etag], before[http::Field::etag]);
+}

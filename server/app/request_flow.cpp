@@ -1,0 +1,63 @@
+#include "app/request_flow.hpp"
+
+#include "api/health/health.hpp"
+#include "core/representation.hpp"
+#include "core/responses.hpp"
+#include "logging/logger.hpp"
+
+namespace tavrel {
+
+namespace {
+
+bool is_api(std::string_view path) {
+  return path == "/api" || path.starts_with("/api/");
+}
+
+}  // namespace
+
+http::Response RequestFlow::handle(http::RequestContext& ctx) const {
+  const bool chained = pipeline::in_filter(ctx.path());
+  if (chained) {
+    if (auto early = pipeline_.before(ctx)) return std::move(*early);
+  }
+  http::Response res;
+  if (auto routed = router_.dispatch(ctx)) {
+    res = std::move(*routed);
+    http::finish_json(ctx, res);
+  } else if (is_api(ctx.path())) {
+    res = http::error_response(404, "Not found");
+  } else if (ctx.method() == http::Verb::get || ctx.method() == http::Verb::head) {
+    res = static_files_.serve(ctx);
+  } else {
+    res = http::empty_response(405);
+  }
+  if (chained) pipeline_.add_headers(ctx, res);
+  return log(ctx, std::move(res));
+}
+
+std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) const {
+  if (ctx.method() != http::Verb::get && ctx.method() != http::Verb::head) return std::nullopt;
+  const std::string& path = ctx.path();
+  const bool chained = pipeline::in_filter(path);
+  // The chain's rate limit and the administrator guard may need Redis, the store or the disk.
+  if (chained && (rate_limited_ || path.starts_with("/admin"))) return std::nullopt;
+  std::optional<http::Response> res;
+  if (path == "/api/health") {
+    res = api::health_answer();
+  } else if (!is_api(path) && !router_.matches(path)) {
+    res = static_files_.serve_from_memory(ctx);
+  }
+  if (!res) return std::nullopt;
+  if (chained) pipeline_.add_headers(ctx, *res);
+  return log(ctx, std::move(*res));
+}
+
+http::Response RequestFlow::log(const http::RequestContext& ctx, http::Response res) const {
+  if (!logger().enabled(LogLevel::http)) return res;
+  logger().http("request", {{"method", std::string(ctx.request().method_string())},
+                            {"path", ctx.path()},
+                            {"status", res.result_int()}});
+  return res;
+}
+
+}  // namespace tavrel

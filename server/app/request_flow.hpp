@@ -1,0 +1,34 @@
+#pragma once
+// The way one request is answered: the request chain for its path, then the router or the web client's
+// files, then the chain's headers. Requests that need neither the store nor an outside service are
+// answered on the network thread (quick); the rest on the worker pool (handle).
+#include <optional>
+
+#include "core/request_context.hpp"
+#include "core/router.hpp"
+#include "pipeline/pipeline.hpp"
+#include "web/static_files.hpp"
+
+namespace tavrel {
+
+class RequestFlow {
+ public:
+  // `rate_limited` is true when the chain's rate limit may call out to Redis: then nothing under the
+  // chain is answered quickly.
+  RequestFlow(const pipeline::RequestPipeline& pipeline, const http::Router& router,
+              const web::StaticFiles& static_files, bool rate_limited)
+      : pipeline_(pipeline), router_(router), static_files_(static_files), rate_limited_(rate_limited) {}
+
+  http::Response handle(http::RequestContext& ctx) const;
+  std::optional<http::Response> quick(http::RequestContext& ctx) const;
+
+ private:
+  http::Response log(const http::RequestContext& ctx, http::Response res) const;
+
+  const pipeline::RequestPipeline& pipeline_;
+  const http::Router& router_;
+  const web::StaticFiles& static_files_;
+  bool rate_limited_;
+};
+
+}  // namespace tavrel
