@@ -121,8 +121,9 @@ for side in old new; do
   if [ "$side" = new ]; then
     # The store as the new server migrated it: the hot reads' plans use indexes, no temporary B-tree.
     python3 "$root/bench/lib/seed-api.py" --plans-only "$work/new.db" student@bench.test > "$work/plans-new.txt"
-    measure "health-new" "$base/api/health"
     curl -s -D "$work/health.head" -o "$work/health.json" "$base/api/health"
+    health_base="$base"
+    break  # the new server keeps running for the health comparison below
   fi
   stop_server
 done
@@ -146,7 +147,32 @@ nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" 2>"$work/nginx/start.log" &
 nginx_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$nginx_port/health" >/dev/null && break; sleep 0.1; done
 cookie=""
-measure "health-nginx" "http://127.0.0.1:$nginx_port/health"
+# The machine's load drifts: the two are measured in alternating rounds and the rounds averaged.
+rounds=3
+case "$duration" in
+  *[0-9]s) round_duration="$(( ${duration%s} / rounds ))s" ;;
+  *) round_duration="$duration" ;;
+esac
+health_sum=0
+nginx_sum=0
+health_p99=""
+nginx_p99=""
+full_duration="$duration"
+duration="$round_duration"
+for _ in $(seq "$rounds"); do
+  measure "health-new" "$health_base/api/health"
+  health_sum="$(python3 -c "print($health_sum + ${rps[health-new]})")"
+  health_p99="$health_p99 ${p99[health-new]}"
+  measure "health-nginx" "http://127.0.0.1:$nginx_port/health"
+  nginx_sum="$(python3 -c "print($nginx_sum + ${rps[health-nginx]})")"
+  nginx_p99="$nginx_p99 ${p99[health-nginx]}"
+done
+duration="$full_duration"
+rps[health-new]="$(python3 -c "print(round($health_sum / $rounds, 2))")"
+rps[health-nginx]="$(python3 -c "print(round($nginx_sum / $rounds, 2))")"
+p99[health-new]="${health_p99# }"
+p99[health-nginx]="${nginx_p99# }"
+stop_server
 
 echo "query plans on the new server's schema:"
 sed 's/^/  /' "$work/plans-new.txt"
@@ -158,6 +184,7 @@ for what in courses materials; do
   printf '%-22s %12s %10s %12s %10s %8s\n' "GET /api/$what" "${rps[$what-old]}" "${p99[$what-old]}" \
     "${rps[$what-new]}" "${p99[$what-new]}" "$(ratio "${rps[$what-new]}" "${rps[$what-old]}")"
 done
-printf '%-22s %12s %10s %12s %10s %8s\n' "GET /api/health" "nginx:" "" "${rps[health-new]}" "${p99[health-new]}" ""
-printf '%-22s %12s %10s %12s %10s %8s\n' "  same bytes, nginx" "${rps[health-nginx]}" "${p99[health-nginx]}" "" "" \
-  "$(ratio "${rps[health-new]}" "${rps[health-nginx]}")"
+echo "GET /api/health against nginx serving the same bytes ($rounds alternating rounds of $round_duration):"
+echo "  tavrel-server: ${rps[health-new]} req/s (p99 per round: ${p99[health-new]})"
+echo "  nginx:         ${rps[health-nginx]} req/s (p99 per round: ${p99[health-nginx]})"
+echo "  ratio:         $(ratio "${rps[health-new]}" "${rps[health-nginx]}")"

@@ -137,7 +137,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void on_request() {
-    stream_.expires_never();
     Request req = parser_->release();
     const bool keep_alive = req.keep_alive();
     const bool head = req.method() == Verb::head;
@@ -147,21 +146,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       });
     };
     if (shared_->async_endpoint && shared_->async_endpoint->wants(req)) {
+      stream_.expires_never();
       shared_->async_endpoint->handle(std::move(req), remote_, std::move(reply));
       return;
     }
     const bool secure = shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
-    auto ctx = std::make_unique<RequestContext>(std::move(req), remote_, secure);
+    RequestContext local(std::move(req), remote_, secure);
     if (shared_->quick) {
       std::optional<Response> quick;
       try {
-        quick = shared_->quick(*ctx);
+        quick = shared_->quick(local);
       } catch (const std::exception& e) {
         std::cerr << "Unhandled error while answering a request: " << e.what() << std::endl;
         quick = internal_error();
       }
+      // Answered here: the write sets its own time limit.
       if (quick) return write(std::move(*quick), keep_alive, head);
     }
+    // The answer may take long on the worker pool: no time limit until it is written.
+    stream_.expires_never();
+    auto ctx = std::make_unique<RequestContext>(std::move(local));
     asio::post(*shared_->workers, [shared = shared_, ctx = std::move(ctx), reply = std::move(reply)]() mutable {
       Response res;
       try {
