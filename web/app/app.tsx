@@ -3,6 +3,7 @@ import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
 import { ErrorBoundary } from '@/components/error-boundary';
 import { PageLoading } from '@/components/page-loading';
 import { Providers } from '@/components/providers';
+import { RoleGate } from '@/components/role-gate';
 import { lazyPage } from '@/lib/lazy-page';
 
 // Every page is its own chunk, so the landing and sign-in pages load only what they use.
@@ -25,9 +26,30 @@ export function AppRoutes() {
         <Route path="/login" element={<LoginPage />} />
         <Route path="/register" element={<RegisterPage />} />
         <Route path="/dashboard" element={<DashboardPage />} />
-        <Route path="/dashboard/student" element={<StudentDashboardPage />} />
-        <Route path="/dashboard/teacher" element={<TeacherDashboardPage />} />
-        <Route path="/parent-portal" element={<ParentPortalPage />} />
+        <Route
+          path="/dashboard/student"
+          element={
+            <RoleGate role="STUDENT">
+              <StudentDashboardPage />
+            </RoleGate>
+          }
+        />
+        <Route
+          path="/dashboard/teacher"
+          element={
+            <RoleGate role="TEACHER">
+              <TeacherDashboardPage />
+            </RoleGate>
+          }
+        />
+        <Route
+          path="/parent-portal"
+          element={
+            <RoleGate role="PARENT">
+              <ParentPortalPage />
+            </RoleGate>
+          }
+        />
         <Route path="/admin" element={<AdminPage />} />
         <Route path="*" element={<NotFoundPage />} />
       </Routes>

@@ -1,4 +1,5 @@
 import { render, screen } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DesktopLayout } from '@/components/desktop-layout';
 import { Providers } from '@/components/providers';
@@ -51,9 +52,11 @@ describe('Providers', () => {
     mockFetch({ 'GET /api/auth/session': () => json(null) });
     if (desktop) window.__DESKTOP__ = {};
     render(
-      <Providers>
-        <p>page</p>
-      </Providers>,
+      <MemoryRouter>
+        <Providers>
+          <p>page</p>
+        </Providers>
+      </MemoryRouter>,
     );
     expect(screen.queryByText('🖥️ Tavrel - Desktop Mode') !== null).toBe(desktop);
     expect(log.mock.calls.map((call) => call[0])).toContain(line);

@@ -1,6 +1,7 @@
 import { QueryClientProvider } from '@tanstack/react-query';
-import { type ReactNode, useEffect, useState } from 'react';
+import { type ReactNode, useEffect, useRef, useState } from 'react';
 import { DesktopLayout } from '@/components/desktop-layout';
+import { SessionBoundCache } from '@/components/session-bound-cache';
 import { SessionProvider } from '@/components/session-provider';
 import { ThemeProvider } from '@/components/theme-provider';
 import { isDesktopApp } from '@/lib/desktop-detect';
@@ -9,8 +10,12 @@ import { createQueryClient } from '@/lib/query-client';
 const SESSION_REFETCH_SECONDS = 300;
 
 export function Providers({ children }: { children: ReactNode }) {
+  // Set by SessionBoundCache, which knows the session and the router.
+  const onUnauthorized = useRef<(() => void) | null>(null);
   // One cache per page load, kept across re-renders.
-  const [queryClient] = useState(createQueryClient);
+  const [queryClient] = useState(() =>
+    createQueryClient({ onUnauthorized: () => onUnauthorized.current?.() }),
+  );
   const desktop = isDesktopApp();
 
   useEffect(() => {
@@ -28,7 +33,10 @@ export function Providers({ children }: { children: ReactNode }) {
   const nest = (
     <SessionProvider refetchInterval={SESSION_REFETCH_SECONDS} refetchOnWindowFocus>
       <ThemeProvider defaultTheme="system" disableTransitionOnChange>
-        <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
+        <QueryClientProvider client={queryClient}>
+          <SessionBoundCache onUnauthorized={onUnauthorized} />
+          {children}
+        </QueryClientProvider>
       </ThemeProvider>
     </SessionProvider>
   );

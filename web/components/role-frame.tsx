@@ -1,6 +1,7 @@
 import { GraduationCap, LogOut, type LucideIcon } from 'lucide-react';
 import { type ReactNode, useState } from 'react';
 import { Navigate } from 'react-router';
+import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { ThemeToggle } from '@/components/theme-toggle';
@@ -57,6 +58,7 @@ export function RoleFrame({
             <span className="truncate text-lg font-semibold">{title}</span>
           </div>
           <div className="flex items-center gap-2 sm:gap-3">
+            <AdminEntryLink />
             <ThemeToggle />
             <Avatar className="size-9">
               <AvatarFallback className="bg-primary/10 text-primary">

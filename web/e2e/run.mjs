@@ -11,6 +11,7 @@ import accessibility from './tests/accessibility.mjs';
 import admin from './tests/admin.mjs';
 import auth from './tests/auth.mjs';
 import pages from './tests/pages.mjs';
+import routing from './tests/routing.mjs';
 import studentDashboard from './tests/student-dashboard.mjs';
 import studentTools from './tests/student-tools.mjs';
 
@@ -23,6 +24,7 @@ const suites = [
   ['pages', pages],
   ['auth', auth],
   ['admin', admin],
+  ['routing', routing],
   ['accessibility', accessibility],
   ['student-dashboard', studentDashboard],
   ['student-tools', studentTools],

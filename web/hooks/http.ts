@@ -1,4 +1,5 @@
 /** Request helpers shared by the client data hooks. */
+import { HttpError } from '@/lib/http-error';
 import { getCSRFToken } from '@/lib/utils';
 
 /** How a failed write builds its error: the hook's own text, or the server's `error` text first. */
@@ -17,7 +18,7 @@ export const serverFirstTolerant = (text: string): ErrorRule => ({
 });
 
 async function failureError(response: Response, rule: ErrorRule): Promise<Error> {
-  if (rule.kind === 'fixed') return new Error(rule.text);
+  if (rule.kind === 'fixed') return new HttpError(rule.text, response.status);
   let body: unknown;
   if (rule.kind === 'server-first') {
     body = await response.json();
@@ -25,7 +26,10 @@ async function failureError(response: Response, rule: ErrorRule): Promise<Error>
     body = await response.json().catch(() => ({}));
   }
   const serverText = (body as { error?: unknown } | null)?.error;
-  return new Error(typeof serverText === 'string' && serverText ? serverText : rule.text);
+  return new HttpError(
+    typeof serverText === 'string' && serverText ? serverText : rule.text,
+    response.status,
+  );
 }
 
 /** Adds `name=value` to the path only when the value is non-empty; `encode` URL-encodes it. */
@@ -37,7 +41,7 @@ export function withQuery(path: string, name: string, value: string | undefined,
 /** GET with the page's cookies; a non-2xx status fails with `errorText`. */
 export async function getJson<T>(path: string, errorText: string): Promise<T> {
   const response = await fetch(path, { credentials: 'include' });
-  if (!response.ok) throw new Error(errorText);
+  if (!response.ok) throw new HttpError(errorText, response.status);
   return (await response.json()) as T;
 }
 

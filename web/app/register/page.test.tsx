@@ -76,20 +76,31 @@ describe('RegisterPage', () => {
     });
   });
 
-  it('shows one message for any refusal, without the server text', async () => {
+  it.each([
+    [
+      409,
+      '{"error":"Email already in use"}',
+      'Registration failed. Email might already be in use.',
+    ],
+    [
+      400,
+      '{"error":"Validation failed","details":[{"path":["name"],"message":"Name is required"}]}',
+      'Registration failed. Name is required.',
+    ],
+    [
+      403,
+      '{"error":"Self-registration is turned off"}',
+      'Registration failed. Self-registration is turned off.',
+    ],
+    [500, 'oops', 'Registration failed. Please try again.'],
+  ])('a %i refusal shows the reason', async (status, body, message) => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    mockFetch({
-      ...SIGNED_OUT,
-      'POST /api/users': () => text('{"error":"Email already in use"}', 409),
-    });
+    mockFetch({ ...SIGNED_OUT, 'POST /api/users': () => text(body, status) });
     renderPage(<RegisterPage />, '/register');
     await fill({ password: 'secret12', confirm: 'secret12' });
-    expect(await screen.findByRole('alert')).toHaveTextContent(
-      'Registration failed. Email might already be in use.',
-    );
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
     expect(screen.getByLabelText('Full Name')).toHaveValue('Ana Novak');
   });
-
   it('signs out a signed-in visitor with return URL /register', async () => {
     const assign = vi.fn();
     vi.stubGlobal('location', {

@@ -2,6 +2,7 @@ import { CheckCircle2 } from 'lucide-react';
 import { type FormEvent, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import {
+  registrationFailure,
   validateRegistration,
   toRegistrationBody,
   type RegistrationForm,
@@ -71,11 +72,16 @@ export default function RegisterPage() {
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify(toRegistrationBody(form)),
       });
-      if (!response.ok) throw new Error(`Registration answered ${response.status}`);
+      if (!response.ok) {
+        const body: unknown = await response.json().catch(() => null);
+        console.error('Registration failed:', response.status, body);
+        setError(registrationFailure(response.status, body));
+        return;
+      }
       setSuccess(true);
     } catch (caught) {
       console.error('Registration failed:', caught);
-      setError('Registration failed. Email might already be in use.');
+      setError('Registration failed. Please try again.');
     } finally {
       setSending(false);
     }

@@ -25,3 +25,21 @@ export function toRegistrationBody(form: RegistrationForm): RegistrationForm {
     role: form.role,
   };
 }
+
+const IN_USE = 'Registration failed. Email might already be in use.';
+
+/**
+ * What the page says when the server refuses: a taken address keeps the familiar message, any other
+ * refusal gives the server's own reason (the validation problems, or the error text).
+ */
+export function registrationFailure(status: number, body: unknown): string {
+  if (status === 409) return IN_USE;
+  const answer = (body ?? {}) as { error?: unknown; details?: { message?: unknown }[] };
+  const details = Array.isArray(answer.details)
+    ? answer.details.map((d) => d?.message).filter((m): m is string => typeof m === 'string')
+    : [];
+  if (details.length > 0) return `Registration failed. ${details.join('. ')}.`;
+  if (typeof answer.error === 'string' && answer.error)
+    return `Registration failed. ${answer.error}.`;
+  return 'Registration failed. Please try again.';
+}

@@ -1,6 +1,7 @@
 import { GraduationCap } from 'lucide-react';
 import { type ReactNode, useRef, useState } from 'react';
-import { Navigate } from 'react-router';
+import { Navigate, useSearchParams } from 'react-router';
+import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { MobileNavigation } from '@/components/student/dashboard/mobile-navigation';
@@ -43,7 +44,11 @@ export function StudentDashboard() {
 }
 
 function DashboardFrame({ session }: { session: Session }) {
-  const [activeSection, setActiveSection] = useState('overview');
+  // A link may name the section to open (search results, notification actions).
+  const [searchParams] = useSearchParams();
+  const [activeSection, setActiveSection] = useState(
+    () => searchParams.get('section') ?? 'overview',
+  );
   const currentUser = useCurrentUser();
   const hasTeacher = !!currentUser.data?.teacherId;
   const wide = useMediaQuery(WIDE_SCREEN);
@@ -164,6 +169,7 @@ function WideLayout({ activeSection, hasTeacher, onSectionChange, children }: Wi
             </p>
           </div>
           <div className="flex items-center gap-2">
+            <AdminEntryLink />
             <GlobalSearch />
             <NotificationDropdown />
             <ThemeToggle />

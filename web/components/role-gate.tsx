@@ -1,0 +1,21 @@
+import type { ReactNode } from 'react';
+import { Navigate } from 'react-router';
+import { dashboardTarget } from '@/app/dashboard/role-route';
+import { PageLoading } from '@/components/page-loading';
+import { useSession } from '@/components/session-provider';
+import type { Role } from '@/lib/auth-client';
+
+/**
+ * A role's pages are for that role (administrators may open all): without a session the visitor
+ * goes to sign-in, anyone else to their own dashboard, and never sees another role's frame.
+ */
+export function RoleGate({ role, children }: { role: Role; children: ReactNode }) {
+  const { data: session, status } = useSession();
+  if (status === 'loading') return <PageLoading />;
+  if (!session) return <Navigate to="/login" replace />;
+  const own = session.user.role;
+  if (own !== role && own !== 'ADMIN') {
+    return <Navigate to={dashboardTarget(session).path} replace />;
+  }
+  return children;
+}
