@@ -1,26 +1,31 @@
-// Fan-out benchmark: N clients in one study room, one sender; messages delivered per second and delivery
-// latency percentiles; then connections held and peak server RSS for M idle connections. Runs the same
-// scenario against tavrel-server and against the npm socket.io server running the same relay, and prints
-// the ratio. Loopback only; every loop is bounded in count and time.
+// Fan-out benchmark: tavrel-server and the npm socket.io server running the same study-room relay, both
+// driven by the same C++ load generator (tavrel-realtime-loadgen). For each: idle connections and the
+// server's memory per connection; N clients in one room over WebSocket (and over long-polling) with one
+// sender: delivered messages per second, the server's CPU seconds per 100k deliveries, and the delivery
+// latency of messages paced at 50 per second. Prints the figures and tavrel-server's ratios against the
+// npm server of the same run. Loopback only; every run is bounded in count and time.
 //
-//   node fanout.mjs [--clients 200] [--messages 2000] [--idle 2000]
+//   node fanout.mjs [--clients 200,2000] [--idle 10000] [--polling 200] [--deliveries 1000000]
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { io } from "socket.io-client";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 === 0 ? [...pairs, [arg.replace(/^--/, ""), all[i + 1]]] : pairs), []),
 );
-const CLIENTS = Number(args.clients ?? 200);
-const MESSAGES = Number(args.messages ?? 2000);
-const PACED = Number(args.paced ?? 200);
-const IDLE = Number(args.idle ?? 2000);
+const CLIENTS = String(args.clients ?? "200,2000").split(",").map(Number);
+const IDLE = Number(args.idle ?? 10000);
+const POLLING = Number(args.polling ?? 200);
+const DELIVERIES = Number(args.deliveries ?? 1000000);
+const RATE = 50;
 const serverBin = path.resolve(process.env.TAVREL_SERVER_BIN ?? path.join(here, "../../build/server/tavrel-server"));
+const loadgenBin = path.resolve(
+  process.env.TAVREL_LOADGEN_BIN ?? path.join(here, "../../build/bench/realtime/tavrel-realtime-loadgen"),
+);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -47,18 +52,15 @@ async function waitForPort(port, ms = 15000) {
   throw new Error(`nothing listens on ${port}`);
 }
 
-function peakRssMiB(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, "utf8");
-  const kb = Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0);
-  return kb / 1024;
+function stopper(child, cleanup = () => {}) {
+  return async () => {
+    if (child.exitCode === null) child.kill("SIGTERM");
+    if (child.exitCode === null) await new Promise((r) => child.on("exit", r));
+    cleanup();
+  };
 }
 
-function rssMiB(pid) {
-  const status = readFileSync(`/proc/${pid}/status`, "utf8");
-  return Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0) / 1024;
-}
-
-// tavrel-server with one signed-in user and one study room.
+// tavrel-server with one signed-in user and one study room; rate limits raised for the sender.
 async function startTavrel() {
   const dir = mkdtempSync(path.join(tmpdir(), "tavrel-bench-rt-"));
   const port = await freePort();
@@ -68,7 +70,9 @@ async function startTavrel() {
     DATABASE_URL: `file:${path.join(dir, "bench.db")}`,
     DESKTOP_ENV_PLATFORM: "1",
     LOG_LEVEL: "warn",
-    REALTIME_MAX_CONNECTIONS_PER_ADDRESS: String(IDLE + CLIENTS + 100),
+    REALTIME_MAX_CONNECTIONS_PER_ADDRESS: String(IDLE + Math.max(...CLIENTS, POLLING) + 100),
+    REALTIME_EVENT_RATE: "100000000",
+    REALTIME_EVENT_BURST: "100000000",
   };
   const create = spawn(serverBin, ["create-user", "--email", "bench@example.test", "--name", "Bench"], { cwd: dir, env });
   create.stdin.end("Bench-password-1\n");
@@ -94,16 +98,12 @@ async function startTavrel() {
     })
   ).json();
   return {
-    name: "tavrel-server (C++)",
-    url,
+    name: "tavrel-server",
+    port,
     pid: child.pid,
-    roomId: room.room.id,
-    options: { extraHeaders: { cookie }, auth: { userName: "Bench" } },
-    stop: async () => {
-      child.kill("SIGTERM");
-      await new Promise((r) => child.on("exit", r));
-      rmSync(dir, { recursive: true, force: true });
-    },
+    room: room.room.id,
+    cookie,
+    stop: stopper(child, () => rmSync(dir, { recursive: true, force: true })),
   };
 }
 
@@ -111,116 +111,70 @@ async function startNodeRelay() {
   const port = await freePort();
   const child = spawn(process.execPath, [path.join(here, "node-relay.mjs"), String(port)], { stdio: "ignore" });
   await waitForPort(port);
-  return {
-    name: "socket.io (Node)",
-    url: `http://127.0.0.1:${port}`,
-    pid: child.pid,
-    roomId: "bench-room",
-    options: {},
-    stop: async () => {
-      child.kill("SIGTERM");
-      await new Promise((r) => child.on("exit", r));
-    },
-  };
+  return { name: "npm socket.io", port, pid: child.pid, room: "bench-room", cookie: "", stop: stopper(child) };
 }
 
-function open(target, extra = {}) {
-  return io(target.url, { forceNew: true, reconnection: false, transports: ["websocket"], ...target.options, ...extra });
-}
-
-async function connectAll(target, count) {
-  const sockets = [];
-  for (let i = 0; i < count; i += 100) {
-    const batch = Array.from({ length: Math.min(100, count - i) }, () => open(target));
-    await Promise.all(
-      batch.map(
-        (s) =>
-          new Promise((resolve, reject) => {
-            const timer = setTimeout(() => reject(new Error("connect time-out")), 30000);
-            s.once("connect", () => (clearTimeout(timer), resolve()));
-            s.once("connect_error", (e) => (clearTimeout(timer), reject(e)));
-          }),
-      ),
-    );
-    sockets.push(...batch);
-  }
-  return sockets;
-}
-
-function percentile(sorted, p) {
-  if (!sorted.length) return NaN;
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-async function fanout(target) {
-  const receivers = await connectAll(target, CLIENTS);
-  await Promise.all(receivers.map((s) => s.timeout(10000).emitWithAck("join-study-room", { roomId: target.roomId })));
-  const sender = (await connectAll(target, 1))[0];
-  await sender.timeout(10000).emitWithAck("join-study-room", { roomId: target.roomId });
-  let delivered = 0;
-  let latencies = [];
-  const onMessage = ({ message }) => {
-    delivered++;
-    const sent = Number(message.content.slice(2));
-    latencies.push(performance.now() + performance.timeOrigin - sent);
-  };
-  for (const s of receivers) s.on("message-received", onMessage);
-  const stamp = () => `t:${performance.now() + performance.timeOrigin}`;
-
-  // Throughput: every message at once, time until all deliveries arrive (or 60 s pass).
-  const expected = MESSAGES * CLIENTS;
-  const started = performance.now();
-  for (let i = 0; i < MESSAGES; i++) sender.emit("send-room-message", { roomId: target.roomId, message: stamp() });
-  const deadline = started + 60000;
-  while (delivered < expected && performance.now() < deadline) await sleep(5);
-  const seconds = (performance.now() - started) / 1000;
-  const throughput = { delivered, expected, perSecond: delivered / seconds };
-
-  // Latency: messages paced at 50 per second, so queues stay short.
-  await sleep(500);
-  delivered = 0;
-  latencies = [];
-  for (let i = 0; i < PACED; i++) {
-    sender.emit("send-room-message", { roomId: target.roomId, message: stamp() });
-    await sleep(20);
-  }
-  const end = performance.now() + 10000;
-  while (delivered < PACED * CLIENTS && performance.now() < end) await sleep(5);
-  latencies.sort((a, b) => a - b);
-  const latency = { p50: percentile(latencies, 50), p90: percentile(latencies, 90), p99: percentile(latencies, 99), max: latencies.at(-1) };
-  for (const s of [...receivers, sender]) s.close();
-  return { throughput, latency };
-}
-
-async function idle(target) {
-  const before = rssMiB(target.pid);
-  const sockets = await connectAll(target, IDLE);
-  await sleep(1000);
-  const held = sockets.filter((s) => s.connected).length;
-  const peak = peakRssMiB(target.pid);
-  for (const s of sockets) s.close();
-  return { held, before, peak };
+// One run of the load generator; its JSON line.
+async function loadgen(target, options) {
+  const argv = ["--port", String(target.port), "--server-pid", String(target.pid), "--room", target.room];
+  if (target.cookie) argv.push("--cookie", target.cookie);
+  for (const [key, value] of Object.entries(options)) argv.push(`--${key}`, String(value));
+  const child = spawn(loadgenBin, argv, { stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  let err = "";
+  child.stdout.on("data", (d) => (out += d));
+  child.stderr.on("data", (d) => (err += d));
+  const code = await new Promise((r) => child.on("exit", r));
+  const line = out.trim().split("\n").pop();
+  if (!line) throw new Error(`load generator failed (${code}): ${err}`);
+  const result = JSON.parse(line);
+  if (code !== 0) result.error = err.trim() || "incomplete";
+  return result;
 }
 
 const f = (n, digits = 1) => (Number.isFinite(n) ? n.toFixed(digits) : "n/a");
-const results = [];
+const runs = [
+  ...CLIENTS.map((clients) => ({ label: `${clients} clients, WebSocket`, transport: "websocket", clients })),
+  { label: `${POLLING} clients, long-polling`, transport: "polling", clients: POLLING },
+];
+const results = {};
 for (const start of [startTavrel, startNodeRelay]) {
   const target = await start();
+  const mine = (results[target.name] = {});
   try {
-    const idleRun = await idle(target); // first, so the peak is that of the idle connections alone
-    const run = await fanout(target);
-    results.push({ name: target.name, ...run, idle: idleRun });
-    console.log(`${target.name}
-  fan-out: ${CLIENTS} clients, ${MESSAGES} messages: ${run.throughput.delivered}/${run.throughput.expected} delivered, ${f(run.throughput.perSecond, 0)} messages/s
-  latency (${PACED} messages at 50/s): p50 ${f(run.latency.p50)} ms, p90 ${f(run.latency.p90)} ms, p99 ${f(run.latency.p99)} ms, max ${f(run.latency.max)} ms
-  idle: ${idleRun.held}/${IDLE} connections held, RSS ${f(idleRun.before)} MiB before, peak ${f(idleRun.peak)} MiB`);
+    // Idle first, so the memory figure is that of the idle connections alone.
+    mine.idle = await loadgen(target, { mode: "idle", clients: IDLE, auth: "{}" });
+    console.log(
+      `${target.name}: ${mine.idle.held}/${IDLE} idle connections held, ${f(mine.idle.kib_per_connection, 2)} KiB each`,
+    );
+    for (const run of runs) {
+      const messages = Math.max(50, Math.ceil(DELIVERIES / run.clients));
+      const paced = Math.max(20, Math.min(200, Math.ceil(100000 / run.clients)));
+      const r = await loadgen(target, { transport: run.transport, clients: run.clients, messages, rate: RATE, paced, auth: "{}" });
+      mine[run.label] = r;
+      console.log(
+        `${target.name}: ${run.label}: ${r.delivered}/${r.expected} delivered, ${f(r.delivered_per_second, 0)} msg/s, ` +
+          `${f(r.cpu_seconds_per_100k, 3)} CPU s per 100k; at ${RATE}/s: p50 ${f(r.p50_ms, 2)} ms, p90 ${f(r.p90_ms, 2)} ms, ` +
+          `p99 ${f(r.p99_ms, 2)} ms, max ${f(r.max_ms, 2)} ms${r.error ? ` (${r.error})` : ""}`,
+      );
+    }
   } finally {
     await target.stop();
   }
 }
-const [cpp, node] = results;
-console.log(`ratio tavrel-server / socket.io:
-  delivered per second: ${f(cpp.throughput.perSecond / node.throughput.perSecond, 2)}x
-  p50 latency: ${f(cpp.latency.p50 / node.latency.p50, 2)}x, p99 latency: ${f(cpp.latency.p99 / node.latency.p99, 2)}x (lower is better)
-  peak RSS with ${IDLE} idle connections: ${f(cpp.idle.peak / node.idle.peak, 2)}x (lower is better)`);
+const cpp = results["tavrel-server"];
+const node = results["npm socket.io"];
+console.log("\ntavrel-server against the npm socket.io server (same generator, same run):");
+for (const run of runs) {
+  const a = cpp[run.label];
+  const b = node[run.label];
+  console.log(
+    `  ${run.label}: ${f(a.delivered_per_second / b.delivered_per_second, 2)}x delivered msg/s, ` +
+      `${f(a.cpu_seconds_per_100k / b.cpu_seconds_per_100k, 2)}x CPU per delivered message (lower is better), ` +
+      `p99 ${f(a.p99_ms, 2)} ms against ${f(b.p99_ms, 2)} ms`,
+  );
+}
+console.log(
+  `  ${IDLE} idle connections: ${f(cpp.idle.kib_per_connection, 2)} KiB each against ${f(node.idle.kib_per_connection, 2)} KiB`,
+);
 process.exit(0);

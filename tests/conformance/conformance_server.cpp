@@ -4,6 +4,9 @@
 // with the handshake's auth object; "message" comes back as "message-back" with the same arguments and
 // "message-with-ack" is acknowledged with them.
 //
+// Beside it, at /engine.io/, a bare Engine.IO server with the same settings: every message, text or
+// binary, goes back to its sender as it came.
+//
 //   tavrel-conformance-server [--host HOST] [--port PORT]
 #include <signal.h>
 
@@ -20,6 +23,44 @@ using namespace tavrel;
 using namespace tavrel::realtime;
 
 namespace {
+
+// Sends every message of a session back to it.
+class Echo : public engine::Listener {
+ public:
+  explicit Echo(std::weak_ptr<engine::Session> session) : session_(std::move(session)) {}
+  void on_message(engine::Packet packet) override {
+    if (auto session = session_.lock()) session->send(std::vector<engine::Packet>{std::move(packet)});
+  }
+  void on_close(const std::string&) override {}
+
+ private:
+  std::weak_ptr<engine::Session> session_;
+};
+
+// Hands each request to the first endpoint that wants it.
+class Endpoints : public http::AsyncEndpoint {
+ public:
+  explicit Endpoints(std::vector<std::shared_ptr<http::AsyncEndpoint>> endpoints) : endpoints_(std::move(endpoints)) {}
+  bool wants(const http::Request& request) const override { return find(request) != nullptr; }
+  void handle(http::Request request, std::string remote_address, std::function<void(http::Response)> respond) override {
+    find(request)->handle(std::move(request), std::move(remote_address), std::move(respond));
+  }
+  void upgrade(boost::beast::tcp_stream stream, http::Request request, std::string remote_address) override {
+    find(request)->upgrade(std::move(stream), std::move(request), std::move(remote_address));
+  }
+  void shutdown() override {
+    for (auto& endpoint : endpoints_) endpoint->shutdown();
+  }
+
+ private:
+  http::AsyncEndpoint* find(const http::Request& request) const {
+    for (const auto& endpoint : endpoints_) {
+      if (endpoint->wants(request)) return endpoint.get();
+    }
+    return nullptr;
+  }
+  std::vector<std::shared_ptr<http::AsyncEndpoint>> endpoints_;
+};
 
 void serve_namespace(socket::Namespace& nsp) {
   nsp.on_connection([](const socket::SocketPtr& s) {
@@ -66,7 +107,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   Config config;
-  config.io_threads = 1;
+  config.io_threads = 2;  // more than one network thread, as in tavrel-server
   config.worker_threads = 1;
   http::HttpServer server(config, [](http::RequestContext&) { return http::error_response(404, "Not found"); });
 
@@ -81,7 +122,13 @@ int main(int argc, char** argv) {
   io->attach();
   serve_namespace(io->of("/"));
   serve_namespace(io->of("/custom"));
-  server.set_async_endpoint(engine);
+
+  options.path = "/engine.io/";
+  auto bare = std::make_shared<engine::Server>(server.io(), options);
+  bare->on_connection([](const std::shared_ptr<engine::Session>& session) {
+    session->set_listener(std::make_shared<Echo>(session));
+  });
+  server.set_async_endpoint(std::make_shared<Endpoints>(std::vector<std::shared_ptr<http::AsyncEndpoint>>{engine, bare}));
 
   try {
     const auto bound = server.listen(host, static_cast<std::uint16_t>(port));

@@ -1,6 +1,7 @@
 // The portal's events and the study-room endpoints on the real tavrel-server, with the real client library.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
+import { readFileSync } from "node:fs";
 import { TRANSPORTS, TavrelServer, connect, connected, next, record, sleep, sql, until } from "./helpers.mjs";
 
 let server;
@@ -8,8 +9,11 @@ let ana;
 let bor;
 let cene;
 
+// Few connections per address, so the connect/disconnect test can show that every session went away.
+const MAX_CONNECTIONS = 60;
+
 before(async () => {
-  server = await new TavrelServer().start();
+  server = await new TavrelServer({ env: { REALTIME_MAX_CONNECTIONS_PER_ADDRESS: String(MAX_CONNECTIONS) } }).start();
   ana = await server.createUser("ana@example.test", "Ana Novak");
   bor = await server.createUser("bor@example.test", "Bor Kranjc");
   cene = await server.createUser("cene@example.test", "Cene Zupan");
@@ -183,9 +187,9 @@ describe("live study rooms on the channel", () => {
   });
 });
 
-describe("shared canvas", () => {
-  const canvasClient = (user) => connect(server.url, user, { auth: { userId: user.id, groupId: "general" } });
+const canvasClient = (user) => connect(server.url, user, { auth: { userId: user.id, groupId: "general" } });
 
+describe("shared canvas", () => {
   test("presence with colours, operations to the others only, and the bare id on leaving", async () => {
     const a = await connected(canvasClient(ana));
     const b = await connected(canvasClient(bor));
@@ -294,6 +298,63 @@ describe("study-group presence", () => {
   });
 });
 
+test("a member removed from a group stops hearing it without reconnecting", async () => {
+  await sql(
+    server,
+    `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-removal', 'G', NULL, '${cene.id}', ${Date.now()});
+     INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-r-1', 'g-removal', '${ana.id}'), ('gm-r-2', 'g-removal', '${bor.id}');`,
+  );
+  const a = await connected(connect(server.url, ana));
+  const b = await connected(connect(server.url, bor));
+  let c;
+  try {
+    const heardByB = record(b, "user-joined");
+    await sql(server, "DELETE FROM group_members WHERE id = 'gm-r-2'");
+    const heardByA = next(a, "user-joined", (e) => e.groupId === "g-removal" && e.userId === cene.id);
+    c = await connected(connect(server.url, cene));
+    await heardByA;
+    // A round trip on b's connection lets anything sent to it arrive first.
+    await b.timeout(5000).emitWithAck("submit-peer-review", "not a review");
+    assert.deepEqual(heardByB.filter(([e]) => e.groupId === "g-removal"), []);
+  } finally {
+    for (const s of [a, b, c]) s?.close();
+  }
+});
+
+test("a polling member that stops polling is dropped once its queue passes the byte limit", async () => {
+  const canvasId = `canvas-flood-${Date.now()}`;
+  const headers = { cookie: bor.cookie };
+  const base = `${server.url}/socket.io/?EIO=4&transport=polling`;
+  const { sid } = JSON.parse((await (await fetch(base, { headers })).text()).slice(1));
+  const url = `${base}&sid=${sid}`;
+  const send = (body) => fetch(url, { method: "POST", headers, body }).then((r) => r.text());
+  let received = "";
+  const pollFor = (what) =>
+    until(async () => {
+      received += await (await fetch(url, { headers })).text();
+      return received.includes(what);
+    }, 10000, what);
+  await send("40");
+  await pollFor("40{");
+  await send(`421["join-canvas",{"canvasId":"${canvasId}"}]`);
+  await pollFor('431[{"ok":true}]');
+
+  const drawer = await connected(canvasClient(ana));
+  try {
+    await drawer.timeout(5000).emitWithAck("join-canvas", { canvasId });
+    // 18 operations of about 1 MB: more than the 16 MB one connection may have waiting.
+    const object = { type: "path", data: "x".repeat(990000) };
+    for (let i = 0; i < 18; i++) drawer.emit("drawing-operation", { id: `op-${i}`, type: "add", object });
+    // The drawer's events are handled in order, so after this answer every operation was passed on.
+    await drawer.timeout(10000).emitWithAck("submit-peer-review", "not a review");
+    const res = await fetch(url, { headers });
+    assert.equal(res.status, 400);
+    assert.equal((await res.json()).message, "Session ID unknown");
+  } finally {
+    drawer.close();
+  }
+});
+
 describe("peer review", () => {
   test("a valid review is stored as the session user's and announced; a bad one is dropped", async () => {
     const viewer = await connected(connect(server.url, ana));
@@ -339,29 +400,65 @@ test("malformed payloads of every event are dropped and the connection keeps wor
   socket.close();
 });
 
-test("thousands of connect/disconnect cycles leave the server serving", async () => {
-  const cycles = 2000;
-  const batch = 40;
-  for (let done = 0; done < cycles; done += batch) {
-    await Promise.all(
-      Array.from({ length: batch }, async (_, i) => {
-        const socket = connect(server.url, ana, { transports: [i % 2 ? "websocket" : "polling"] });
-        await connected(socket, 20000);
-        socket.close();
-      }),
-    );
+const residentMiB = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
+
+// Opens `count` connections at once; those refused because closed ones are still being let go are tried
+// again. Fails when the server keeps refusing (sessions that never went away).
+async function holdAtOnce(count, ms = 15000) {
+  const held = [];
+  try {
+    await until(async () => {
+      const attempt = Array.from({ length: count - held.length }, () => connect(server.url, ana, { transports: ["websocket"] }));
+      const results = await Promise.allSettled(attempt.map((s) => connected(s, 10000)));
+      results.forEach((r, i) => (r.status === "fulfilled" ? held.push(attempt[i]) : attempt[i].close()));
+      return held.length === count;
+    }, ms, `${count} connections at once`);
+  } finally {
+    for (const s of held) s.close();
   }
+}
+
+test("thousands of connect/disconnect cycles leave the server serving, its sessions and memory back down", async () => {
+  const cycle = async (cycles) => {
+    const batch = 40;
+    for (let done = 0; done < cycles; done += batch) {
+      await Promise.all(
+        Array.from({ length: batch }, async (_, i) => {
+          const socket = connect(server.url, ana, { transports: [i % 2 ? "websocket" : "polling"] });
+          try {
+            await connected(socket, 20000);
+          } finally {
+            socket.close();
+          }
+        }),
+      );
+    }
+  };
+  await cycle(200); // warms the allocator and the store's caches
+  await holdAtOnce(MAX_CONNECTIONS);
+  const before = residentMiB(server.child.pid);
+  await cycle(2000);
+  // Every session was let go: the address may hold its whole allowance at once again.
+  await holdAtOnce(MAX_CONNECTIONS);
+  const grown = residentMiB(server.child.pid) - before;
+  // Under the sanitizers memory is held back on purpose; LeakSanitizer checks it when the server stops.
+  if (!process.env.ASAN_OPTIONS) assert.ok(grown < 24, `resident memory grew by ${grown.toFixed(1)} MiB`);
+
   const socket = await connected(roomClient(ana));
-  const room = await createRoom(ana);
-  assert.equal((await socket.timeout(5000).emitWithAck("join-study-room", { roomId: room.id })).ok, true);
-  socket.close();
+  try {
+    const room = await createRoom(ana);
+    assert.equal((await socket.timeout(5000).emitWithAck("join-study-room", { roomId: room.id })).ok, true);
+  } finally {
+    socket.close();
+  }
 });
 
 test("the client reconnects after a server restart", async () => {
   const restartable = await new TavrelServer().start();
+  let socket;
   try {
     const user = await restartable.createUser("eva@example.test", "Eva");
-    const socket = connect(restartable.url, user, {
+    socket = connect(restartable.url, user, {
       reconnection: true,
       reconnectionDelay: 100,
       reconnectionDelayMax: 500,
@@ -373,9 +470,12 @@ test("the client reconnects after a server restart", async () => {
     const reconnected = new Promise((resolve) => socket.once("connect", resolve));
     await restartable.start();
     await reconnected;
-    assert.equal(socket.io.engine.transport.name, "websocket");
-    socket.close();
+    // The connection starts on long-polling; the upgrade to WebSocket follows when it follows.
+    const engine = socket.io.engine;
+    if (engine.transport.name !== "websocket") await new Promise((resolve) => engine.once("upgrade", resolve));
+    assert.equal(engine.transport.name, "websocket");
   } finally {
+    socket?.close();
     await restartable.stop();
     restartable.cleanup();
   }

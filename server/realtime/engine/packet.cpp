@@ -41,16 +41,54 @@ std::optional<Packet> decode_text(std::string_view frame) {
   return Packet{static_cast<PacketType>(frame[0]), std::string(frame.substr(1)), false};
 }
 
+Frame frame_of(const Packet& packet) {
+  if (packet.binary) return {true, packet.data};
+  return {false, encode_text(packet)};
+}
+
+Batch batch_of(std::vector<Packet> packets) {
+  std::vector<Frame> frames;
+  frames.reserve(packets.size());
+  for (auto& packet : packets) {
+    if (packet.binary) {
+      frames.push_back({true, std::move(packet.data)});
+    } else {
+      frames.push_back(frame_of(packet));
+    }
+  }
+  return std::make_shared<const std::vector<Frame>>(std::move(frames));
+}
+
+std::size_t batch_bytes(const std::vector<Frame>& frames) {
+  std::size_t total = 0;
+  for (const auto& frame : frames) total += frame.bytes.size();
+  return total;
+}
+
+namespace {
+
+void append_to_payload(std::string& out, const Frame& frame) {
+  if (!out.empty()) out.push_back(kRecordSeparator);
+  if (frame.binary) {
+    out.push_back('b');
+    out += base64_encode(frame.bytes);
+  } else {
+    out += frame.bytes;
+  }
+}
+
+}  // namespace
+
 std::string encode_payload(const std::vector<Packet>& packets) {
   std::string out;
-  for (const auto& packet : packets) {
-    if (!out.empty()) out.push_back(kRecordSeparator);
-    if (packet.binary) {
-      out.push_back('b');
-      out += base64_encode(packet.data);
-    } else {
-      out += encode_text(packet);
-    }
+  for (const auto& packet : packets) append_to_payload(out, frame_of(packet));
+  return out;
+}
+
+std::string encode_payload(const std::deque<Batch>& batches) {
+  std::string out;
+  for (const auto& batch : batches) {
+    for (const auto& frame : *batch) append_to_payload(out, frame);
   }
   return out;
 }

@@ -2,6 +2,8 @@
 // Engine.IO 4 packets and their two wire forms: the long-polling payload (packets joined by the record
 // separator, binary ones as "b" + base64) and WebSocket frames (text: type digit + data; binary frame:
 // a message carrying raw bytes).
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,21 @@ struct Packet {
 
 constexpr char kRecordSeparator = '\x1e';
 
+// A packet as it goes out: the payload of its WebSocket frame (text: type digit + data; a binary message:
+// the raw bytes).
+struct Frame {
+  bool binary = false;
+  std::string bytes;
+};
+// The frames of one send, encoded once and shared by every session it goes to, so a broadcast to many
+// recipients holds one copy of its bytes.
+using Batch = std::shared_ptr<const std::vector<Frame>>;
+
+Frame frame_of(const Packet& packet);
+Batch batch_of(std::vector<Packet> packets);
+// Bytes of all frames of a batch.
+std::size_t batch_bytes(const std::vector<Frame>& frames);
+
 // One packet as the text of a WebSocket text frame (binary messages go as binary frames instead).
 std::string encode_text(const Packet& packet);
 // A packet from a WebSocket text frame; nullopt when it is not a valid packet.
@@ -31,6 +48,7 @@ std::optional<Packet> decode_text(std::string_view frame);
 
 // The body of a long-polling answer.
 std::string encode_payload(const std::vector<Packet>& packets);
+std::string encode_payload(const std::deque<Batch>& batches);
 // The packets of a long-polling request body; nullopt when any of them is malformed.
 std::optional<std::vector<Packet>> decode_payload(std::string_view body);
 

@@ -1,5 +1,7 @@
 #include "realtime/engine/session.hpp"
 
+#include <utility>
+
 #include <boost/asio/post.hpp>
 #include <boost/json.hpp>
 
@@ -31,16 +33,24 @@ std::string Session::open_data(bool can_upgrade) const {
   return boost::json::serialize(open);
 }
 
-void Session::send(std::vector<Packet> packets) {
-  asio::post(strand_, [self = shared_from_this(), packets = std::move(packets)]() mutable {
-    if (self->closed_) return;
-    if (self->ws_) {
-      for (const auto& packet : packets) self->ws_->send(packet);
-      return;
-    }
-    for (auto& packet : packets) self->buffer_.push_back(std::move(packet));
-    self->flush_poll();
+void Session::send(std::vector<Packet> packets) { send(batch_of(std::move(packets))); }
+
+void Session::send(Batch batch) {
+  asio::post(strand_, [self = shared_from_this(), batch = std::move(batch)]() mutable {
+    self->deliver(std::move(batch));
   });
+}
+
+void Session::deliver(Batch batch) {
+  if (closed_) return;
+  if (ws_) return ws_->send(batch);
+  buffered_bytes_ += batch_bytes(*batch);
+  buffer_.push_back(std::move(batch));
+  if (buffered_bytes_ > options_->max_queued_bytes) {
+    // The client stopped polling: give up on it rather than buffer without end.
+    return close_now("transport error");
+  }
+  flush_poll();
 }
 
 void Session::close(std::string reason) {
@@ -96,6 +106,8 @@ void Session::post(const std::string& body, Respond respond) {
 void Session::receive(Packet packet) {
   switch (packet.type) {
     case PacketType::Pong:
+      // Only the answer to our ping counts; unasked pongs must not keep a dead session alive.
+      if (!awaiting_pong_) break;
       awaiting_pong_ = false;
       schedule_ping();
       break;
@@ -103,6 +115,8 @@ void Session::receive(Packet packet) {
       if (listener_) listener_->on_message(std::move(packet));
       break;
     case PacketType::Close:
+      // The client closes: a poll still waiting is released with a noop, as the protocol has it.
+      answer_poll_with(Packet::of(PacketType::Noop));
       close_now("transport close");
       break;
     default:
@@ -112,11 +126,13 @@ void Session::receive(Packet packet) {
 
 void Session::flush_poll() {
   if (!pending_poll_ || buffer_.empty() || upgrading_) return;
-  std::vector<Packet> packets(std::make_move_iterator(buffer_.begin()), std::make_move_iterator(buffer_.end()));
+  auto body = encode_payload(buffer_);
   buffer_.clear();
+  buffered_bytes_ = 0;
+  if (std::exchange(ping_unsent_, false)) awaiting_pong_ = true;
   auto respond = std::move(pending_poll_);
   pending_poll_ = nullptr;
-  respond(payload_reply(encode_payload(packets)));
+  respond(payload_reply(std::move(body)));
 }
 
 void Session::answer_poll_with(Packet packet) {
@@ -132,20 +148,16 @@ void Session::schedule_ping() {
   heartbeat_.async_wait([weak = weak_from_this(), generation](boost::system::error_code ec) {
     auto self = weak.lock();
     if (ec || !self || self->closed_ || generation != self->heartbeat_generation_) return;
-    self->awaiting_pong_ = true;
+    self->awaiting_pong_ = static_cast<bool>(self->ws_);
+    self->ping_unsent_ = !self->ws_;
     const auto pong_generation = ++self->heartbeat_generation_;
     self->heartbeat_.expires_after(self->options_->ping_timeout);
     self->heartbeat_.async_wait([weak, pong_generation](boost::system::error_code ec) {
       auto self = weak.lock();
       if (ec || !self || self->closed_ || pong_generation != self->heartbeat_generation_) return;
-      if (self->awaiting_pong_) self->close_now("ping timeout");
+      if (self->awaiting_pong_ || self->ping_unsent_) self->close_now("ping timeout");
     });
-    if (self->ws_) {
-      self->ws_->send(Packet::of(PacketType::Ping));
-    } else {
-      self->buffer_.push_back(Packet::of(PacketType::Ping));
-      self->flush_poll();
-    }
+    self->deliver(batch_of({Packet::of(PacketType::Ping)}));
   });
 }
 
@@ -192,8 +204,10 @@ void Session::finish_upgrade() {
                    [weak] {
                      if (auto self = weak.lock()) self->close_now("transport close");
                    }});
-  for (const auto& packet : buffer_) ws_->send(packet);
+  for (const auto& batch : buffer_) ws_->send(batch);
   buffer_.clear();
+  buffered_bytes_ = 0;
+  if (std::exchange(ping_unsent_, false)) awaiting_pong_ = true;
 }
 
 void Session::drop_probe() {
@@ -216,6 +230,7 @@ void Session::close_now(const std::string& reason) {
     answer_poll_with(Packet::of(PacketType::Close));
   }
   buffer_.clear();
+  buffered_bytes_ = 0;
   if (ws_) ws_->close();
   if (probe_) probe_->close();
   ws_.reset();

@@ -42,8 +42,10 @@ class Session : public std::enable_shared_from_this<Session> {
   const Handshake& handshake() const { return handshake_; }
   Strand& strand() { return strand_; }
 
-  // Thread-safe: queues packets for the client.
+  // Thread-safe: queues packets for the client. A client that lets more than the queue's byte limit pile
+  // up (it stopped polling or reading) is closed.
   void send(std::vector<Packet> packets);
+  void send(Batch batch);
   // Thread-safe: ends the session.
   void close(std::string reason);
 
@@ -62,6 +64,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void receive(Packet packet);
+  void deliver(Batch batch);
   void flush_poll();
   void answer_poll_with(Packet packet);
   void schedule_ping();
@@ -77,7 +80,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::function<void(const std::string&)> on_closed_;
   std::shared_ptr<Listener> listener_;
 
-  std::deque<Packet> buffer_;
+  // Packets waiting for the next poll (or for the upgrade to finish), and their bytes.
+  std::deque<Batch> buffer_;
+  std::size_t buffered_bytes_ = 0;
   Respond pending_poll_;
   std::shared_ptr<WebSocketTransport> ws_;
   std::shared_ptr<WebSocketTransport> probe_;
@@ -88,6 +93,8 @@ class Session : public std::enable_shared_from_this<Session> {
   boost::asio::steady_timer upgrade_timer_;
   std::uint64_t heartbeat_generation_ = 0;
   bool awaiting_pong_ = false;
+  // A ping waits in the polling buffer: it is awaited only once a poll has taken it to the client.
+  bool ping_unsent_ = false;
 };
 
 }  // namespace tavrel::realtime::engine

@@ -1,6 +1,7 @@
 #include "realtime/engine/websocket.hpp"
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/write.hpp>
 
 namespace tavrel::realtime::engine {
 
@@ -24,21 +25,33 @@ beast::tcp_stream rebind(beast::tcp_stream stream, const Strand& strand) {
   return beast::tcp_stream(std::move(moved));
 }
 
+// Frames of one gathered write: asio hands at most 64 buffers to one system call, two per frame.
+constexpr std::size_t kFramesPerWrite = 32;
+// Reads of an idle connection are small so that thousands of them hold little memory; a connection in
+// the middle of a large message reads in bigger steps.
+constexpr std::size_t kSmallRead = 1024;
+constexpr std::size_t kLargeRead = 64 * 1024;
+constexpr std::size_t kKeptReadCapacity = 8 * 1024;
+// How long a closing connection may take to write what is queued and its close frame.
+constexpr auto kCloseGrace = std::chrono::seconds(10);
+
 }  // namespace
 
 WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, Strand strand, const Options& options)
-    : ws_(rebind(std::move(stream), strand)), strand_(strand), max_queued_bytes_(options.max_queued_bytes) {
+    : ws_(rebind(std::move(stream), strand)),
+      strand_(strand),
+      max_queued_bytes_(options.max_queued_bytes),
+      buffer_(options.max_payload + ws::kMaxHeader + kLargeRead),
+      reader_(true, options.max_payload) {
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = std::chrono::seconds(10);
   timeouts.idle_timeout = websocket::stream_base::none();
   timeouts.keep_alive_pings = false;
   ws_.set_option(timeouts);
-  ws_.read_message_max(options.max_payload);
-  ws_.auto_fragment(false);
 }
 
 void WebSocketTransport::accept(http::Request request, std::function<void(bool)> done) {
-  if (!ws_.next_layer().socket().is_open()) return asio::post(strand_, [done] { done(false); });
+  if (!socket().is_open()) return asio::post(strand_, [done] { done(false); });
   auto req = std::make_shared<http::Request>(std::move(request));
   ws_.async_accept(*req, asio::bind_executor(strand_, [self = shared_from_this(), req, done](beast::error_code ec) {
                      if (ec) self->closed_ = true;
@@ -54,82 +67,171 @@ void WebSocketTransport::start(Events events) {
 void WebSocketTransport::read() {
   if (closed_) return;
   reading_ = true;
-  ws_.async_read(buffer_, asio::bind_executor(strand_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                   if (ec) return self->fail();
-                   std::string data = beast::buffers_to_string(self->buffer_.data());
-                   self->buffer_.consume(self->buffer_.size());
-                   std::optional<Packet> packet;
-                   if (self->ws_.got_text()) {
-                     packet = decode_text(data);
-                   } else {
-                     packet = Packet::binary_message(std::move(data));
-                   }
-                   if (!packet) {
-                     // Garbage: drop the connection.
-                     auto on_close = std::move(self->events_.on_close);
-                     self->close();
-                     if (on_close) on_close();
-                     return;
-                   }
-                   if (self->events_.on_packet) self->events_.on_packet(std::move(*packet));
-                   self->read();
-                 }));
+  const std::size_t room = buffer_.max_size() - buffer_.size();
+  const std::size_t want = std::min(room, buffer_.size() == 0 ? kSmallRead : kLargeRead);
+  if (want == 0) return fail();
+  socket().async_read_some(buffer_.prepare(want),
+                           asio::bind_executor(strand_, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                             if (self->closed_) return;
+                             if (ec) return self->fail();
+                             self->on_read(n);
+                           }));
+}
+
+void WebSocketTransport::on_read(std::size_t bytes) {
+  buffer_.commit(bytes);
+  ws::Incoming in;
+  while (!closed_ && !closing_) {
+    const auto status = reader_.next(buffer_, in);
+    if (status == ws::Reader::Status::NeedMore) break;
+    if (status != ws::Reader::Status::Ready) return fail();  // not WebSocket, or a message over maxPayload
+    std::optional<Packet> packet;
+    switch (in.opcode) {
+      case ws::Opcode::Text:
+        packet = decode_text(in.data);
+        break;
+      case ws::Opcode::Binary:
+        packet = Packet::binary_message(std::move(in.data));
+        break;
+      case ws::Opcode::Ping:
+        queue_control(ws::Opcode::Pong, std::move(in.data));
+        continue;
+      case ws::Opcode::Close: {
+        // The peer closes: answer with its status and let the session go.
+        auto on_close = std::move(events_.on_close);
+        close_with(in.data.size() >= 2 ? in.data.substr(0, 2) : std::string());
+        if (on_close) on_close();
+        return;
+      }
+      default:
+        continue;  // pongs
+    }
+    if (!packet) {
+      // Garbage: drop the connection.
+      auto on_close = std::move(events_.on_close);
+      close();
+      if (on_close) on_close();
+      return;
+    }
+    if (events_.on_packet) events_.on_packet(std::move(*packet));
+  }
+  if (closed_ || closing_) return;
+  if (buffer_.size() == 0 && buffer_.capacity() > kKeptReadCapacity) buffer_.shrink_to_fit();
+  read();
 }
 
 void WebSocketTransport::fail() {
   reading_ = false;
   const bool was_closed = closed_;
   closed_ = true;
-  queue_.clear();
   auto on_close = std::move(events_.on_close);
   events_ = {};
+  // Close first. A write in flight still refers to the front frames: they are released when it completes.
   beast::error_code ec;
-  ws_.next_layer().socket().close(ec);
+  socket().close(ec);
+  if (close_timer_) close_timer_->cancel();
+  if (!writing_) {
+    queue_.clear();
+    queued_bytes_ = 0;
+  }
   if (!was_closed && on_close) on_close();
 }
 
-void WebSocketTransport::send(const Packet& packet) {
-  if (closed_ || closing_) return;
-  Frame frame{packet.binary, packet.binary ? packet.data : encode_text(packet)};
-  queued_bytes_ += frame.data.size();
+void WebSocketTransport::send(const Batch& batch) {
+  if (closed_ || closing_ || !batch || batch->empty()) return;
+  queued_bytes_ += batch_bytes(*batch);
+  queue_.push_back({batch});
   if (queued_bytes_ > max_queued_bytes_) {
     // The peer does not read: give up on it rather than buffer without end.
     return fail();
   }
-  queue_.push_back(std::move(frame));
+  if (!writing_) write_next();
+}
+
+void WebSocketTransport::send(const Packet& packet) {
+  send(std::make_shared<const std::vector<Frame>>(std::vector<Frame>{frame_of(packet)}));
+}
+
+void WebSocketTransport::queue_control(ws::Opcode opcode, std::string payload) {
+  if (closed_ || closing_) return;
+  queued_bytes_ += payload.size();
+  queue_.push_back({std::make_shared<const std::vector<Frame>>(std::vector<Frame>{{false, std::move(payload)}}), 0,
+                    opcode});
   if (!writing_) write_next();
 }
 
 void WebSocketTransport::write_next() {
-  if (closed_) return;
+  if (closed_ || writing_) return;
   if (queue_.empty()) {
-    writing_ = false;
     if (closing_) {
-      ws_.async_close(websocket::close_code::normal,
-                      asio::bind_executor(strand_, [self = shared_from_this()](beast::error_code) {
-                        beast::error_code ec;
-                        self->ws_.next_layer().socket().close(ec);
-                      }));
+      // The close frame is out: end the connection.
+      closed_ = true;
+      if (close_timer_) close_timer_->cancel();
+      beast::error_code ec;
+      socket().shutdown(tcp::socket::shutdown_both, ec);
+      socket().close(ec);
     }
     return;
   }
+  headers_.clear();
+  gather_.clear();
+  frames_in_flight_ = 0;
+  headers_.reserve(kFramesPerWrite);
+  for (auto it = queue_.begin(); it != queue_.end() && frames_in_flight_ < kFramesPerWrite; ++it) {
+    for (std::size_t i = it->next; i < it->batch->size() && frames_in_flight_ < kFramesPerWrite; ++i) {
+      const auto& frame = (*it->batch)[i];
+      const auto opcode = it->control ? *it->control : frame.binary ? ws::Opcode::Binary : ws::Opcode::Text;
+      auto& header = headers_.emplace_back();
+      const auto size = ws::write_header(header, opcode, frame.bytes.size());
+      gather_.emplace_back(header.data(), size);
+      gather_.emplace_back(frame.bytes.data(), frame.bytes.size());
+      ++frames_in_flight_;
+    }
+  }
   writing_ = true;
-  ws_.binary(queue_.front().binary);
-  ws_.async_write(asio::buffer(queue_.front().data),
-                  asio::bind_executor(strand_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    if (self->closed_) return;
-                    if (ec) return self->fail();
-                    self->queued_bytes_ -= self->queue_.front().data.size();
-                    self->queue_.pop_front();
-                    self->write_next();
-                  }));
+  asio::async_write(socket(), gather_,
+                    asio::bind_executor(strand_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                      self->on_written(ec);
+                    }));
 }
 
-void WebSocketTransport::close() {
+void WebSocketTransport::on_written(beast::error_code ec) {
+  writing_ = false;
+  if (closed_) {
+    // Failed while the write was in flight: only now may its frames go.
+    queue_.clear();
+    queued_bytes_ = 0;
+    return;
+  }
+  if (ec) return fail();
+  for (std::size_t done = frames_in_flight_; done > 0;) {
+    auto& front = queue_.front();
+    const std::size_t left = front.batch->size() - front.next;
+    const std::size_t taken = std::min(left, done);
+    front.next += taken;
+    done -= taken;
+    if (front.next == front.batch->size()) {
+      queued_bytes_ -= batch_bytes(*front.batch);
+      queue_.pop_front();
+    }
+  }
+  frames_in_flight_ = 0;
+  write_next();
+}
+
+void WebSocketTransport::close() { close_with(std::string("\x03\xe8", 2)); }  // 1000: normal closure
+
+void WebSocketTransport::close_with(std::string status) {
   if (closed_ || closing_) return;
-  closing_ = true;
   events_ = {};
-  if (!writing_) write_next();
+  queue_control(ws::Opcode::Close, std::move(status));
+  closing_ = true;
+  if (writing_) {
+    close_timer_ = std::make_unique<asio::steady_timer>(strand_, kCloseGrace);
+    close_timer_->async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && !self->closed_) self->fail();
+    });
+  }
 }
 
 }  // namespace tavrel::realtime::engine

@@ -44,15 +44,20 @@ struct Portal {
   std::string node;  // this server process, for presence kept across processes
 };
 
-// Runs blocking `work` on the worker pool, then `then(result)` back on the socket's strand. A failure is
-// logged and the event dropped.
+// Runs blocking `work` on the worker pool, then `then(result)` back on the socket's strand. A failure of
+// either is logged and the event dropped.
 template <class Work, class Then>
 void off_thread(Portal& portal, const socket::SocketPtr& socket, const char* what, Work work, Then then) {
   boost::asio::post(portal.workers, [socket, what, work = std::move(work), then = std::move(then)]() mutable {
     try {
       auto result = work();
-      socket->run([socket, result = std::move(result), then = std::move(then)]() mutable {
-        if (socket->connected()) then(std::move(result));
+      socket->run([socket, what, result = std::move(result), then = std::move(then)]() mutable {
+        if (!socket->connected()) return;
+        try {
+          then(std::move(result));
+        } catch (const std::exception& e) {
+          logger().warn(std::string("Real-time ") + what + " failed", {{"error", e.what()}});
+        }
       });
     } catch (const std::exception& e) {
       logger().warn(std::string("Real-time ") + what + " failed", {{"error", e.what()}});
@@ -82,6 +87,8 @@ inline constexpr const char* kPeerReviewRoom = "peer-review";
 
 // The stored groups the user belongs to (as a member or as its teacher). Blocking.
 std::vector<std::string> groups_of(model::Store& store, const std::string& user_id);
+// The users of a stored group as it is now: its members and its teacher. Blocking.
+std::set<std::string> users_of_group(model::Store& store, const std::string& group_id);
 
 void register_group_presence(Portal& portal, const socket::SocketPtr& socket);
 void register_canvas_events(Portal& portal, const socket::SocketPtr& socket);

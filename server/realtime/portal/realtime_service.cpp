@@ -44,6 +44,8 @@ RealtimeSettings RealtimeSettings::from_env(const Config& config) {
   s.connect_timeout = std::chrono::milliseconds(number_setting("REALTIME_CONNECT_TIMEOUT", 45000, 50));
   s.max_payload = number_setting("REALTIME_MAX_PAYLOAD", 1000000, 1024);
   s.max_connections_per_address = number_setting("REALTIME_MAX_CONNECTIONS_PER_ADDRESS", 256, 1);
+  s.event_rate = number_setting("REALTIME_EVENT_RATE", 30, 1);
+  s.event_burst = number_setting("REALTIME_EVENT_BURST", 120, 1);
   s.redis_url = config.redis_url;
   return s;
 }
@@ -77,7 +79,11 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
   options.max_payload = s.settings.max_payload;
   options.max_connections_per_address = s.settings.max_connections_per_address;
   s.engine = std::make_shared<engine::Server>(http.io(), options);
-  s.io = std::make_shared<socket::Server>(s.engine, socket::ServerOptions{s.settings.connect_timeout});
+  socket::ServerOptions io_options;
+  io_options.connect_timeout = s.settings.connect_timeout;
+  io_options.event_rate = static_cast<double>(s.settings.event_rate);
+  io_options.event_burst = static_cast<double>(s.settings.event_burst);
+  s.io = std::make_shared<socket::Server>(s.engine, io_options);
   s.io->attach();
   if (!s.settings.redis_url.empty()) {
     s.redis = std::make_shared<redis::RespClient>(redis::parseRedisUrl(s.settings.redis_url), redis::RedisTimeouts{});
@@ -105,6 +111,7 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
         member->name = session->user.name.value_or("");
         member->role = session->user.role;
         member->groups = portal::groups_of(s.store, member->user_id);
+        socket->set_user(member->user_id);
         socket->data() = member;  // the socket is not shared with any other thread yet
         next(std::nullopt);
       } catch (const std::exception& e) {

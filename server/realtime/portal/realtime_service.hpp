@@ -5,7 +5,8 @@
 //
 // Settings (milliseconds unless said): REALTIME_PING_INTERVAL (25000), REALTIME_PING_TIMEOUT (20000),
 // REALTIME_CONNECT_TIMEOUT (45000), REALTIME_MAX_PAYLOAD (bytes, 1000000),
-// REALTIME_MAX_CONNECTIONS_PER_ADDRESS (256).
+// REALTIME_MAX_CONNECTIONS_PER_ADDRESS (256), REALTIME_EVENT_RATE (events one connection may send per
+// second after a burst of REALTIME_EVENT_BURST; 30 and 120).
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -30,6 +31,8 @@ struct RealtimeSettings {
   std::chrono::milliseconds connect_timeout{45000};
   std::size_t max_payload = 1000000;
   std::size_t max_connections_per_address = 256;
+  std::size_t event_rate = 30;
+  std::size_t event_burst = 120;
   std::string redis_url;
   // Reads the REALTIME_* settings; throws std::invalid_argument on a malformed value.
   static RealtimeSettings from_env(const Config& config);

@@ -13,8 +13,9 @@ namespace json = boost::json;
 
 namespace {
 
-// Most messages kept while Redis is unreachable; older ones are dropped.
+// Most messages, and most bytes, kept while Redis is unreachable or slow; older ones are dropped.
 constexpr std::size_t kMaxOutbox = 10000;
+constexpr std::size_t kMaxOutboxBytes = 64 * 1000 * 1000;
 
 }  // namespace
 
@@ -40,14 +41,24 @@ void RedisBus::stop() {
 }
 
 void RedisBus::publish(const std::string& nsp, const std::string& room, const std::string& except_id,
-                       const std::vector<engine::Packet>& packets) {
+                       const engine::Batch& packets, const socket::Audience& audience) {
   json::array encoded;
-  for (const auto& p : packets) {
-    encoded.push_back(json::array{p.binary ? 1 : 0, p.binary ? engine::base64_encode(p.data) : p.data});
+  for (const auto& frame : *packets) {
+    encoded.push_back(json::array{frame.binary ? 1 : 0, frame.binary ? engine::base64_encode(frame.bytes) : frame.bytes});
   }
-  auto message = json::serialize(json::object{{"n", node_}, {"s", nsp}, {"r", room}, {"x", except_id}, {"p", encoded}});
+  json::object body{{"n", node_}, {"s", nsp}, {"r", room}, {"x", except_id}, {"p", std::move(encoded)}};
+  if (audience) body["u"] = json::array(audience->begin(), audience->end());
+  auto message = json::serialize(body);
+  if (message.size() > kMaxOutboxBytes) {
+    logger().warn("Real-time broadcast too large for other processes dropped", {{"bytes", message.size()}});
+    return;
+  }
   std::lock_guard lock(mutex_);
-  if (outbox_.size() >= kMaxOutbox) outbox_.pop_front();
+  while (!outbox_.empty() && (outbox_.size() >= kMaxOutbox || outbox_bytes_ + message.size() > kMaxOutboxBytes)) {
+    outbox_bytes_ -= outbox_.front().size();
+    outbox_.pop_front();
+  }
+  outbox_bytes_ += message.size();
   outbox_.push_back(std::move(message));
   wake_.notify_one();
 }
@@ -61,6 +72,7 @@ void RedisBus::publish_loop() {
       if (stopping_) return;
       message = std::move(outbox_.front());
       outbox_.pop_front();
+      outbox_bytes_ -= message.size();
     }
     try {
       client_->command({"PUBLISH", kBusChannel, message});
@@ -126,7 +138,7 @@ void RedisBus::receive(const std::string& message) {
   auto server = server_.lock();
   auto target = server ? server->find(std::string(nsp->as_string())) : nullptr;
   if (!target) return;
-  std::vector<engine::Packet> decoded;
+  std::vector<engine::Frame> decoded;
   for (const auto& item : packets->as_array()) {
     if (!item.is_array() || item.as_array().size() != 2 || !item.as_array()[1].is_string()) return;
     const bool binary = item.as_array()[0] == json::value(1);
@@ -134,12 +146,23 @@ void RedisBus::receive(const std::string& message) {
     if (binary) {
       auto bytes = engine::base64_decode(data);
       if (!bytes) return;
-      decoded.push_back(engine::Packet::binary_message(std::move(*bytes)));
+      decoded.push_back({true, std::move(*bytes)});
     } else {
-      decoded.push_back(engine::Packet::message(std::move(data)));
+      decoded.push_back({false, std::move(data)});
     }
   }
-  target->deliver(std::string(room->as_string()), decoded, std::string(except->as_string()));
+  socket::Audience audience;
+  if (const auto* users = o.if_contains("u")) {
+    if (!users->is_array()) return;
+    std::set<std::string> ids;
+    for (const auto& id : users->as_array()) {
+      if (!id.is_string()) return;
+      ids.emplace(id.as_string());
+    }
+    audience = std::make_shared<const std::set<std::string>>(std::move(ids));
+  }
+  target->deliver(std::string(room->as_string()), std::make_shared<const std::vector<engine::Frame>>(std::move(decoded)),
+                  std::string(except->as_string()), audience);
 }
 
 }  // namespace tavrel::realtime::portal

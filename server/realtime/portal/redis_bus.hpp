@@ -23,7 +23,7 @@ class RedisBus : public socket::Bus {
   void start();
   void stop();
   void publish(const std::string& nsp, const std::string& room, const std::string& except_id,
-               const std::vector<engine::Packet>& packets) override;
+               const engine::Batch& packets, const socket::Audience& audience) override;
 
  private:
   void publish_loop();
@@ -37,6 +37,7 @@ class RedisBus : public socket::Bus {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::string> outbox_;
+  std::size_t outbox_bytes_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> subscriber_fd_{-1};
   std::thread publisher_;

@@ -23,7 +23,7 @@ class Client : public engine::Listener, public std::enable_shared_from_this<Clie
 
   // Thread-safe.
   void send(Packet packet);
-  void send_encoded(std::vector<engine::Packet> packets) { session_->send(std::move(packets)); }
+  void send_encoded(engine::Batch packets) { session_->send(std::move(packets)); }
   engine::Session& session() { return *session_; }
   // Called on the strand when a socket leaves its namespace by itself.
   void forget(const std::string& nsp);

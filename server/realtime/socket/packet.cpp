@@ -114,6 +114,8 @@ std::vector<engine::Packet> encode(Packet packet) {
   return out;
 }
 
+engine::Batch encode_batch(Packet packet) { return engine::batch_of(encode(std::move(packet))); }
+
 Decoder::Result Decoder::add_text(std::string_view text) {
   if (waiting_) return Result::Invalid;
   std::size_t attachments = 0;
@@ -125,11 +127,16 @@ Decoder::Result Decoder::add_text(std::string_view text) {
   }
   waiting_ = std::move(packet);
   expected_ = attachments;
+  attachment_bytes_ = 0;
   return Result::NeedMore;
 }
 
 Decoder::Result Decoder::add_binary(std::string bytes) {
   if (!waiting_) return Result::Invalid;
+  // Each attachment is within maxPayload already; together they must be too, or one packet could hold
+  // many times that while it waits for its last attachment.
+  attachment_bytes_ += bytes.size();
+  if (attachment_bytes_ > max_attachment_bytes_) return Result::Invalid;
   waiting_->buffers.push_back(std::move(bytes));
   if (waiting_->buffers.size() < expected_) return Result::NeedMore;
   ready_ = std::move(*waiting_);

@@ -35,11 +35,16 @@ struct Packet {
 // The Engine.IO messages of one packet: its text, then one binary message per attachment. An Event or
 // Ack with buffers is sent as BinaryEvent / BinaryAck.
 std::vector<engine::Packet> encode(Packet packet);
+// The same, ready for the wire and shareable among recipients.
+engine::Batch encode_batch(Packet packet);
 
 // Puts packets back together from the Engine.IO messages of one connection.
 class Decoder {
  public:
   enum class Result { Packet, NeedMore, Invalid };
+
+  // `max_attachment_bytes`: the most bytes all attachments of one packet may hold together.
+  explicit Decoder(std::size_t max_attachment_bytes) : max_attachment_bytes_(max_attachment_bytes) {}
 
   // A text message. Invalid also when a binary packet was still waiting for its attachments.
   Result add_text(std::string_view text);
@@ -52,6 +57,8 @@ class Decoder {
   Packet ready_;
   std::optional<Packet> waiting_;
   std::size_t expected_ = 0;
+  std::size_t max_attachment_bytes_;
+  std::size_t attachment_bytes_ = 0;
 };
 
 // Builds the JSON array of an event: the name followed by the arguments.

@@ -16,8 +16,12 @@ namespace asio = boost::asio;
 
 Socket::Socket(std::string id, std::shared_ptr<Namespace> nsp, std::weak_ptr<Client> client, json::object auth,
                const engine::Handshake& handshake)
-    : id_(std::move(id)), nsp_(std::move(nsp)), client_(std::move(client)), auth_(std::move(auth)),
-      handshake_(handshake) {}
+    : id_(std::move(id)),
+      nsp_(std::move(nsp)),
+      client_(std::move(client)),
+      auth_(std::move(auth)),
+      handshake_(handshake),
+      events_allowed_(nsp_->server_.options().event_rate, nsp_->server_.options().event_burst) {}
 
 void Socket::run(std::function<void()> work) {
   auto client = client_.lock();
@@ -76,6 +80,10 @@ void Socket::dispatch(Packet packet) {
   auto& array = packet.data->as_array();
   if (!array.front().is_string()) return;
   std::string event(array.front().as_string());
+  if (!events_allowed_.take()) {
+    logger().debug("Real-time event over the rate limit dropped", {{"event", event}, {"socket", id_}});
+    return;
+  }
   auto handler = handlers_.find(event);
   Ack ack;
   if (packet.id) {
@@ -188,21 +196,30 @@ std::size_t Namespace::size() const {
 }
 
 void Namespace::emit_to(const std::string& room, const std::string& event, json::array args,
-                        const std::string& except_id) {
+                        const std::string& except_id, Audience audience) {
   Packet packet;
   packet.type = PacketType::Event;
   packet.nsp = name_;
   packet.data = event_array(event, args);
-  auto packets = encode(std::move(packet));
-  deliver(room, packets, except_id);
-  if (auto* bus = server_.bus()) bus->publish(name_, room, except_id, packets);
+  auto packets = encode_batch(std::move(packet));
+  deliver(room, packets, except_id, audience);
+  if (auto* bus = server_.bus()) bus->publish(name_, room, except_id, packets, audience);
 }
 
-void Namespace::deliver(const std::string& room, const std::vector<engine::Packet>& packets,
-                        const std::string& except_id) {
+void Namespace::deliver(const std::string& room, const engine::Batch& packets, const std::string& except_id,
+                        const Audience& audience) {
+  std::vector<SocketPtr> outsiders;
   for (const auto& socket : sockets_in(room)) {
     if (socket->id() == except_id) continue;
+    if (audience && !audience->count(socket->user())) {
+      outsiders.push_back(socket);
+      continue;
+    }
     if (auto client = socket->client_.lock()) client->send_encoded(packets);
+  }
+  // Sockets whose user is no longer among those the room is for stop hearing it.
+  if (!room.empty()) {
+    for (const auto& socket : outsiders) leave(*socket, room);
   }
 }
 
@@ -238,7 +255,10 @@ std::shared_ptr<Namespace> Server::find(const std::string& name) const {
 // ---- Client
 
 Client::Client(std::shared_ptr<engine::Session> session, std::shared_ptr<Server> server)
-    : session_(std::move(session)), server_(server), connect_timer_(session_->strand()) {}
+    : session_(std::move(session)),
+      server_(server),
+      decoder_(server->engine().options().max_payload),
+      connect_timer_(session_->strand()) {}
 
 void Client::start() {
   auto server = server_.lock();
@@ -251,7 +271,7 @@ void Client::start() {
   });
 }
 
-void Client::send(Packet packet) { session_->send(encode(std::move(packet))); }
+void Client::send(Packet packet) { session_->send(encode_batch(std::move(packet))); }
 
 void Client::malformed() {
   logger().debug("Real-time connection sent a malformed packet", {{"address", session_->handshake().remote_address}});

@@ -25,6 +25,7 @@
 
 #include "realtime/engine/server.hpp"
 #include "realtime/socket/packet.hpp"
+#include "realtime/socket/token_bucket.hpp"
 
 namespace tavrel::realtime::socket {
 
@@ -51,12 +52,16 @@ struct ConnectError {
 // Decides whether a socket may join a namespace; may answer later and from any thread.
 using Middleware = std::function<void(const SocketPtr&, std::function<void(std::optional<ConnectError>)> next)>;
 
+// The users a broadcast is for (by the user each socket was tagged with); null: everyone in the room.
+// A socket in the room whose user is not among them hears nothing and leaves the room.
+using Audience = std::shared_ptr<const std::set<std::string>>;
+
 // Carries room broadcasts to other server processes. `deliver` gets what other processes published.
 class Bus {
  public:
   virtual ~Bus() = default;
   virtual void publish(const std::string& nsp, const std::string& room, const std::string& except_id,
-                       const std::vector<engine::Packet>& packets) = 0;
+                       const engine::Batch& packets, const Audience& audience) = 0;
 };
 
 class Socket : public std::enable_shared_from_this<Socket> {
@@ -66,6 +71,10 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
   const std::string& id() const { return id_; }
   const boost::json::object& auth() const { return auth_; }
+  // The user the application signed this socket in as (for broadcasts to some users only). Set it before
+  // the socket joins any room.
+  void set_user(std::string user) { user_ = std::move(user); }
+  const std::string& user() const { return user_; }
   const engine::Handshake& handshake() const { return handshake_; }
   Namespace& nsp() { return *nsp_; }
   bool connected() const { return connected_; }
@@ -98,7 +107,9 @@ class Socket : public std::enable_shared_from_this<Socket> {
   std::shared_ptr<Namespace> nsp_;
   std::weak_ptr<Client> client_;
   boost::json::object auth_;
+  std::string user_;
   engine::Handshake handshake_;
+  TokenBucket events_allowed_;
   std::any data_;
   bool connected_ = false;
   std::unordered_map<std::string, EventHandler> handlers_;
@@ -116,11 +127,13 @@ class Namespace : public std::enable_shared_from_this<Namespace> {
   void on_connection(std::function<void(const SocketPtr&)> handler) { on_connection_ = std::move(handler); }
 
   // Sends an event to every socket in `room` (every socket of the namespace when `room` is empty),
-  // on this process and, through the bus, on the others; `except_id` is left out.
+  // on this process and, through the bus, on the others; `except_id` is left out, and so is every socket
+  // whose user is not in `audience` (when given). The event is encoded once for all recipients.
   void emit_to(const std::string& room, const std::string& event, boost::json::array args,
-               const std::string& except_id = {});
+               const std::string& except_id = {}, Audience audience = nullptr);
   // Delivers already-encoded packets to this process's sockets in `room`.
-  void deliver(const std::string& room, const std::vector<engine::Packet>& packets, const std::string& except_id);
+  void deliver(const std::string& room, const engine::Batch& packets, const std::string& except_id,
+               const Audience& audience = nullptr);
   std::vector<SocketPtr> sockets_in(const std::string& room) const;
   std::size_t size() const;
 
@@ -144,6 +157,10 @@ class Namespace : public std::enable_shared_from_this<Namespace> {
 struct ServerOptions {
   // A connection that joins no namespace within this time is closed.
   std::chrono::milliseconds connect_timeout{45000};
+  // Events one socket may send: a burst of `event_burst`, then `event_rate` per second; the rest are
+  // dropped. A rate of 0: no limit.
+  double event_rate = 0;
+  double event_burst = 0;
 };
 
 class Server : public std::enable_shared_from_this<Server> {

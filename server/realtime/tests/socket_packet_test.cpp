@@ -1,4 +1,5 @@
 #include "realtime/socket/packet.hpp"
+#include "realtime/socket/token_bucket.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(SocketPacket, BinaryEventCarriesItsAttachments) {
   EXPECT_EQ(out[0].data, R"(51-["file",{"_placeholder":true,"num":0}])");
   EXPECT_TRUE(out[1].binary);
 
-  Decoder decoder;
+  Decoder decoder(1000);
   EXPECT_EQ(decoder.add_text(out[0].data), Decoder::Result::NeedMore);
   EXPECT_EQ(decoder.add_binary(out[1].data), Decoder::Result::Packet);
   auto back = decoder.take();
@@ -44,7 +45,7 @@ TEST(SocketPacket, BinaryEventCarriesItsAttachments) {
 }
 
 TEST(SocketPacket, DecodesNamespaceIdAndPayload) {
-  Decoder decoder;
+  Decoder decoder(1000);
   ASSERT_EQ(decoder.add_text(R"(2/chat,42["msg",{"a":[1,2]}])"), Decoder::Result::Packet);
   auto packet = decoder.take();
   EXPECT_EQ(packet.type, PacketType::Event);
@@ -61,13 +62,46 @@ TEST(SocketPacket, DecodesNamespaceIdAndPayload) {
 TEST(SocketPacket, MalformedPacketsAreInvalid) {
   for (const char* text : {"", "7", "a", "2", "2{}", "2[]", "2[\"connect\"]", "2[{}]", "0[]", "1{}", "3{}",
                            "2[\"a\"", "5-[\"a\"]", "5x-[\"a\"]", "51[\"a\"]", "5999-[\"a\"]", "4", "21234567890123456[\"a\"]"}) {
-    Decoder decoder;
+    Decoder decoder(1000);
     EXPECT_EQ(decoder.add_text(text), Decoder::Result::Invalid) << text;
   }
-  Decoder decoder;
+  Decoder decoder(1000);
   EXPECT_EQ(decoder.add_binary("x"), Decoder::Result::Invalid);
   EXPECT_EQ(decoder.add_text(R"(52-["a",{"_placeholder":true,"num":0}])"), Decoder::Result::NeedMore);
   EXPECT_EQ(decoder.add_text(R"(2["b"])"), Decoder::Result::Invalid);
+}
+
+TEST(SocketPacket, AttachmentsOfOnePacketAreCappedTogether) {
+  // Each attachment fits the limit on its own; the third takes the packet's total over it.
+  Decoder decoder(10);
+  ASSERT_EQ(decoder.add_text(R"(53-["a",{"_placeholder":true,"num":0}])"), Decoder::Result::NeedMore);
+  EXPECT_EQ(decoder.add_binary(std::string(4, 'x')), Decoder::Result::NeedMore);
+  EXPECT_EQ(decoder.add_binary(std::string(6, 'x')), Decoder::Result::NeedMore);
+  EXPECT_EQ(decoder.add_binary("x"), Decoder::Result::Invalid);
+
+  // The count starts again with every packet.
+  Decoder fresh(10);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(fresh.add_text(R"(51-["a",{"_placeholder":true,"num":0}])"), Decoder::Result::NeedMore);
+    EXPECT_EQ(fresh.add_binary(std::string(10, 'x')), Decoder::Result::Packet);
+  }
+}
+
+TEST(TokenBucket, AllowsABurstThenTheRate) {
+  const auto t0 = TokenBucket::Clock::time_point{};
+  TokenBucket bucket(2, 3, t0);  // 2 per second after a burst of 3
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(bucket.take(t0));
+  EXPECT_FALSE(bucket.take(t0));
+  EXPECT_FALSE(bucket.take(t0 + std::chrono::milliseconds(250)));
+  EXPECT_TRUE(bucket.take(t0 + std::chrono::milliseconds(500)));
+  EXPECT_FALSE(bucket.take(t0 + std::chrono::milliseconds(500)));
+  // A long pause refills no more than the burst.
+  const auto later = t0 + std::chrono::hours(1);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(bucket.take(later));
+  EXPECT_FALSE(bucket.take(later));
+
+  TokenBucket unlimited(0, 0, t0);
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(unlimited.take(t0));
 }
 
 }  // namespace
