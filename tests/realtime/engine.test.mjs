@@ -36,17 +36,20 @@ async function post(sid, body) {
   return { status: res.status, body: await res.text() };
 }
 
-// Polls until the packets other than pings (which are answered) add up to `count`.
+// Polls until the packets other than pings add up to `count`. Pings are answered while the next poll is
+// already on its way, as a client does.
 async function pollPackets(sid, count) {
   const packets = [];
+  const pongs = [];
   while (packets.length < count) {
     const { status, body } = await poll(sid);
     assert.equal(status, 200, body);
     for (const packet of body.split(RS)) {
-      if (packet === "2") await post(sid, "3");
+      if (packet === "2") pongs.push(post(sid, "3"));
       else packets.push(packet);
     }
   }
+  await Promise.all(pongs);
   return packets;
 }
 
@@ -108,8 +111,9 @@ describe("handshake", () => {
 describe("echo", () => {
   test("over long-polling, text and binary keep their kind and order", async () => {
     const { sid } = await handshake();
-    assert.deepEqual(await post(sid, `4héllo${RS}bAQID${RS}4`), { status: 200, body: "ok" });
-    assert.deepEqual(await pollPackets(sid, 3), ["4héllo", "bAQID", "4"]);
+    const [echoes, posted] = await Promise.all([pollPackets(sid, 3), post(sid, `4héllo${RS}bAQID${RS}4`)]);
+    assert.deepEqual(posted, { status: 200, body: "ok" });
+    assert.deepEqual(echoes, ["4héllo", "bAQID", "4"]);
     await post(sid, "1");
   });
 
@@ -239,9 +243,15 @@ test("a client that never reads is dropped once its queue is full, and the serve
   const ended = new Promise((resolve) => socket.once("close", resolve));
   socket.on("error", () => {});
   const message = frame(`4${"z".repeat(900000)}`);
-  // 24 echoes of 0.9 MB are more than the 16 MB a connection may have waiting.
-  for (let i = 0; i < 24; i++) {
-    if (!socket.write(message)) await new Promise((resolve) => socket.once("drain", resolve));
+  // 40 echoes of 0.9 MB are more than the 16 MB a connection may have waiting plus what the kernel's
+  // socket buffers take.
+  for (let i = 0; i < 40 && !socket.destroyed; i++) {
+    if (socket.write(message)) continue;
+    // Either the server takes more, or it has already dropped the client.
+    await new Promise((resolve) => {
+      socket.once("drain", resolve);
+      socket.once("close", resolve);
+    });
   }
   // A healthy client is still served meanwhile.
   const { ws, messages, opened } = openSocket("transport=websocket");
@@ -250,5 +260,6 @@ test("a client that never reads is dropped once its queue is full, and the serve
   await until(() => messages.includes("4fine"), 10000, "echo to the healthy client");
   ws.close();
   socket.resume(); // reads what was sent, then the end the server made
+  await until(() => socket.closed, 30000, "the server to drop the client that did not read");
   await ended;
 });
