@@ -10,6 +10,6 @@ export TAVREL_SERVER_BIN="${TAVREL_SERVER_BIN:-$root/$build_dir/server/tavrel-se
 cmake --build "$root/$build_dir" --target tavrel-server tavrel-realtime-loadgen >/dev/null
 export TAVREL_LOADGEN_BIN="${TAVREL_LOADGEN_BIN:-$root/$build_dir/bench/realtime/tavrel-realtime-loadgen}"
 # Thousands of idle connections need as many descriptors, on both ends.
-ulimit -n 65536
+ulimit -n "$(ulimit -Hn)"
 (cd "$here/realtime" && npm ci --no-audit --no-fund --silent)
 node "$here/realtime/fanout.mjs" "$@"
