@@ -2,6 +2,7 @@
 
 #include "api/health/health.hpp"
 #include "core/representation.hpp"
+#include "core/request_checks.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
 
@@ -21,7 +22,10 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
     if (auto early = pipeline_.before(ctx)) return std::move(*early);
   }
   http::Response res;
-  if (auto routed = router_.dispatch(ctx)) {
+  if (http::has_bad_escape(ctx.request().target())) {
+    // A client's malformed address, not a fault of ours.
+    res = http::error_response(400, "Bad request: malformed percent escape in the address");
+  } else if (auto routed = router_.dispatch(ctx)) {
     res = std::move(*routed);
     http::finish_json(ctx, res);
   } else if (is_api(ctx.path())) {
@@ -39,6 +43,7 @@ std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) cons
   if (ctx.method() != http::Verb::get && ctx.method() != http::Verb::head) return std::nullopt;
   const std::string& path = ctx.path();
   const bool chained = pipeline::in_filter(path);
+  if (http::has_bad_escape(ctx.request().target())) return std::nullopt;  // handle() answers 400
   // The chain's rate limit and the administrator guard may need Redis, the store or the disk.
   if (chained && (rate_limited_ || path.starts_with("/admin"))) return std::nullopt;
   std::optional<http::Response> res;

@@ -1,8 +1,12 @@
 #include "auth/auth_routes.hpp"
 
+#include <memory>
+
 #include "auth/password.hpp"
+#include "auth/sign_in_limiter.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
+#include "logging/security_logger.hpp"
 
 namespace tavrel::auth {
 
@@ -70,13 +74,21 @@ Response csrf_endpoint(SessionService& sessions, RequestContext& ctx) {
   return res;
 }
 
-Response credentials_callback(SessionService& sessions, RequestContext& ctx) {
+Response credentials_callback(SessionService& sessions, SignInLimiter& limiter, RequestContext& ctx) {
   auto form = ctx.form_fields();
   if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
-  auto user = authorize(sessions.users(), form["email"], form["password"]);
+  const std::string email = form["email"];
+  // Password guessing is limited per account, whatever address the guesses come from.
+  if (!limiter.allowed(email)) {
+    securityLogger().authFailure("sign-in refused: too many failed attempts for this account", {{"email", email}});
+    return answer_with_url(ctx, form, ctx.origin() + "/login?error=TooManyAttempts&code=locked", 429);
+  }
+  auto user = authorize(sessions.users(), email, form["password"]);
   if (!user) {
+    if (!email.empty()) limiter.record_failure(email);
     return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=credentials");
   }
+  limiter.record_success(email);
   logger().debug("JWT callback:", {{"hasToken", true}, {"hasUser", true}});
   logger().debug("Setting token role:", {{"role", user->role}});
   auto [token, expires] = sessions.issue(*user);
@@ -145,6 +157,8 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
   try {
     auto account = users.find_by_email(email);
     if (!account || !account->password_hash || account->password_hash->empty()) {
+      // As slow as a wrong password, so that the answer's time does not tell who has an account.
+      verify_against_dummy(password);
       logger().info("User not found or no password for:", {{"email", email}});
       return std::nullopt;
     }
@@ -166,7 +180,10 @@ void register_auth_routes(http::Router& router, SessionService& sessions) {
   };
   router.route("/api/auth/csrf").get(bind(csrf_endpoint));
   router.route("/api/csrf/token").get(bind(csrf_endpoint));
-  router.route("/api/auth/callback/credentials").post(bind(credentials_callback));
+  auto limiter = std::make_shared<SignInLimiter>();
+  router.route("/api/auth/callback/credentials").post([&sessions, limiter](RequestContext& ctx) {
+    return credentials_callback(sessions, *limiter, ctx);
+  });
   router.route("/api/auth/session").get(bind(session_endpoint));
   router.route("/api/auth/signout").get(bind(signout_page)).post(bind(signout_post));
 }

@@ -12,6 +12,7 @@ namespace tavrel::auth {
 
 std::string hash_password(std::string_view password, int cost) {
   if (password.find('\0') != std::string_view::npos) throw std::invalid_argument("password holds a NUL byte");
+  if (password.size() > kMaxPasswordBytes) throw std::invalid_argument("password is longer than 72 bytes");
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   if (!crypt_gensalt_rn("$2b$", cost, nullptr, 0, setting, sizeof setting)) {
     throw std::runtime_error("bcrypt salt generation failed");
@@ -30,6 +31,14 @@ bool verify_password(std::string_view password, const std::string& hash) {
   const char* out = crypt_rn(pw.c_str(), hash.c_str(), data.get(), sizeof(crypt_data));
   if (!out || out[0] == '*') return false;
   return constant_time_equal(out, hash);
+}
+
+bool verify_against_dummy(std::string_view password) {
+  // A hash of a random password, made once at the cost real hashes have. Passwords over 72 bytes
+  // are still compared on their first 72, as for accounts made before the limit.
+  static const std::string dummy = hash_password(random_hex(16));
+  verify_password(password, dummy);
+  return false;
 }
 
 }  // namespace tavrel::auth

@@ -1,14 +1,21 @@
 #pragma once
 // bcrypt ($2b$, cost 12) password hashes. Slow on purpose: call only from worker threads.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tavrel::auth {
 
 constexpr int kBcryptCost = 12;
+// bcrypt reads only the first 72 bytes: longer passwords are refused, never cut short silently.
+constexpr std::size_t kMaxPasswordBytes = 72;
 
+// Throws std::invalid_argument for a password over kMaxPasswordBytes or holding a NUL byte.
 std::string hash_password(std::string_view password, int cost = kBcryptCost);
 // False for a wrong password and for a hash that is not a bcrypt hash.
 bool verify_password(std::string_view password, const std::string& hash);
+// Spends one comparison's time for an account that does not exist, so that an unknown e-mail
+// answers as slowly as a wrong password. Always false.
+bool verify_against_dummy(std::string_view password);
 
 }  // namespace tavrel::auth

@@ -8,6 +8,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
 
+#include "core/request_checks.hpp"
 #include "core/responses.hpp"
 
 namespace tavrel::http {
@@ -97,7 +98,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     auto& req = parser_->get();
     if (shared_->async_endpoint && shared_->async_endpoint->wants(req) && beast::websocket::is_upgrade(req)) {
       stream_.expires_never();
-      shared_->async_endpoint->upgrade(std::move(stream_), parser_->release(), remote_);
+      const std::string client = client_address(req, remote_, shared_->config.trust_proxy);
+      shared_->async_endpoint->upgrade(std::move(stream_), parser_->release(), client);
       return;
     }
     if (beast::iequals(req[beast::http::field::expect], "100-continue")) {
@@ -145,13 +147,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
         self->write(std::move(res), keep_alive, head);
       });
     };
+    // Rate limits and per-address caps key on this, never on a header the client chose.
+    std::string client = client_address(req, remote_, shared_->config.trust_proxy);
     if (shared_->async_endpoint && shared_->async_endpoint->wants(req)) {
       stream_.expires_never();
-      shared_->async_endpoint->handle(std::move(req), remote_, std::move(reply));
+      shared_->async_endpoint->handle(std::move(req), std::move(client), std::move(reply));
       return;
     }
     const bool secure = shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
-    RequestContext local(std::move(req), remote_, secure);
+    RequestContext local(std::move(req), std::move(client), secure);
     if (shared_->quick) {
       std::optional<Response> quick;
       try {

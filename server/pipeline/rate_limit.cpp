@@ -29,11 +29,6 @@ end
 return {1, count, weighted}
 )lua";
 
-std::optional<std::string_view> present(std::optional<std::string_view> value) {
-  if (value && !value->empty()) return value;
-  return std::nullopt;
-}
-
 std::int64_t integerAt(const redis::Reply& reply, std::size_t index) {
   const auto* items = reply.if_array();
   if (items == nullptr || items->size() <= index || !items->at(index).is_int64()) {
@@ -76,13 +71,6 @@ std::int64_t nowMilliseconds() {
 bool isSensitivePath(std::string_view path) {
   return std::any_of(kSensitiveEndpoints.begin(), kSensitiveEndpoints.end(),
                      [path](std::string_view prefix) { return path.starts_with(prefix); });
-}
-
-std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor,
-                               std::optional<std::string_view> realIp, std::string_view fallback) {
-  if (auto value = present(forwardedFor)) return std::string(*value);
-  if (auto value = present(realIp)) return std::string(*value);
-  return std::string(fallback);
 }
 
 SlidingWindowLimiter::SlidingWindowLimiter(std::shared_ptr<redis::RedisClient> store,
@@ -153,7 +141,7 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
   }
   std::call_once(created_, [this] { createLimiters(); });
 
-  const auto clientKey = rateLimitClientKey(request.forwardedFor, request.realIp);
+  const std::string_view clientKey = request.clientAddress.empty() ? "unknown" : request.clientAddress;
   auto* limiter = isSensitivePath(request.path) ? strict_.get() : standard_.get();
   if (limiter == nullptr) {
     log().debug("Rate limiting skipped - limiter not initialized");
@@ -169,9 +157,7 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
     const auto result = limiter->limit(clientKey, nowMs);
     if (result.allowed) return std::nullopt;
     if (request.path.starts_with("/api/")) {
-      const auto address =
-          present(request.forwardedFor).value_or(present(request.realIp).value_or("unknown"));
-      SecurityLogger(log()).rateLimitExceeded(address, request.path);
+      SecurityLogger(log()).rateLimitExceeded(clientKey, request.path);
     }
     return refusalFor(result, nowMs);
   } catch (const std::exception& failure) {

@@ -45,12 +45,6 @@ inline constexpr std::array<std::string_view, 7> kSensitiveEndpoints{"/api/ai/ge
 // Plain prefix test: "/api/users/me" and everything under "/api/admin" are sensitive.
 bool isSensitivePath(std::string_view path);
 
-// The whole "x-forwarded-for" value as it stands (commas and all), else "x-real-ip", else the
-// fallback. Empty header values count as missing.
-std::string rateLimitClientKey(std::optional<std::string_view> forwardedFor,
-                               std::optional<std::string_view> realIp,
-                               std::string_view fallback = "127.0.0.1");
-
 // One sliding-window limiter. The read, the test and the increment run as one script in the store,
 // so several servers share the limit correctly.
 class SlidingWindowLimiter {
@@ -78,8 +72,9 @@ RateLimitRefusal refusalFor(const RateLimitResult& result, std::int64_t nowMs);
 // What the limit check needs of a request.
 struct RateLimitRequest {
   std::string_view path;
-  std::optional<std::string_view> forwardedFor;  // "x-forwarded-for"
-  std::optional<std::string_view> realIp;        // "x-real-ip"
+  // The client's address (http::client_address): the peer, or the address a trusted proxy
+  // appended. Never a header value the client chose, so a client cannot pick its own buckets.
+  std::string_view clientAddress;
 };
 
 // The pair of limiters, created at the first check from the settings and kept for the life of the

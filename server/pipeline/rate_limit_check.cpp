@@ -19,11 +19,7 @@ RateLimitCheck make_rate_limit_check(const Config& config) {
   };
   auto limiter = std::make_shared<RateLimiter>(std::move(options));
   return [limiter](const http::RequestContext& ctx) -> std::optional<http::Response> {
-    const std::string forwarded = ctx.header("x-forwarded-for");
-    const std::string real_ip = ctx.header("x-real-ip");
-    RateLimitRequest request{ctx.path(), std::nullopt, std::nullopt};
-    if (ctx.has_header("x-forwarded-for")) request.forwardedFor = forwarded;
-    if (ctx.has_header("x-real-ip")) request.realIp = real_ip;
+    const RateLimitRequest request{ctx.path(), ctx.remote_address()};
     auto refusal = limiter->check(request);
     if (!refusal) return std::nullopt;
     http::Response res = http::text_response(refusal->status, refusal->body, "application/json");

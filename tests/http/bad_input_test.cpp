@@ -96,3 +96,24 @@ TEST(GracefulStop, InFlightRequestIsAnsweredBeforeTheServerExits) {
   EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
   EXPECT_NE(answer.find("session-token"), std::string::npos);
 }
+
+TEST(BadInput, ClientMistakesAreAnsweredButNeverRecordedAsServerFaults) {
+  ServerProcess server;
+  server.create_user("careless@example.com", "secret-pass", "STUDENT", "Careless");
+  HttpClient client(server.port());
+  ASSERT_TRUE(client.sign_in("careless@example.com", "secret-pass"));
+
+  // Malformed escapes anywhere in the address: 400, whatever the endpoint.
+  for (const char* target : {"/api/health?x=%zz", "/api/ai/chat?q=%", "/api/students/analytics?period=%4",
+                             "/api/users/%zz", "/dashboard/student?%G1=1"}) {
+    auto res = client.get(target);
+    EXPECT_EQ(res.result_int(), 400u) << target << " " << res.body();
+  }
+  // A body that is not JSON keeps the endpoint's 500 answer.
+  auto res = client.request(http::Verb::post, "/api/ai/chat", "{not json", {{"Content-Type", "application/json"}});
+  EXPECT_EQ(res.result_int(), 500u);
+
+  // None of it reached the error recorder's file.
+  EXPECT_EQ(server.read_log(".workflow/memory/local_errors.json"), "");
+  EXPECT_EQ(client.get("/api/health?x=%41").result_int(), 200u);
+}

@@ -41,6 +41,8 @@ class RequestChain : public ::testing::Test {
     ServerOptions options;
     options.env["KV_REST_API_URL"] = bridge_->url();
     options.env["KV_REST_API_TOKEN"] = "bridge-token";
+    // The tests stand behind a "proxy": the right-most X-Forwarded-For entry is each client's address.
+    options.env["TRUST_PROXY"] = "1";
     options.admin_switch = true;
     server_ = new ServerProcess(options);
     server_->create_user("teacher@example.com", "secret-pass", "TEACHER", "Tea");
@@ -105,13 +107,16 @@ TEST_F(RequestChain, StrictLimitKeepsItsOwnBuckets) {
   EXPECT_EQ(from(key, "/dashboard/student").result_int(), 200u);
 }
 
-TEST_F(RequestChain, WholeForwardedForValueIsTheClientKey) {
+TEST_F(RequestChain, OnlyTheAddressTheProxyAppendedIsTheClientKey) {
   avoid_window_edge();
-  const auto first = unique_client("10.1.1.1");
-  const auto both = first + ", 10.2.2.2";
-  for (int i = 0; i < 10; ++i) from(both, "/api/students/fake-tests/generate");
-  EXPECT_EQ(from(both, "/api/students/fake-tests/generate").result_int(), 429u);
-  EXPECT_NE(from(first, "/api/students/fake-tests/generate").result_int(), 429u);
+  const auto client = unique_client("10.1.1.1");
+  const std::string path = "/api/students/fake-tests/generate";
+  // Whatever the client wrote in front of the proxy's entry, it is counted as itself.
+  for (int i = 0; i < 10; ++i) from("198.51.100." + std::to_string(i) + ", " + client, path);
+  EXPECT_EQ(from("203.0.113.77, " + client, path).result_int(), 429u);
+  EXPECT_EQ(from(client, path).result_int(), 429u);
+  // A client is not stopped by what another wrote about it.
+  EXPECT_NE(from(client + ", " + unique_client("10.2.2.2"), path).result_int(), 429u);
 }
 
 TEST_F(RequestChain, SecurityHeadersByPath) {

@@ -19,10 +19,22 @@ std::optional<std::string> caller_id(Services& services, http::RequestContext& c
   return std::nullopt;
 }
 
+bool is_client_fault(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const MalformedBody&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 http::Response fail(Services& services, const FailureAnswer& failure, http::RequestContext& ctx,
                     const std::exception_ptr& error) {
   if (!failure.log_message.empty()) logger().error(failure.log_message, errorFields(error));
-  if (!failure.operation.empty()) {
+  // The recorder keeps faults of the server: a client's unreadable body is answered the same way
+  // but is not one, and recording it would let any caller rewrite the recorder's files at will.
+  if (!failure.operation.empty() && !is_client_fault(error)) {
     boost::json::object context{{"operation", failure.operation}};
     if (auto id = caller_id(services, ctx)) context["userId"] = *id;
     if (!failure.target_param.empty()) context["targetUserId"] = ctx.param(failure.target_param);

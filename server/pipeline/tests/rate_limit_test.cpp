@@ -62,8 +62,8 @@ RateLimiter::Environment environmentOf(std::map<std::string, std::string> values
   };
 }
 
-RateLimitRequest request(std::string_view path, std::optional<std::string_view> forwardedFor = std::nullopt) {
-  return RateLimitRequest{path, forwardedFor, std::nullopt};
+RateLimitRequest request(std::string_view path, std::string_view clientAddress = "127.0.0.1") {
+  return RateLimitRequest{path, clientAddress};
 }
 
 // ---- Against a real Redis, reached both ways -------------------------------------------------------
@@ -145,12 +145,11 @@ TEST_P(RateLimitStore, StrictLimitKeepsItsOwnBuckets) {
   EXPECT_TRUE(limiter->check(request("/dashboard/student"), now).has_value());
 }
 
-TEST_P(RateLimitStore, WholeForwardedForValueIsTheClientKey) {
+TEST_P(RateLimitStore, EachClientAddressHasItsOwnBuckets) {
   const auto now = kWindowStart + 1'000;
-  EXPECT_EQ(send(100, request("/dashboard/student", "203.0.113.1, 10.0.0.1"), now), 100);
-  EXPECT_TRUE(limiter->check(request("/dashboard/student", "203.0.113.1, 10.0.0.1"), now).has_value());
-  EXPECT_FALSE(limiter->check(request("/dashboard/student", "203.0.113.1"), now).has_value());
-  EXPECT_FALSE(limiter->check(request("/dashboard/student"), now).has_value());
+  EXPECT_EQ(send(100, request("/dashboard/student", "203.0.113.1"), now), 100);
+  EXPECT_TRUE(limiter->check(request("/dashboard/student", "203.0.113.1"), now).has_value());
+  EXPECT_FALSE(limiter->check(request("/dashboard/student", "203.0.113.2"), now).has_value());
 }
 
 TEST_P(RateLimitStore, PreviousWindowWeighsByItsOverlap) {

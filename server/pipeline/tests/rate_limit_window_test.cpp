@@ -52,7 +52,7 @@ TEST(SlidingWindow, BucketKeysAndLifetime) {
   EXPECT_EQ(bucketLifetimeMs(), 121'000);
 }
 
-TEST(RateLimitRequestRules, SensitivePrefixesAndClientKey) {
+TEST(RateLimitRequestRules, SensitivePrefixes) {
   for (const char* path : {"/api/users", "/api/users/me", "/api/admin/users", "/api/ai/generate",
                            "/api/students/fake-tests/generate", "/api/auth/change-password"}) {
     EXPECT_TRUE(isSensitivePath(path)) << path;
@@ -61,10 +61,6 @@ TEST(RateLimitRequestRules, SensitivePrefixesAndClientKey) {
        {"/dashboard/student", "/api/health", "/api/auth/session", "/api/ai/chat", "/admin/users"}) {
     EXPECT_FALSE(isSensitivePath(path)) << path;
   }
-  EXPECT_EQ(rateLimitClientKey("203.0.113.1, 10.0.0.1", "10.0.0.9"), "203.0.113.1, 10.0.0.1");
-  EXPECT_EQ(rateLimitClientKey(std::nullopt, "10.0.0.9"), "10.0.0.9");
-  EXPECT_EQ(rateLimitClientKey("", "10.0.0.9"), "10.0.0.9");
-  EXPECT_EQ(rateLimitClientKey(std::nullopt, std::nullopt), "127.0.0.1");
 }
 
 TEST(RateLimitRefusalAnswer, BodyAndHeaders) {
