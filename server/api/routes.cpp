@@ -22,6 +22,14 @@
 #include "api/students/assigned_test_routes.hpp"
 #include "api/students/fake_test_routes.hpp"
 #include "api/students/student_routes.hpp"
+#include "api/course-tasks/course_task_routes.hpp"
+#include "api/courses/teacher_course_view.hpp"
+#include "api/enrollments/teacher_enrollments.hpp"
+#include "api/quizzes/quiz_routes.hpp"
+#include "api/students/managed_student_routes.hpp"
+#include "api/teacher/teacher_test_routes.hpp"
+#include "api/uploads/upload_routes.hpp"
+#include "api/users/user_search.hpp"
 
 namespace tavrel::api {
 
@@ -48,6 +56,15 @@ void register_all(http::Router& router, Services& services) {
   register_analytics(router, services);
   register_adaptive_learning(router, services);
   register_ai_chat(router, services);
+  // The teacher's workspace.
+  register_course_updates(router, services);
+  register_enrollment_changes(router, services);
+  register_user_search(router, services);
+  register_managed_students(router, services);
+  register_course_tasks(router, services);
+  register_quizzes(router, services);
+  register_teacher_tests(router, services);
+  register_uploads(router, services);
 }
 
 }  // namespace tavrel::api

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,6 +11,7 @@
 
 #include "core/request_checks.hpp"
 #include "core/responses.hpp"
+#include "core/upload_settings.hpp"
 
 namespace tavrel::http {
 
@@ -101,6 +103,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       const std::string client = client_address(req, remote_, shared_->config.trust_proxy);
       shared_->async_endpoint->upgrade(std::move(stream_), parser_->release(), client);
       return;
+    }
+    // File uploads come as multipart forms and may be larger than other bodies.
+    if (req.method() == Verb::post &&
+        beast::iequals(req[beast::http::field::content_type].substr(0, 19), "multipart/form-data")) {
+      parser_->body_limit(std::max(shared_->config.max_body_bytes, UploadSettings::current().max_bytes));
     }
     if (beast::iequals(req[beast::http::field::expect], "100-continue")) {
       auto cont = std::make_shared<beast::http::response<beast::http::empty_body>>(

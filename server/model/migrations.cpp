@@ -405,6 +405,55 @@ const std::vector<MigrationSource>& sources() {
            "CREATE INDEX ix_materials_created_at ON materials (created_at)",
        },
        data_version_triggers},
+      {5,
+       "quizzes, course tasks, uploaded files and one assignment per student and test",
+       {
+           R"(CREATE TABLE quizzes (
+  id {id} NOT NULL PRIMARY KEY,
+  title {text} NOT NULL,
+  questions {text} NOT NULL,
+  course_id {id},
+  teacher_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_quizzes_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_quizzes_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_quizzes_course_id ON quizzes (course_id)",
+           "CREATE INDEX ix_quizzes_teacher_id ON quizzes (teacher_id, created_at)",
+           R"(CREATE TABLE course_tasks (
+  id {id} NOT NULL PRIMARY KEY,
+  course_id {id} NOT NULL,
+  title {text} NOT NULL,
+  description {text} NOT NULL,
+  due_date {key},
+  creator_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_course_tasks_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_course_tasks_creator FOREIGN KEY (creator_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_course_tasks_course ON course_tasks (course_id, created_at)",
+           // A file row outlives its material's deletion only until the file is cleaned up; the
+           // owner's quota counts every row.
+           R"(CREATE TABLE stored_files (
+  id {id} NOT NULL PRIMARY KEY,
+  storage_name {key} NOT NULL,
+  owner_id {id} NOT NULL,
+  media_type {key} NOT NULL,
+  file_name {text} NOT NULL,
+  size_bytes {int} NOT NULL,
+  material_id {id},
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_stored_files_storage_name UNIQUE (storage_name),
+  CONSTRAINT fk_stored_files_owner FOREIGN KEY (owner_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_stored_files_material FOREIGN KEY (material_id) REFERENCES materials (id) ON DELETE SET NULL
+){table})",
+           "CREATE INDEX ix_stored_files_owner_id ON stored_files (owner_id)",
+           "CREATE INDEX ix_stored_files_material_id ON stored_files (material_id)",
+           // Earlier duplicates of an assignment go before the key that forbids them.
+           R"(DELETE FROM fake_test_assignments WHERE id NOT IN (
+  SELECT keep_id FROM (SELECT MIN(id) AS keep_id FROM fake_test_assignments GROUP BY student_id, test_id) kept))",
+           "CREATE UNIQUE INDEX uq_fake_test_assignments_student_test ON fake_test_assignments (student_id, test_id)",
+       }},
   };
   return all;
 }

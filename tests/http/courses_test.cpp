@@ -144,8 +144,10 @@ TEST_F(CourseWorld, EnrollmentsAreTheCallersOwnNewestFirstWithTheirCourse) {
   for (const auto& [k, _] : list[0].at("course").as_object()) keys.insert(std::string(k));
   EXPECT_EQ(keys,
             (std::set<std::string>{"id", "title", "description", "teacherId", "createdAt", "updatedAt"}));
-  // The teacher has none of their own.
-  EXPECT_TRUE(HttpClient::json(teacher_.http().get("/api/enrollments")).as_array().empty());
+  // The teacher sees the enrollments of their courses instead, each with its student.
+  auto taught = HttpClient::json(teacher_.http().get("/api/enrollments"));
+  ASSERT_EQ(taught.as_array().size(), 2u);
+  for (const auto& row : taught.as_array()) EXPECT_EQ(as_text(row.at("student").at("id")), student_.id);
 }
 
 TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
@@ -167,9 +169,13 @@ TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
   // The teacher's course material matches two conditions for the teacher and still comes once.
   auto teacher_list = HttpClient::json(teacher_.http().get("/api/materials"));
   EXPECT_EQ(teacher_list.as_array().size(), 1u);
-  EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?search=x&courseId=y"))),
+  EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?search=x"))),
             (std::set<std::string>{std::string(course_material.at("id").as_string()),
                                    std::string(own.at("id").as_string())}));
+  // A course id narrows the list to that course.
+  EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?courseId=" + course_id()))),
+            (std::set<std::string>{std::string(course_material.at("id").as_string())}));
+  EXPECT_TRUE(HttpClient::json(student_.http().get("/api/materials?courseId=y")).as_array().empty());
   auto outsider = ApiWorld::account("STUDENT", "outsider");
   EXPECT_TRUE(HttpClient::json(outsider.http().get("/api/materials")).as_array().empty());
 
@@ -337,7 +343,7 @@ TEST(CourseRoutes, OtherMethodsAnswer405) {
     EXPECT_EQ(error_of(res), "Metoda ni dovoljena.") << path;
   }
   for (auto [verb, path] :
-       {std::pair{http::Verb::put, "/api/courses"}, std::pair{http::Verb::post, "/api/enrollments"},
+       {std::pair{http::Verb::patch, "/api/courses"}, std::pair{http::Verb::put, "/api/enrollments"},
         std::pair{http::Verb::delete_, "/api/materials"}}) {
     auto res = client.request(verb, path);
     EXPECT_EQ(res.result_int(), 405u) << path;

@@ -14,6 +14,7 @@ import pages from './tests/pages.mjs';
 import routing from './tests/routing.mjs';
 import studentDashboard from './tests/student-dashboard.mjs';
 import studentTools from './tests/student-tools.mjs';
+import teacherDashboard from './tests/teacher-dashboard.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -28,6 +29,7 @@ const suites = [
   ['accessibility', accessibility],
   ['student-dashboard', studentDashboard],
   ['student-tools', studentTools],
+  ['teacher-dashboard', teacherDashboard],
 ];
 
 async function main() {

@@ -51,6 +51,93 @@ async function seedStudyData() {
   });
 }
 
+/** The teacher dashboard's sections, with a course, a student and a material made through the API. */
+async function shootTeacher(label, viewport) {
+  const teacher = {
+    email: `mojca.${label}@example.com`,
+    name: 'Mojca Kovač',
+    password: 'screenshot 42',
+  };
+  await server.createUser({ ...teacher, role: 'TEACHER' });
+  const context = await browser.newContext({ baseURL: server.baseUrl, viewport });
+  if (theme) await context.addInitScript((value) => localStorage.setItem('theme', value), theme);
+  const page = await context.newPage();
+  await signIn(page, teacher.email, teacher.password);
+  await expectPath(page, '/dashboard/teacher');
+  await page.evaluate(async (suffix) => {
+    const post = async (path, body) =>
+      (
+        await fetch(path, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(body),
+        })
+      ).json();
+    const course = await post('/api/courses', {
+      title: 'Biologija 7',
+      description: 'Celice in tkiva',
+    });
+    await post('/api/students', {
+      email: `ana.${suffix}@example.com`,
+      name: 'Ana Novak',
+      password: 'screenshot 42',
+    });
+    await post('/api/materials', {
+      title: 'Zgradba celice',
+      type: 'link',
+      url: 'https://example.com/celica',
+      content: 'Celica je osnovna gradbena enota živih bitij.',
+      courseId: course.id,
+    });
+    await post('/api/course-tasks', {
+      courseId: course.id,
+      title: 'Esej',
+      description: 'Opiši celico.',
+      dueDate: '2030-05-01',
+    });
+  }, label);
+  await page.reload();
+  const shoot = async (name) => {
+    await page.waitForLoadState('networkidle');
+    await page.waitForTimeout(400);
+    const suffix = theme ? `-${theme}` : '';
+    await page.screenshot({
+      path: path.join(outDir, `${name}-${label}${suffix}.png`),
+      fullPage: true,
+    });
+  };
+  await shoot('teacher');
+  const open = async (name) => {
+    if (label === 'desktop') {
+      await page
+        .getByRole('navigation', { name: 'Razdelki' })
+        .getByRole('button', { name })
+        .click();
+    } else {
+      await page.getByRole('button', { name: 'Več' }).click();
+      await page.getByRole('dialog').getByRole('button', { name }).click();
+    }
+  };
+  for (const [section, name] of [
+    ['courses', 'Tečaji'],
+    ['enrollments', 'Vpisovanje'],
+    ['materials', 'Gradiva'],
+    ['students', 'Učenci'],
+    ['analytics', 'Analitika'],
+    ['tools', 'Orodja'],
+  ]) {
+    await open(name);
+    await shoot(`teacher-${section}`);
+  }
+  await open('Tečaji');
+  await page.getByText('Biologija 7').first().click();
+  await shoot('teacher-course-page');
+  await open('Orodja');
+  await page.getByRole('button', { name: 'Odpri generator' }).click();
+  await shoot('teacher-test-generator');
+  await context.close();
+}
+
 mkdirSync(outDir, { recursive: true });
 const server = await startServer({
   bin,
@@ -129,6 +216,7 @@ try {
     await page.getByTestId('review-card').scrollIntoViewIfNeeded();
     await shoot('student-flashcard-review');
     await context.close();
+    await shootTeacher(label, viewport);
   }
   console.log(`screenshots in ${outDir}`);
 } finally {

@@ -10,6 +10,7 @@ export * from '@/hooks/useQuizzes';
 export * from '@/hooks/useCurriculum';
 export * from '@/hooks/usePlagiarismSettings';
 export * from '@/hooks/useStudyTools';
+export * from '@/hooks/useCourseWorkspace';
 
 export function useCourses() {
   return useQuery({

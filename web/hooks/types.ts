@@ -20,6 +20,11 @@ export interface Enrollment {
   courseId: string;
   studentId: string;
   enrolledAt?: string;
+  status?: string;
+  notes?: string | null;
+  /** Teachers' lists embed the course and the student. */
+  course?: CourseRef | null;
+  student?: { id: string; name: string | null; email: string } | null;
   [field: string]: unknown;
 }
 

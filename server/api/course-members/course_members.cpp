@@ -6,6 +6,7 @@
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/courses/course_access.hpp"
+#include "api/teacher/teacher_access.hpp"
 #include "api/users/account_json.hpp"
 #include "model/relations.hpp"
 
@@ -57,6 +58,7 @@ http::Response add_member(Services& services, http::RequestContext& ctx) {
   enrollment.studentId = student->id;
   enrollment.status = "active";
   enrollment = services.store.courseEnrollment().create(enrollment);
+  if (student->role == "STUDENT") link_to_teacher_if_unlinked(services.store, student->id, course.teacherId);
   return http::json_response(201, with_student(enrollment, &*student));
 }
 

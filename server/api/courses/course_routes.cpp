@@ -5,6 +5,8 @@
 #include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/courses/course_fields.hpp"
+#include "api/courses/teacher_course_view.hpp"
+#include "api/teacher/teacher_access.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -16,6 +18,8 @@ using model::CourseEnrollment;
 
 http::Response list_courses(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
+  // A teacher sees their own courses with materials and quizzes, read fresh.
+  if (current_role(services, session) == "TEACHER") return own_courses_with_content(services, session.user.id);
   // Which enrollment rows a caller sees depends on who they are: answers are shared per caller.
   return cached_answer(
       services, ctx, session.user.id + "\n" + session.user.role, {"courses", "course_enrollments", "users"},

@@ -2,6 +2,7 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/enrollments/teacher_enrollments.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -13,6 +14,8 @@ using model::CourseEnrollment;
 
 http::Response list_enrollments(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx, "Unauthorized - Please log in");
+  if (const auto role = current_role(services, session); role == "TEACHER" || role == "ADMIN")
+    return enrollments_of_own_courses(services, ctx, Staff{session, role == "ADMIN"});
   auto enrollments = services.store.courseEnrollment().find_many(
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::studentId, session.user.id))
           .order_by(&CourseEnrollment::enrolledAt, model::Order::Desc));

@@ -2,10 +2,10 @@
 
 #include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
-#include "api/common/json_body.hpp"
+#include "api/common/query_params.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
-#include "api/courses/course_fields.hpp"
+#include "api/materials/material_draft.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -18,30 +18,34 @@ using model::Material;
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const std::string& uid = session.user.id;
-  return cached_answer(services, ctx, uid, {"materials", "course_enrollments"}, [&](boost::json::storage_ptr sp) {
-    // One query, so a material that matches two conditions comes back once.
-    auto materials = services.store.material().find_many(
-        model::Query<Material>(model::eq(&Material::studentId, uid) || model::eq(&Material::teacherId, uid) ||
-                               model::in_related(&Material::courseId, &CourseEnrollment::courseId,
-                                                 model::eq(&CourseEnrollment::studentId, uid)))
-            .order_by(&Material::createdAt, model::Order::Desc));
-    return boost::json::value(model::to_json_array(materials, sp));
-  });
+  return cached_answer(
+      services, ctx, uid, {"materials", "course_enrollments", "courses"}, [&](boost::json::storage_ptr sp) {
+        // One query, so a material that matches two conditions comes back once: the caller's own, those
+        // of the courses they are enrolled in, and those of the courses they teach.
+        model::Query<Material> query(
+            model::eq(&Material::studentId, uid) || model::eq(&Material::teacherId, uid) ||
+            model::in_related(&Material::courseId, &CourseEnrollment::courseId,
+                              model::eq(&CourseEnrollment::studentId, uid)) ||
+            model::in_related(&Material::courseId, &model::Course::id, model::eq(&model::Course::teacherId, uid)));
+        if (auto course_id = single_query(ctx, "courseId")) query.where(model::eq(&Material::courseId, *course_id));
+        auto materials = services.store.material().find_many(query.order_by(&Material::createdAt, model::Order::Desc));
+        return boost::json::value(model::to_json_array(materials, sp));
+      });
 }
 
 http::Response create_material(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = JsonBody::parse(ctx);
+  auto draft = read_material_draft(ctx);
+  if (draft.courseId) {
+    // A course's materials reach its students: only its teacher and administrators add them.
+    auto course = services.store.course().find(*draft.courseId);
+    if (!course) refuse(404, "Course not found");
+    if (course->teacherId != session.user.id && !services.sessions.is_admin_now(session)) refuse(403, "Forbidden");
+  }
   Material material;
-  material.title = body.required_text("title", kMaxTitleLength, "Title is required");
-  material.type = "text";
-  material.content = body.text("content", kMaxMaterialContentLength).value_or("");
-  material.courseId = body.id("courseId");
-  if (material.courseId && !services.store.course().exists(*material.courseId))
-    refuse(404, "Course not found");
   material.teacherId = session.user.id;
   material.studentId = session.user.id;
-  material = services.store.material().create(material);
+  material = save_material(services, std::move(draft), std::move(material), session.user.id);
   return http::json_response(201, material.to_json());
 }
 

@@ -7,8 +7,10 @@ bool is_valid_role(const std::string& role) {
 }
 
 model::User create_account(model::Store& store, const std::string& email, const std::optional<std::string>& name,
-                           const std::string& role, const std::string& password_hash) {
+                           const std::string& role, const std::string& password_hash,
+                           const std::optional<std::string>& teacher_id) {
   model::User user;
+  user.teacherId = teacher_id;
   user.email = email;
   user.name = name;
   user.role = role;

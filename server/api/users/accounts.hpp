@@ -9,9 +9,10 @@ namespace tavrel::api {
 
 bool is_valid_role(const std::string& role);
 
-// Creates the user and, for a STUDENT, the student profile that the dashboards read.
-// Throws model::UniqueViolation when the e-mail is taken.
+// Creates the user and, for a STUDENT, the student profile that the dashboards read; `teacher_id`
+// links the new account to its teacher. Throws model::UniqueViolation when the e-mail is taken.
 model::User create_account(model::Store& store, const std::string& email, const std::optional<std::string>& name,
-                           const std::string& role, const std::string& password_hash);
+                           const std::string& role, const std::string& password_hash,
+                           const std::optional<std::string>& teacher_id = std::nullopt);
 
 }  // namespace tavrel::api

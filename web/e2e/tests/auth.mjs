@@ -44,7 +44,7 @@ suite.test('a teacher registers and lands on the teacher dashboard', async ({ pa
   await expectPath(page, '/login');
   await signIn(page, email, PASSWORD);
   await expectPath(page, '/dashboard/teacher');
-  await page.getByRole('heading', { name: 'Pozdravljeni, Marko Kovač!' }).waitFor();
+  await expectText(page, 'Dobrodošli, Marko Kovač! Tukaj je pregled vašega učnega okolja.');
   await expectText(page, 'Učitelj');
 });
 

@@ -70,10 +70,7 @@ export const AIChatHistory = () => <EmptySlot name="AIChatHistory" />;
 export const AISettings = (_: { userId: string; userType: 'student'; onSave: () => void }) => (
   <EmptySlot name="AISettings" />
 );
-/** The material dialog shows its trigger; opening it comes with the dialog itself. */
-export const CreateStudentMaterialDialog = ({ children }: { children: ReactNode }) => (
-  <span data-slot="CreateStudentMaterialDialog">{children}</span>
-);
+export { CreateStudentMaterialDialog } from '@/components/teacher/create-material-dialog';
 
 // Tools.
 export const VideoNotes = () => <EmptySlot name="VideoNotes" />;

@@ -1,0 +1,113 @@
+#include "api/materials/material_draft.hpp"
+
+#include <cctype>
+
+#include "api/common/refusal.hpp"
+#include "api/common/text_checks.hpp"
+#include "api/courses/course_fields.hpp"
+#include "api/uploads/file_kind.hpp"
+#include "api/uploads/file_store.hpp"
+#include "core/upload_settings.hpp"
+#include "model/teaching.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+constexpr std::size_t kMaxUrlLength = 2048;
+constexpr std::size_t kMaxFileNameLength = 255;
+
+bool is_web_address(const std::string& url) {
+  std::string head;
+  for (std::size_t i = 0; i < url.size() && i < 8; ++i) head += static_cast<char>(std::tolower(url[i]));
+  const std::size_t scheme = head.rfind("https://", 0) == 0 ? 8 : head.rfind("http://", 0) == 0 ? 7 : 0;
+  if (scheme == 0 || url.size() == scheme) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+// The uploaded name kept for downloads: its last path segment, without control characters.
+std::string clean_file_name(const std::string& name) {
+  auto slash = name.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  std::string out;
+  for (unsigned char c : base)
+    if (c >= 0x20 && c != 0x7f && c != '"') out += static_cast<char>(c);
+  if (out.empty() || !is_valid_utf8(out) || utf8_length(out) > kMaxFileNameLength) return "file";
+  return out;
+}
+
+std::int64_t stored_bytes(model::Repositories& store, const std::string& owner) {
+  std::int64_t total = 0;
+  for (const auto& file : model::storedFiles(store.database()).find_many(model::eq(&model::StoredFile::ownerId, owner)))
+    total += file.sizeBytes;
+  return total;
+}
+
+}  // namespace
+
+bool is_material_type(const std::string& type) {
+  return type == "text" || type == "video" || type == "pdf" || type == "link" || type == "image";
+}
+
+MaterialDraft read_material_draft(const http::RequestContext& ctx) {
+  MaterialDraft draft;
+  const bool form = is_multipart(ctx);
+  MultipartBody multipart;
+  if (form) multipart = MultipartBody::parse(ctx, "file");
+  const JsonBody body = form ? std::move(multipart.fields) : JsonBody::parse(ctx);
+  draft.title = body.required_text("title", kMaxTitleLength, "Title is required");
+  draft.type = body.text("type", 20).value_or("text");
+  if (!is_material_type(draft.type)) body.refuse_field("type", "one of text, video, pdf, link, image");
+  draft.content = body.text("content", kMaxMaterialContentLength).value_or("");
+  draft.url = body.text("url", kMaxUrlLength);
+  if (draft.url && !is_web_address(*draft.url)) body.refuse_field("url", "an http or https address");
+  draft.courseId = body.id("courseId");
+  if (form) draft.file = std::move(multipart.file);
+  if (draft.file && draft.file->content.empty()) refuse(400, "The uploaded file is empty");
+  return draft;
+}
+
+model::Material save_material(Services& services, MaterialDraft draft, model::Material material,
+                              const std::string& uploader) {
+  material.title = std::move(draft.title);
+  material.type = std::move(draft.type);
+  material.content = std::move(draft.content);
+  material.url = std::move(draft.url);
+  material.courseId = std::move(draft.courseId);
+  if (!draft.file) return services.store.material().create(material);
+
+  const auto kind = sniff_file_kind(draft.file->content);
+  if (!kind) refuse(415, "Unsupported file type: only PDF, images, video and text files can be uploaded");
+  const auto size = static_cast<std::int64_t>(draft.file->content.size());
+  if (size > static_cast<std::int64_t>(UploadSettings::current().max_bytes)) refuse(413, "The file is too large");
+
+  model::StoredFile file;
+  file.id = model::new_id();
+  file.ownerId = uploader;
+  file.mediaType = kind->media_type;
+  file.fileName = clean_file_name(draft.file->file_name);
+  file.sizeBytes = static_cast<int>(size);
+  material.id = model::new_id();
+  material.type = kind->material_type;  // what the content is, whatever the form claimed
+  material.url = "/api/uploads/" + file.id;
+  file.materialId = material.id;
+
+  const FileStore files(UploadSettings::current().folder);
+  file.storageName = files.write(draft.file->content, kind->extension);
+  try {
+    services.store.transaction([&](model::Repositories& tx) {
+      if (stored_bytes(tx, uploader) + size > static_cast<std::int64_t>(UploadSettings::current().quota_bytes))
+        refuse(413, "Upload quota exceeded");
+      material = tx.material().create(material);
+      model::storedFiles(tx.database()).create(file);
+    });
+  } catch (...) {
+    files.remove(file.storageName);
+    throw;
+  }
+  return material;
+}
+
+}  // namespace tavrel::api

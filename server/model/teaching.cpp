@@ -1,0 +1,45 @@
+#include "model/teaching.hpp"
+
+namespace tavrel::model {
+
+const Table<Quiz>& Quiz::table() {
+  static const Table<Quiz> t("quizzes",
+                             {column("id", &Quiz::id), column("title", &Quiz::title),
+                              column("questions", &Quiz::questions), column("courseId", &Quiz::courseId),
+                              column("teacherId", &Quiz::teacherId), column("createdAt", &Quiz::createdAt)},
+                             &Quiz::createdAt);
+  return t;
+}
+
+const Table<CourseTask>& CourseTask::table() {
+  static const Table<CourseTask> t(
+      "course_tasks",
+      {column("id", &CourseTask::id), column("courseId", &CourseTask::courseId), column("title", &CourseTask::title),
+       column("description", &CourseTask::description), column("dueDate", &CourseTask::dueDate),
+       column("creatorId", &CourseTask::creatorId), column("createdAt", &CourseTask::createdAt)},
+      &CourseTask::createdAt);
+  return t;
+}
+
+const Table<StoredFile>& StoredFile::table() {
+  static const Table<StoredFile> t(
+      "stored_files",
+      {column("id", &StoredFile::id), column("storageName", &StoredFile::storageName),
+       column("ownerId", &StoredFile::ownerId), column("mediaType", &StoredFile::mediaType),
+       column("fileName", &StoredFile::fileName), column("sizeBytes", &StoredFile::sizeBytes),
+       column("materialId", &StoredFile::materialId), column("createdAt", &StoredFile::createdAt)},
+      &StoredFile::createdAt);
+  return t;
+}
+
+boost::json::object Quiz::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object CourseTask::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object StoredFile::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+
+}  // namespace tavrel::model

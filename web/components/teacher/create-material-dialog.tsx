@@ -1,0 +1,208 @@
+import { type FormEvent, type ReactNode, useState } from 'react';
+import { FormError } from '@/components/auth/form-error';
+import { LabelledSelect } from '@/components/student/labelled-select';
+import { FileChooser } from '@/components/teacher/course-page';
+import { MATERIAL_TYPES, typeForFile } from '@/components/teacher/material-types';
+import { Button } from '@/components/ui/button';
+import {
+  Dialog,
+  DialogContent,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DialogTrigger,
+} from '@/components/ui/dialog';
+import { Input } from '@/components/ui/input';
+import { Label } from '@/components/ui/label';
+import { Textarea } from '@/components/ui/textarea';
+import { useCourses, useCreateMaterial } from '@/hooks';
+
+const NO_COURSE = 'none';
+
+interface MaterialDialogProps {
+  children: ReactNode;
+  /** The teacher's dialog offers a course; the student's has none. */
+  withCourse: boolean;
+}
+
+function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
+  const [open, setOpen] = useState(false);
+  const [title, setTitle] = useState('');
+  const [mode, setMode] = useState<'url' | 'file'>('url');
+  const [type, setType] = useState('text');
+  const [file, setFile] = useState<File | null>(null);
+  const [url, setUrl] = useState('');
+  const [content, setContent] = useState('');
+  const [courseId, setCourseId] = useState(NO_COURSE);
+  const create = useCreateMaterial();
+
+  const reset = () => {
+    setTitle('');
+    setMode('url');
+    setType('text');
+    setFile(null);
+    setUrl('');
+    setContent('');
+    setCourseId(NO_COURSE);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const course = withCourse && courseId !== NO_COURSE ? courseId : undefined;
+    let body: FormData | Record<string, unknown>;
+    if (mode === 'file' && file) {
+      const form = new FormData();
+      form.append('title', title);
+      form.append('type', type);
+      form.append('file', file);
+      if (content) form.append('content', content);
+      if (course) form.append('courseId', course);
+      body = form;
+    } else {
+      // Video and image materials in URL mode carry neither address nor content.
+      const plain = {
+        title,
+        type,
+        url: type === 'link' ? url : '',
+        content: type === 'text' || type === 'pdf' ? content : '',
+      };
+      body = course ? { ...plain, courseId: course } : plain;
+    }
+    try {
+      await create.mutateAsync(body);
+      reset();
+      setOpen(false);
+    } catch {
+      // The error box shows the failure.
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>{children}</DialogTrigger>
+      <DialogContent className="max-h-[90vh] overflow-y-auto" aria-describedby={undefined}>
+        <form onSubmit={(event) => void submit(event)} className="space-y-4">
+          <DialogHeader>
+            <DialogTitle>Dodaj novo gradivo</DialogTitle>
+          </DialogHeader>
+          {create.error && <FormError message={create.error.message} />}
+          <div className="space-y-1.5">
+            <Label htmlFor="material-title">Naslov gradiva</Label>
+            <Input
+              id="material-title"
+              required
+              placeholder="Naslov gradiva"
+              value={title}
+              onChange={(event) => setTitle(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1.5">
+            <Label>Način nalaganja</Label>
+            <div className="flex gap-2">
+              <Button
+                type="button"
+                size="sm"
+                variant={mode === 'url' ? 'default' : 'outline'}
+                onClick={() => setMode('url')}
+              >
+                URL
+              </Button>
+              <Button
+                type="button"
+                size="sm"
+                variant={mode === 'file' ? 'default' : 'outline'}
+                onClick={() => setMode('file')}
+              >
+                Datoteka
+              </Button>
+            </div>
+          </div>
+          <LabelledSelect
+            id="material-type"
+            label="Vrsta gradiva"
+            value={type}
+            onChange={setType}
+            options={MATERIAL_TYPES}
+            placeholder="Izberi vrsto"
+          />
+          {mode === 'file' ? (
+            <FileChooser
+              id="material-file"
+              required
+              file={file}
+              onFile={(chosen) => {
+                setFile(chosen);
+                if (chosen) setType((current) => typeForFile(chosen.type, current));
+              }}
+            />
+          ) : (
+            <>
+              {type === 'link' && (
+                <div className="space-y-1.5">
+                  <Label htmlFor="material-url">URL povezava</Label>
+                  <Input
+                    id="material-url"
+                    type="url"
+                    required
+                    placeholder="https://example.com"
+                    value={url}
+                    onChange={(event) => setUrl(event.target.value)}
+                  />
+                </div>
+              )}
+              {(type === 'text' || type === 'pdf') && (
+                <div className="space-y-1.5">
+                  <Label htmlFor="material-content">Vsebina</Label>
+                  <Textarea
+                    id="material-content"
+                    required
+                    rows={4}
+                    placeholder="Vnesite vsebino gradiva..."
+                    value={content}
+                    onChange={(event) => setContent(event.target.value)}
+                  />
+                </div>
+              )}
+            </>
+          )}
+          {withCourse && <CourseChoice value={courseId} onChange={setCourseId} />}
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
+              Prekliči
+            </Button>
+            <Button type="submit" disabled={create.isPending}>
+              {create.isPending ? 'Dodajanje...' : 'Dodaj gradivo'}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+/** "Poveži s tečajem": no course, or one of the teacher's courses. */
+function CourseChoice({ value, onChange }: { value: string; onChange: (id: string) => void }) {
+  const courses = useCourses();
+  return (
+    <LabelledSelect
+      id="material-course"
+      label="Poveži s tečajem (opcijsko)"
+      value={value}
+      onChange={onChange}
+      placeholder="Izberi tečaj"
+      options={[
+        { value: NO_COURSE, label: 'Brez tečaja' },
+        ...(courses.data ?? []).map((course) => ({ value: course.id, label: course.title })),
+      ]}
+    />
+  );
+}
+
+export function CreateMaterialDialog({ children }: { children: ReactNode }) {
+  return <MaterialDialog withCourse>{children}</MaterialDialog>;
+}
+
+/** The student dashboard's variant: no course, and its JSON always title, type, url and content. */
+export function CreateStudentMaterialDialog({ children }: { children: ReactNode }) {
+  return <MaterialDialog withCourse={false}>{children}</MaterialDialog>;
+}
