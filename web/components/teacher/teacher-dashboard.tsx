@@ -1,6 +1,7 @@
 import { GraduationCap, Menu, MoreHorizontal } from 'lucide-react';
 import { type ReactNode, useRef, useState } from 'react';
 import { Navigate } from 'react-router';
+import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
@@ -33,7 +34,9 @@ export function TeacherDashboard() {
   const { data: session, status } = useSession();
   if (status === 'loading') return <PageLoading label="Loading..." />;
   if (!session) return <Navigate to="/login" replace />;
-  if (session.user.role !== 'TEACHER') return <Navigate to="/dashboard/student" replace />;
+  // Administrators may open every role's pages (and hold every teacher right on the server).
+  const role = session.user.role;
+  if (role !== 'TEACHER' && role !== 'ADMIN') return <Navigate to="/dashboard/student" replace />;
   return <DashboardFrame userId={session.user.id ?? ''} name={session.user.name ?? ''} />;
 }
 
@@ -92,6 +95,7 @@ function Header({ name, onMenu }: { name: string; onMenu: () => void }) {
         <div className="hidden sm:block">
           <GlobalSearch />
         </div>
+        <AdminEntryLink />
         <ThemeToggle />
         <Avatar className="size-8">
           <AvatarFallback className="bg-primary/10 text-primary">
