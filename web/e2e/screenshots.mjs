@@ -111,11 +111,11 @@ async function shootTeacher(label, viewport) {
     if (label === 'desktop') {
       await page
         .getByRole('navigation', { name: 'Razdelki' })
-        .getByRole('button', { name })
+        .getByRole('button', { name, exact: true })
         .click();
     } else {
       await page.getByRole('button', { name: 'Več' }).click();
-      await page.getByRole('dialog').getByRole('button', { name }).click();
+      await page.getByRole('dialog').getByRole('button', { name, exact: true }).click();
     }
   };
   for (const [section, name] of [
