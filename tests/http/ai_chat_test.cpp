@@ -152,15 +152,18 @@ TEST_F(AiChat, BadConversationsAreRefusedAndStoreNothing) {
   }
   EXPECT_EQ(history_size(ana), 0u);
   EXPECT_EQ(received("/api/chat").size(), before);
-  // The malformed bodies were recorded with the operation and the caller.
-  auto errors = boost::json::parse(recorded_errors());
-  bool found = false;
-  for (auto& entry : errors.as_array()) {
-    if (entry.at("context").at("operation") == "POST /api/ai/chat" &&
-        entry.at("context").at("userId") == world().id_of("badchat").c_str())
-      found = true;
+  // A malformed body is the client's fault: answered 500 as before, but never recorded as a server fault.
+  const auto recorded = recorded_errors();
+  if (!recorded.empty()) {
+    for (auto& entry : boost::json::parse(recorded).as_array()) {
+      const auto& context = entry.at("context").as_object();
+      const auto* operation = context.if_contains("operation");
+      const auto* user = context.if_contains("userId");
+      EXPECT_FALSE(operation && user && *operation == "POST /api/ai/chat" &&
+                   *user == world().id_of("badchat").c_str())
+          << recorded;
+    }
   }
-  EXPECT_TRUE(found) << recorded_errors();
 }
 
 TEST_F(AiChat, SingleMessageFormStoresOneTurnWithoutAReply) {
