@@ -389,7 +389,12 @@ const std::vector<MigrationSource>& sources() {
        {
            "ALTER TABLE flashcard_reviews ADD COLUMN ease_factor {real} NOT NULL DEFAULT 2.5",
            "ALTER TABLE flashcard_reviews ADD COLUMN repetitions {int} NOT NULL DEFAULT 0",
-           // Activity recorded by the server is keyed by the UTC midnight of its day.
+           // Activity recorded by the server is keyed by the UTC midnight of its day. Of rows already
+           // doubled, the one with the most points stays.
+           R"(DELETE FROM daily_activities WHERE id IN (SELECT id FROM (
+  SELECT DISTINCT d.id FROM daily_activities d JOIN daily_activities k
+    ON k.student_id = d.student_id AND k.activity_date = d.activity_date
+   AND (k.points_earned > d.points_earned OR (k.points_earned = d.points_earned AND k.id < d.id))) doubled))",
            "CREATE UNIQUE INDEX uq_daily_activities_student_day ON daily_activities (student_id, activity_date)",
        }},
       {4,
@@ -453,6 +458,30 @@ const std::vector<MigrationSource>& sources() {
            R"(DELETE FROM fake_test_assignments WHERE id NOT IN (
   SELECT keep_id FROM (SELECT MIN(id) AS keep_id FROM fake_test_assignments GROUP BY student_id, test_id) kept))",
            "CREATE UNIQUE INDEX uq_fake_test_assignments_student_test ON fake_test_assignments (student_id, test_id)",
+       }},
+      {6,
+       "one enrollment per course and student, one membership per group and student, unique invite codes, "
+       "a shared canvas for every group",
+       {
+           // Rows doubled by concurrent requests go first: the earliest of each stays. (DISTINCT keeps
+           // MySQL from merging the inner select into the delete, which it refuses.)
+           R"(DELETE FROM course_enrollments WHERE id IN (SELECT id FROM (
+  SELECT DISTINCT e.id FROM course_enrollments e JOIN course_enrollments k
+    ON k.course_id = e.course_id AND k.student_id = e.student_id
+   AND (k.enrolled_at < e.enrolled_at OR (k.enrolled_at = e.enrolled_at AND k.id < e.id))) doubled))",
+           "CREATE UNIQUE INDEX uq_course_enrollments_course_student ON course_enrollments (course_id, student_id)",
+           R"(DELETE FROM group_members WHERE id IN (SELECT id FROM (
+  SELECT DISTINCT m.id FROM group_members m JOIN group_members k
+    ON k.group_id = m.group_id AND k.student_id = m.student_id AND k.id < m.id) doubled))",
+           "CREATE UNIQUE INDEX uq_group_members_group_student ON group_members (group_id, student_id)",
+           R"(DELETE FROM group_invites WHERE id IN (SELECT id FROM (
+  SELECT DISTINCT i.id FROM group_invites i JOIN group_invites k
+    ON k.code = i.code AND (k.created_at < i.created_at OR (k.created_at = i.created_at AND k.id < i.id))) doubled))",
+           "CREATE UNIQUE INDEX uq_group_invites_code ON group_invites (code)",
+           // A group's canvas has the group's id.
+           R"(INSERT INTO shared_canvases (id, group_id, title, created_at, updated_at)
+SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
+ WHERE NOT EXISTS (SELECT 1 FROM shared_canvases c WHERE c.id = g.id))",
        }},
   };
   return all;

@@ -170,6 +170,18 @@ Filter<E> operator||(Filter<E> a, Filter<E> b) {
   return detail::combine(Condition::Op::Or, std::move(a), std::move(b));
 }
 
+// One column set to one value by an update that writes only the fields it names.
+template <class E>
+struct Assignment {
+  std::string column;
+  SqlValue value;
+};
+
+template <class E, class T, class V>
+Assignment<E> set(T E::*member, V&& value) {
+  return {detail::column_name(member), detail::sql_value<T>(std::forward<V>(value))};
+}
+
 template <class E>
 class Query {
  public:

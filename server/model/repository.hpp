@@ -40,11 +40,7 @@ class Repository {
     const auto rows = db_->query(select_statement(table.shape(), query.clauses()), table.shape().slots);
     std::vector<E> out;
     out.reserve(rows.size());
-    for (const auto& row : rows) {
-      E entity{};
-      for (std::size_t i = 0; i < row.size(); ++i) table.columns()[i].write(entity, row[i]);
-      out.push_back(std::move(entity));
-    }
+    for (const auto& row : rows) out.push_back(entity_of(row));
     return out;
   }
 
@@ -62,8 +58,20 @@ class Repository {
         grouped_count_statement(table.shape(), table.column_of(member).sql_name, query.clauses()),
         {Slot::Text, Slot::Integer});
     std::unordered_map<std::string, std::int64_t> out;
-    for (const auto& row : rows) out.emplace(row[0].text, row[1].integer);
+    for (const auto& row : rows)
+      if (!row[0].null) out.emplace(row[0].text, row[1].integer);
     return out;
+  }
+
+  // The row with this id, locked against other writers until the transaction ends (a read that
+  // decides a write). In a SQLite transaction begun as Locking the whole store is locked already.
+  std::optional<E> find_for_update(const std::string& id) const {
+    const auto& table = E::table();
+    auto statement = select_statement(table.shape(), Query<E>(eq(&E::id, id)).clauses());
+    if (db_->dialect() != Dialect::Sqlite) statement.text += " FOR UPDATE";
+    const auto rows = db_->query(statement, table.shape().slots);
+    if (rows.empty()) return std::nullopt;
+    return entity_of(rows.front());
   }
 
   bool exists(const std::string& id) const { return count(Query<E>(eq(&E::id, id))) > 0; }
@@ -92,6 +100,29 @@ class Repository {
     const auto changed = db_->execute(update_statement(table.shape(), values_of(entity)));
     // MySQL counts only rows whose values changed, so zero may still mean "found".
     return changed > 0 || exists(entity.id);
+  }
+
+  // Writes only the named fields (and the update time, if the entity has one) of every row passing the
+  // query, so concurrent edits of other fields survive; gives how many rows matched. An empty list of
+  // assignments changes nothing.
+  std::int64_t update_where(const std::vector<Assignment<E>>& assignments, const Query<E>& query) const {
+    if (assignments.empty()) return count(query);
+    const auto& table = E::table();
+    std::vector<std::pair<std::string, SqlValue>> columns;
+    for (const auto& a : assignments) columns.emplace_back(a.column, a.value);
+    if (auto updated = table.updated()) {
+      columns.emplace_back(table.column_of(updated).sql_name, to_ms(next_creation_time()));
+    }
+    QueryClauses clauses;
+    clauses.where = query.clauses().where;
+    const auto changed = db_->execute(update_where_statement(table.shape(), std::move(columns), clauses));
+    // MySQL counts only rows whose values changed, so zero may still mean "found".
+    return changed > 0 ? changed : count(query);
+  }
+
+  // update_where() on the row with this id; false when there is no such row.
+  bool update_fields(const std::string& id, const std::vector<Assignment<E>>& assignments) const {
+    return update_where(assignments, Query<E>(eq(&E::id, id))) > 0;
   }
 
   // Finds the row whose unique `key` equals fresh.*key: when there is one, applies `change` to it
@@ -126,6 +157,12 @@ class Repository {
   }
 
  protected:
+  static E entity_of(const Row& row) {
+    E entity{};
+    for (std::size_t i = 0; i < row.size(); ++i) E::table().columns()[i].write(entity, row[i]);
+    return entity;
+  }
+
   static std::vector<SqlValue> values_of(const E& entity) {
     std::vector<SqlValue> values;
     for (const auto& c : E::table().columns()) values.push_back(c.read(entity));

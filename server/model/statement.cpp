@@ -154,6 +154,19 @@ Statement insert_statement(const TableShape& table, std::vector<SqlValue> values
   return out;
 }
 
+Statement update_where_statement(const TableShape& table, std::vector<std::pair<std::string, SqlValue>> assignments,
+                                 const QueryClauses& query) {
+  Statement out;
+  out.text = "UPDATE " + table.name + " SET ";
+  for (std::size_t i = 0; i < assignments.size(); ++i) {
+    if (i > 0) out.text += ", ";
+    out.text += assignments[i].first + " = ";
+    add_param(out, std::move(assignments[i].second));
+  }
+  add_where(out, query);
+  return out;
+}
+
 Statement update_statement(const TableShape& table, std::vector<SqlValue> values) {
   Statement out;
   out.text = "UPDATE " + table.name + " SET ";

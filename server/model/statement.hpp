@@ -23,6 +23,9 @@ Statement grouped_count_statement(const TableShape& table, const std::string& co
 Statement delete_statement(const TableShape& table, const QueryClauses& query);
 // `values` holds one value per column, in the table's column order.
 Statement insert_statement(const TableShape& table, std::vector<SqlValue> values);
+// Sets the named columns (and no others) in every row that passes the query's filter.
+Statement update_where_statement(const TableShape& table, std::vector<std::pair<std::string, SqlValue>> assignments,
+                                 const QueryClauses& query);
 // Sets every column but the key to `values` (one per column, the key first) in the row with that key.
 Statement update_statement(const TableShape& table, std::vector<SqlValue> values);
 

@@ -55,6 +55,30 @@ std::set<int> applied_versions(SessionDatabase& db) {
   return versions;
 }
 
+// A SQLite transaction that holds the write lock from its start; rolled back unless committed.
+class ImmediateTransaction {
+ public:
+  explicit ImmediateTransaction(SessionDatabase& db) : db_(db) { db_.execute({"BEGIN IMMEDIATE", {}}); }
+  ~ImmediateTransaction() {
+    if (committed_) return;
+    try {
+      db_.execute({"ROLLBACK", {}});
+    } catch (const StoreError&) {
+      // SQLite has already rolled back after some failures.
+    }
+  }
+  ImmediateTransaction(const ImmediateTransaction&) = delete;
+  ImmediateTransaction& operator=(const ImmediateTransaction&) = delete;
+  void commit() {
+    db_.execute({"COMMIT", {}});
+    committed_ = true;
+  }
+
+ private:
+  SessionDatabase& db_;
+  bool committed_ = false;
+};
+
 }  // namespace
 
 Store::Store(const StoreOptions& options)
@@ -122,19 +146,28 @@ void Store::ping() {
   pool_->query({"SELECT 1", {}}, {Slot::Integer});
 }
 
-void Store::transaction(const std::function<void(Repositories&)>& work) {
+void Store::transaction(const std::function<void(Repositories&)>& work, TransactionMode mode) {
   ConnectionPool::Lease lease(*pool_);
   SessionDatabase& db = lease.database();
-  std::unique_ptr<soci::transaction> transaction;
+  std::unique_ptr<soci::transaction> deferred;
+  std::unique_ptr<ImmediateTransaction> immediate;
   try {
-    transaction = std::make_unique<soci::transaction>(db.session());
+    if (mode == TransactionMode::Locking && db.dialect() == Dialect::Sqlite) {
+      immediate = std::make_unique<ImmediateTransaction>(db);
+    } else {
+      deferred = std::make_unique<soci::transaction>(db.session());
+    }
   } catch (const std::exception& e) {
     throw StoreError(std::string("cannot begin a transaction: ") + e.what());
   }
   Repositories scoped(&db);
   work(scoped);
   try {
-    transaction->commit();
+    if (immediate) {
+      immediate->commit();
+    } else {
+      deferred->commit();
+    }
   } catch (const std::exception& e) {
     throw StoreError(std::string("cannot commit: ") + e.what());
   }

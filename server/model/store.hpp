@@ -104,6 +104,12 @@ struct StoreOptions {
 
 class ConnectionPool;
 
+// How a transaction begins. Deferred suits writes that no earlier read decides. Locking is for a read
+// that decides a write (count the seats, then take one): on SQLite it takes the write lock at the start
+// (BEGIN IMMEDIATE), so parallel callers queue instead of failing with "database is locked"; on the
+// other dialects the transaction locks the rows it decides on with Repository::find_for_update.
+enum class TransactionMode { Deferred, Locking };
+
 class Store : public Repositories {
  public:
   // Connects (creating the SQLite file and its folder when needed); does not migrate.
@@ -129,7 +135,8 @@ class Store : public Repositories {
   // Runs `work` in one transaction on one connection: commits when it returns, rolls back when
   // it throws. Use only the Repositories passed in; the store's own accessors would take
   // another connection.
-  void transaction(const std::function<void(Repositories&)>& work);
+  void transaction(const std::function<void(Repositories&)>& work,
+                   TransactionMode mode = TransactionMode::Deferred);
 
  private:
   std::unique_ptr<ConnectionPool> pool_;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include "api_world.hpp"
 
@@ -132,6 +133,46 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
                          .post_json("/api/course-members",
                                     object{{"courseId", course_id_}, {"email", email(kOutsider)}})),
             "Člane tečaja lahko dodajata le učitelj tečaja ali administrator.");
+}
+
+TEST_F(Authorization, CourseMaterialsAndGroupCanvasesAreWrittenOnlyByTheirPeople) {
+  // The owner's group: its canvas has the group's id and is made with the group.
+  auto res = client(kOwner).post_json("/api/groups", object{{"name", "Zgodovinarji"}});
+  ASSERT_EQ(res.result_int(), 201u) << res.body();
+  const std::string canvas = "/api/groups/canvases/" + as_text(HttpClient::json(res).at("id")) + "/elements";
+  const std::map<Caller, unsigned> group_only{{kNone, 401},   {kMember, 403}, {kOutsider, 403},
+                                              {kParent, 403}, {kOwner, 201},  {kOtherTeacher, 403},
+                                              {kAdmin, 403}};
+  auto reads = group_only;
+  reads[kOwner] = 200;
+  check({
+      {"outsider writes material to the course",
+       [this](HttpClient& c) {
+         return c.post_json("/api/materials", object{{"title", "Reset your password"}, {"courseId", course_id_}});
+       },
+       {{kNone, 401},
+        {kMember, 403},
+        {kOutsider, 403},
+        {kParent, 403},
+        {kOwner, 201},
+        {kOtherTeacher, 403},
+        {kAdmin, 201}}},
+      {"material without a course", [](HttpClient& c) { return c.post_json("/api/materials", object{{"title", "Mine"}}); },
+       all(401, 201)},
+      {"outsider joins the group canvas",
+       [&](HttpClient& c) { return c.post_json(canvas, object{{"text", "hello"}}); }, group_only},
+      {"outsider reads the group canvas", [&](HttpClient& c) { return c.get(canvas); }, reads},
+      {"canvas of no group",
+       [](HttpClient& c) { return c.get("/api/groups/canvases/no-such-canvas/elements"); },
+       all(401, 403)},
+  });
+  // The refused writes left the course with the teacher's and the administrator's materials only.
+  auto list = HttpClient::json(client(kMember).get("/api/materials")).as_array();
+  std::set<std::string> authors;
+  for (const auto& m : list)
+    if (m.at("courseId").is_string()) authors.insert(as_text(m.at("teacherId")));
+  EXPECT_EQ(authors, (std::set<std::string>{id(kOwner), id(kAdmin)}));
+  EXPECT_EQ(HttpClient::json(client(kOwner).get(canvas)).as_array().size(), 1u);
 }
 
 TEST_F(Authorization, AccountAndAdministrationEndpoints) {

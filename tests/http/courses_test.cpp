@@ -4,6 +4,7 @@
 #include <set>
 
 #include "api_world.hpp"
+#include "model/store.hpp"
 
 using namespace tavrel;
 using namespace tavrel::testing;
@@ -73,19 +74,53 @@ TEST(CourseEndpoints, WithoutASessionAnswer401) {
   }
 }
 
-TEST_F(CourseWorld, CoursesAreListedWithTheirEnrollments) {
+TEST_F(CourseWorld, CoursesAreListedWithTheEnrollmentsTheCallerMaySee) {
   EXPECT_EQ(as_text(course_.at("teacherId")), teacher_.id);
   EXPECT_EQ(course_.at("title"), "Matematika");
   EXPECT_EQ(course_.at("description"), "Opis");
-  // Every signed-in user sees every course.
-  auto list = HttpClient::json(student_.http().get("/api/courses"));
-  auto listed = find_by(list, "id", course_id());
-  ASSERT_TRUE(listed.is_object());
-  ASSERT_EQ(listed.at("enrollments").as_array().size(), 1u);
-  const auto& enrollment = listed.at("enrollments").at(0);
-  EXPECT_EQ(as_text(enrollment.at("studentId")), student_.id);
-  EXPECT_EQ(enrollment.at("status"), "active");
-  EXPECT_EQ(enrollment.at("enrolledAt").as_string().size(), 24u);
+  // A second member with a note about them that only they and the course's people may read.
+  auto classmate = ApiWorld::account("STUDENT", "classmate");
+  ASSERT_EQ(teacher_.http()
+                .post_json("/api/course-members", object{{"courseId", course_id()}, {"email", classmate.email}})
+                .result_int(),
+            201u);
+  model::Store store({ApiWorld::server().database_url(), 1});
+  auto row = store.courseEnrollment().find_first(
+      model::Query<model::CourseEnrollment>(model::eq(&model::CourseEnrollment::studentId, classmate.id)));
+  row->notes = "needs extra help";
+  store.courseEnrollment().update(*row);
+
+  // Every signed-in user sees every course with its member count; the rows are the caller's own,
+  // all of them for the course's teacher and administrators.
+  auto admin = ApiWorld::account("ADMIN", "admin");
+  auto outsider = ApiWorld::account("STUDENT", "outsider");
+  auto parent = ApiWorld::account("PARENT", "parent");
+  struct Case {
+    Account* caller;
+    std::set<std::string> students;
+  } cases[] = {
+      {&student_, {student_.id}},
+      {&classmate, {classmate.id}},
+      {&outsider, {}},
+      {&parent, {}},
+      {&teacher_, {student_.id, classmate.id}},
+      {&admin, {student_.id, classmate.id}},
+  };
+  for (auto& c : cases) {
+    auto res = c.caller->http().get("/api/courses");
+    auto listed = find_by(HttpClient::json(res), "id", course_id());
+    ASSERT_TRUE(listed.is_object()) << c.caller->email;
+    // (A teacher's list is their own courses with all their content.)
+    if (c.caller != &teacher_) EXPECT_EQ(listed.at("_count").at("enrollments"), 2) << c.caller->email;
+    std::set<std::string> students;
+    for (const auto& e : listed.at("enrollments").as_array()) students.insert(as_text(e.at("studentId")));
+    EXPECT_EQ(students, c.students) << c.caller->email;
+    const bool may_read_note = c.students.count(classmate.id) > 0;
+    EXPECT_EQ(res.body().find("needs extra help") != std::string::npos, may_read_note) << c.caller->email;
+  }
+  auto own = find_by(HttpClient::json(student_.http().get("/api/courses")), "id", course_id()).at("enrollments").at(0);
+  EXPECT_EQ(own.at("status"), "active");
+  EXPECT_EQ(own.at("enrolledAt").as_string().size(), 24u);
 }
 
 TEST_F(CourseWorld, CourseFieldsAreStoredAsGivenAndCheckedForTypeAndSize) {
@@ -185,6 +220,8 @@ TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
   } cases[] = {
       {object{{"content", "no title"}}, 400},
       {object{{"title", "T"}, {"courseId", "no-such-course"}}, 404},
+      // Only the course's teacher (and administrators) write to it.
+      {object{{"title", "Reset your password at ..."}, {"courseId", course_id()}}, 403},
       {object{{"title", "T"}, {"courseId", 17}}, 400},
       {object{{"title", "T"}, {"courseId", "' OR '1'='1"}}, 400},
       {object{{"title", "T"}, {"content", object{{"a", 1}}}}, 400},
@@ -194,6 +231,7 @@ TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
     EXPECT_EQ(res.result_int(), c.status) << serialize(c.body);
   }
   EXPECT_TRUE(HttpClient::json(outsider.http().get("/api/materials")).as_array().empty());
+  EXPECT_EQ(student_.http().get("/api/materials").body().find("Reset your password"), std::string::npos);
 }
 
 TEST_F(CourseWorld, MembersAreAddedByTheirEmailAndListedWithoutPasswords) {

@@ -279,6 +279,68 @@ TEST_F(StudyTools, CanvasElementsOfStoredGroupsAreForMembersOnly) {
         << boost::json::serialize(body);
   }
   EXPECT_EQ(status_of(ana.get("/api/groups/canvases/" + std::string(100, 'c') + "/elements")), 400u);
-  EXPECT_EQ(body_of(ana.get("/api/groups/canvases/x'OR'1'='1/elements")).as_array().size(), 0u);
+  EXPECT_EQ(status_of(ana.get("/api/groups/canvases/x'OR'1'='1/elements")), 403u);
   EXPECT_EQ(body_of(ana.get("/api/groups/canvases/default-canvas/elements")).as_array().size(), 2u);
+}
+
+TEST_F(StudyTools, CanvasesAreCappedAndListedInWindowsOnRequest) {
+  auto& tea = world().as("captea", "TEACHER");
+  const std::string group_id = text_of(body_of(tea.post_json("/api/groups", object{{"name", "Polno"}})), "id");
+  const std::string path = "/api/groups/canvases/" + group_id + "/elements";
+
+  EXPECT_EQ(status_of(tea.post_json(path, object{{"text", std::string(20001, 'x')}})), 400u);
+  // A canvas a few elements short of full, seeded in one go.
+  world().store().transaction([&](model::Repositories& tx) {
+    for (int i = 0; i < 4997; ++i) {
+      model::CanvasElement e;
+      e.canvasId = group_id;
+      e.type = "text";
+      e.content = std::to_string(i);
+      e.creatorId = world().id_of("captea");
+      tx.canvasElement().create(e);
+    }
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(status_of(tea.post_json(path, object{{"text", "last"}})), 201u);
+  auto res = tea.post_json(path, object{{"text", "one too many"}});
+  EXPECT_EQ(status_of(res), 409u);
+  EXPECT_EQ(error_text(res), "Canvas is full");
+
+  // Windows of 499 walk the whole canvas once, in order; the last, short one says no more follow.
+  std::vector<std::string> seen;
+  std::string cursor;
+  for (int window = 0; window < 11; ++window) {
+    res = tea.get(path + "?limit=499" + (cursor.empty() ? "" : "&cursor=" + url_encode(cursor)));
+    ASSERT_EQ(status_of(res), 200u) << res.body();
+    const auto window_rows = body_of(res);
+    for (const auto& e : window_rows.as_array()) seen.push_back(text_of(e, "id"));
+    cursor = std::string(res["X-Next-Cursor"]);
+    EXPECT_EQ(cursor.empty(), window == 10) << window;
+  }
+  auto whole = body_of(tea.get(path)).as_array();
+  ASSERT_EQ(whole.size(), 5000u);
+  ASSERT_EQ(seen.size(), 5000u);
+  for (std::size_t i = 0; i < whole.size(); i += 997) EXPECT_EQ(seen[i], text_of(whole[i], "id")) << i;
+
+  for (const char* query : {"?limit=0", "?limit=501", "?limit=ten", "?cursor=1.abc", "?limit=5&cursor=nonsense"}) {
+    EXPECT_EQ(status_of(tea.get(path + query)), 400u) << query;
+  }
+}
+
+TEST_F(StudyTools, ChatTurnsAreCappedAndTheHistoryComesInWindowsOnRequest) {
+  auto& ana = world().as("chatcap");
+  auto res = ana.post_json("/api/ai/chat", object{{"role", "user"}, {"content", std::string(32001, 'a')}});
+  EXPECT_EQ(status_of(res), 400u);
+  EXPECT_EQ(error_text(res), "Content is too long (at most 32000 bytes)");
+  for (const char* text : {"one", "two", "three"}) {
+    ASSERT_EQ(status_of(ana.post_json("/api/ai/chat", object{{"role", "user"}, {"content", text}})), 201u);
+  }
+  res = ana.get("/api/ai/chat?limit=2");
+  auto first = body_of(res);
+  EXPECT_EQ(first.at("total"), 3);
+  ASSERT_EQ(first.at("messages").as_array().size(), 2u);
+  EXPECT_EQ(first.at("messages").at(1).at("content"), "two");
+  auto rest = body_of(ana.get("/api/ai/chat?limit=2&cursor=" + url_encode(std::string(res["X-Next-Cursor"]))));
+  ASSERT_EQ(rest.at("messages").as_array().size(), 1u);
+  EXPECT_EQ(rest.at("messages").at(0).at("content"), "three");
+  EXPECT_EQ(body_of(ana.get("/api/ai/chat")).at("messages").as_array().size(), 3u);
 }

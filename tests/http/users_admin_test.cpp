@@ -361,6 +361,54 @@ TEST_F(AdminUsers, DeletesOthersButNotThemselves) {
   EXPECT_EQ(admin().request(http::Verb::delete_, "/api/admin/users/" + user.id).result_int(), 404u);
 }
 
+TEST_F(AdminUsers, AnAccountThatOwnsCoursesOrGroupsGoesOnlyOnceTheyAreHandedOver) {
+  auto teacher = ApiWorld::account("TEACHER", "leaving");
+  auto heir = ApiWorld::account("TEACHER", "heir");
+  auto student = ApiWorld::account("STUDENT", "pupil");
+  auto res = teacher.http().post_json("/api/courses", object{{"title", "Kemija"}});
+  const std::string course_id = as_text(HttpClient::json(res).at("id"));
+  ASSERT_EQ(teacher.http()
+                .post_json("/api/course-members", object{{"courseId", course_id}, {"email", student.email}})
+                .result_int(),
+            201u);
+  res = teacher.http().post_json("/api/groups", object{{"name", "Krožek"}});
+  const std::string group_id = as_text(HttpClient::json(res).at("id"));
+  const std::string path = "/api/admin/users/" + teacher.id;
+
+  res = admin().request(http::Verb::delete_, path);
+  ASSERT_EQ(res.result_int(), 409u) << res.body();
+  EXPECT_EQ(error_of(res),
+            "The account still owns the course \"Kemija\" and the study group \"Krožek\"; hand them over to another "
+            "account first");
+  EXPECT_EQ(as_text(HttpClient::json(res).at("courses").at(0).at("id")), course_id);
+  EXPECT_EQ(HttpClient::json(student.http().get("/api/enrollments")).as_array().size(), 1u);
+
+  struct Case {
+    HttpClient* caller;
+    object body;
+    unsigned status;
+  } cases[] = {
+      {&teacher.http(), {{"toUserId", heir.id}}, 403},
+      {&admin(), {}, 400},
+      {&admin(), {{"toUserId", teacher.id}}, 400},
+      {&admin(), {{"toUserId", "no-such-user"}}, 404},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(c.caller->post_json(path + "/hand-over", c.body).result_int(), c.status) << serialize(c.body);
+  }
+  res = admin().post_json(path + "/hand-over", object{{"toUserId", heir.id}});
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
+  EXPECT_EQ(as_text(HttpClient::json(res).at("groups").at(0)), group_id);
+
+  ASSERT_EQ(admin().request(http::Verb::delete_, path).result_int(), 200u);
+  // The students keep their course, now taught by the heir, who also runs the group and its canvas.
+  auto enrollments = HttpClient::json(student.http().get("/api/enrollments"));
+  ASSERT_EQ(enrollments.as_array().size(), 1u);
+  EXPECT_EQ(as_text(enrollments.at(0).at("course").at("teacherId")), heir.id);
+  EXPECT_EQ(heir.http().get("/api/course-members?courseId=" + course_id).result_int(), 200u);
+  EXPECT_EQ(heir.http().get("/api/groups/canvases/" + group_id + "/elements").result_int(), 200u);
+}
+
 TEST_F(AdminUsers, ADemotedAdministratorLosesTheRightsAtOnce) {
   auto second = ApiWorld::account("ADMIN", "second");
   ASSERT_EQ(second.http().get("/api/admin/users").result_int(), 200u);

@@ -57,9 +57,9 @@ test("events cross processes and a dead process leaves the lists", async () => {
   const ca = await connected(connect(one.url, anaOnOne, { auth: { userId: anaOnOne.id, groupId: "general" } }));
   const cb = await connected(connect(two.url, borOnTwo, { auth: { userId: borOnTwo.id, groupId: "general" } }));
   const borSeen = next(ca, "user-joined-canvas");
-  await ca.timeout(5000).emitWithAck("join-canvas", { canvasId: "pair-canvas" });
+  await ca.timeout(5000).emitWithAck("join-canvas", { canvasId: "default-canvas" });
   const anaSeen = next(cb, "user-joined-canvas");
-  cb.emit("join-canvas", { canvasId: "pair-canvas" });
+  cb.emit("join-canvas", { canvasId: "default-canvas" });
   assert.equal((await anaSeen)[0].id, anaOnOne.id);
   assert.equal((await borSeen)[0].id, borOnTwo.id);
   const op = next(ca, "drawing-operation");

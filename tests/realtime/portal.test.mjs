@@ -193,7 +193,7 @@ describe("shared canvas", () => {
   test("presence with colours, operations to the others only, and the bare id on leaving", async () => {
     const a = await connected(canvasClient(ana));
     const b = await connected(canvasClient(bor));
-    const canvasId = `canvas-${Date.now()}`;
+    const canvasId = "default-canvas"; // the community canvas, open to everyone signed in
     const ownOps = record(a, "drawing-operation");
     const announced = next(a, "user-joined-canvas");
     const existing = next(b, "user-joined-canvas");
@@ -242,7 +242,7 @@ describe("shared canvas", () => {
     a.close();
   });
 
-  test("a group's canvas is for its members only", async () => {
+  test("a group's canvas is for its members only; a canvas of no group for no one", async () => {
     const now = Date.now();
     await sql(
       server,
@@ -261,6 +261,9 @@ describe("shared canvas", () => {
     const opsSeenByA = record(a, "drawing-operation");
     const refused = await outsider.timeout(5000).emitWithAck("join-canvas", { canvasId: "c-private" });
     assert.deepEqual(refused, { ok: false, error: "Forbidden" });
+    // A canvas of no group is closed to everyone, as over HTTP.
+    const unknown = await outsider.timeout(5000).emitWithAck("join-canvas", { canvasId: "no-such-canvas" });
+    assert.deepEqual(unknown, { ok: false, error: "Forbidden" });
     outsider.emit("drawing-operation", { id: "x", type: "add", object: {} });
     await sleep(300);
     assert.deepEqual(seenByA, []);

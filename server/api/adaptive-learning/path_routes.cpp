@@ -20,10 +20,11 @@ http::Response learning_path(Services& services, http::RequestContext& ctx) {
   auto enrollments = services.store.courseEnrollment().find_many(
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::studentId, user_id))
           .order_by(&CourseEnrollment::enrolledAt));
-  const auto course_ids = model::pluck(enrollments, &CourseEnrollment::courseId);
-  auto courses = model::index_by_id(services.store.course().find_many(model::in(&Course::id, course_ids)));
-  auto progress_rows = services.store.progress().find_many(
-      model::Query<Progress>(model::eq(&Progress::userId, user_id) && model::in(&Progress::courseId, course_ids)));
+  auto courses = model::index_by_id(services.store.course().find_many(
+      model::in_related(&Course::id, &CourseEnrollment::courseId, model::eq(&CourseEnrollment::studentId, user_id))));
+  auto progress_rows = services.store.progress().find_many(model::Query<Progress>(
+      model::eq(&Progress::userId, user_id) &&
+      model::in_related(&Progress::courseId, &CourseEnrollment::courseId, model::eq(&CourseEnrollment::studentId, user_id))));
   // A later row for the same course replaces an earlier one.
   std::unordered_map<std::string, bool> completed;
   for (const auto& row : progress_rows) completed[row.courseId] = row.completed;

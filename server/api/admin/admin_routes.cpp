@@ -8,6 +8,7 @@
 #include "api/users/account_json.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
+#include "domain/account_ownership.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -51,6 +52,15 @@ void require_fields(const JsonBody& body, std::initializer_list<std::string_view
                     std::string_view message) {
   for (auto name : names)
     if (body.field(name).missing()) refuse(400, message);
+}
+
+[[noreturn]] void refuse_owned(const domain::OwnedRows& owned) {
+  boost::json::array courses, groups;
+  for (const auto& c : owned.courses) courses.push_back(boost::json::object{{"id", c.id}, {"title", c.title}});
+  for (const auto& g : owned.groups) groups.push_back(boost::json::object{{"id", g.id}, {"name", g.name}});
+  throw Refusal(http::json_response(409, boost::json::object{{"error", domain::describe_owned(owned)},
+                                                             {"courses", std::move(courses)},
+                                                             {"groups", std::move(groups)}}));
 }
 
 std::optional<model::User> find_user(Services& services, const std::string& id) {
@@ -97,26 +107,67 @@ http::Response update_user(Services& services, http::RequestContext& ctx) {
     auto other = services.store.user().find_by_email(form.email);
     if (other && other->id != user->id) return taken();
   }
-  user->name = form.name;
-  user->email = form.email;
-  user->role = form.role;
-  // An absent or empty password keeps the old one.
-  if (form.password) user->password = auth::hash_password(*form.password);
+  // Only the fields of the form are written (not a whole row read earlier), so two administrators
+  // editing one account at once never undo each other's other changes. An absent or empty password
+  // keeps the old one.
+  using model::User;
+  std::vector<model::Assignment<User>> changes{model::set(&User::name, form.name), model::set(&User::email, form.email),
+                                               model::set(&User::role, form.role)};
+  if (form.password) changes.push_back(model::set(&User::password, auth::hash_password(*form.password)));
   try {
-    if (!services.store.user().update(*user)) refuse(404, "User not found");
+    if (!services.store.user().update_fields(user->id, changes)) refuse(404, "User not found");
   } catch (const model::UniqueViolation&) {
     return taken();
   }
+  user = services.store.user().find(user->id);
+  if (!user) refuse(404, "User not found");
   return http::json_response(200, account_json(*user));
 }
 
+// Deleting an account would take its courses (with every student's enrollments and progress) and its
+// groups along: it is refused, naming them, until they are handed over. The check and the deletion
+// happen under the account's lock, so nothing handed to it meanwhile goes with it.
 http::Response delete_user(Services& services, http::RequestContext& ctx) {
   auto session = require_admin(services, ctx);
   const std::string& id = ctx.param("id");
   if (!find_user(services, id)) refuse(404, "User not found");
   if (id == session.user.id) refuse(400, "Cannot delete your own account");
-  if (!services.store.user().remove(id)) refuse(404, "User not found");
+  services.store.transaction(
+      [&](model::Repositories& tx) {
+        if (!tx.user().find_for_update(id)) refuse(404, "User not found");
+        auto owned = domain::owned_by(tx, id);
+        if (!owned.empty()) refuse_owned(owned);
+        tx.user().remove(id);
+      },
+      model::TransactionMode::Locking);
   return http::json_response(200, boost::json::object{{"message", "User deleted successfully"}});
+}
+
+// POST /api/admin/users/{id}/hand-over { toUserId }: the courses and groups of one account go to another.
+http::Response hand_over(Services& services, http::RequestContext& ctx) {
+  require_admin(services, ctx);
+  auto body = JsonBody::parse(ctx);
+  if (body.field("toUserId").missing()) refuse(400, "Missing required field: toUserId");
+  const std::string to = *body.id("toUserId");
+  const std::string& from = ctx.param("id");
+  if (!find_user(services, from)) refuse(404, "User not found");
+  if (to == from) refuse(400, "Choose another account to hand over to");
+  domain::OwnedRows moved;
+  services.store.transaction(
+      [&](model::Repositories& tx) {
+        // Both accounts locked, always in the same order, so two hand-overs between them cannot deadlock.
+        const bool from_first = from < to;
+        auto first = tx.user().find_for_update(from_first ? from : to);
+        auto second = tx.user().find_for_update(from_first ? to : from);
+        if (!(from_first ? first : second)) refuse(404, "User not found");
+        if (!(from_first ? second : first)) refuse(404, "Receiving user not found");
+        moved = domain::hand_over(tx, from, to);
+      },
+      model::TransactionMode::Locking);
+  boost::json::array courses, groups;
+  for (const auto& c : moved.courses) courses.push_back(boost::json::string(c.id));
+  for (const auto& g : moved.groups) groups.push_back(boost::json::string(g.id));
+  return http::json_response(200, boost::json::object{{"courses", std::move(courses)}, {"groups", std::move(groups)}});
 }
 
 template <class F>
@@ -139,6 +190,8 @@ void register_admin(http::Router& router, Services& services) {
       .put(admin_endpoint(services, "Error updating user:", "PUT /api/admin/users/[id]", update_user, true))
       .del(admin_endpoint(services, "Error deleting user:", "DELETE /api/admin/users/[id]", delete_user,
                           true));
+  router.route("/api/admin/users/{id}/hand-over")
+      .post(admin_endpoint(services, "Error handing over:", "POST /api/admin/users/[id]/hand-over", hand_over, true));
 }
 
 }  // namespace tavrel::api

@@ -5,6 +5,7 @@
 #include "ai/reply_provider.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/page.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "model/relations.hpp"
@@ -17,6 +18,13 @@ using model::AIChatMessage;
 
 constexpr std::string_view kUnauthorized = "Unauthorized - Please log in";
 constexpr std::size_t kMaxModelLength = 200;
+// A stored turn's largest size in bytes: the history is kept for good, so no turn may fill the store.
+constexpr std::size_t kMaxMessageBytes = 32000;
+
+const boost::json::string& checked_content(const boost::json::string& content) {
+  if (content.size() > kMaxMessageBytes) refuse(400, "Content is too long (at most 32000 bytes)");
+  return content;
+}
 
 model::Query<AIChatMessage> own_messages(const std::string& user_id) {
   return model::Query<AIChatMessage>(model::eq(&AIChatMessage::userId, user_id));
@@ -32,10 +40,16 @@ AIChatMessage store_message(Services& services, const std::string& user_id, std:
 
 http::Response history(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx, kUnauthorized);
+  // The whole history unless `limit` (and `cursor`) ask for a window of it; `total` counts all of it.
+  const auto page = page_request(ctx);
   auto messages = services.store.aIChatMessage().find_many(
-      own_messages(session.user.id).order_by(&AIChatMessage::createdAt));
-  const auto total = messages.size();
-  return http::json_response(200, boost::json::object{{"messages", model::to_json_array(messages)}, {"total", total}});
+      paged(own_messages(session.user.id), &AIChatMessage::createdAt, model::Order::Asc, page));
+  const std::int64_t total = page.limit ? services.store.aIChatMessage().count(own_messages(session.user.id))
+                                        : static_cast<std::int64_t>(messages.size());
+  auto res =
+      http::json_response(200, boost::json::object{{"messages", model::to_json_array(messages)}, {"total", total}});
+  set_next_cursor(res, page, messages, &AIChatMessage::createdAt);
+  return res;
 }
 
 http::Response clear_history(Services& services, http::RequestContext& ctx) {
@@ -57,7 +71,7 @@ http::Response store_single_message(Services& services, const auth::Session& ses
   const auto* content = body.if_contains("content");
   if (!content || !content->is_string() || content->get_string().empty()) refuse(400, "Content is required");
   auto message = store_message(services, session.user.id, std::string(role->get_string()),
-                               std::string(content->get_string()));
+                               std::string(checked_content(content->get_string())));
   return http::json_response(201, boost::json::object{{"message", message.to_json()}});
 }
 
@@ -89,7 +103,8 @@ http::Response chat_turn(Services& services, ai::ReplyProvider& provider, http::
   const auto* content = last ? last->if_contains("content") : nullptr;
   if (!content || !content->is_string()) refuse(400, "Invalid messages: the last message needs a text content");
 
-  auto user_message = store_message(services, session.user.id, "user", std::string(content->get_string()));
+  auto user_message =
+      store_message(services, session.user.id, "user", std::string(checked_content(content->get_string())));
   // A failing provider leaves the user's message stored and unanswered.
   std::string reply = provider.reply(conversation, model);
   auto ai_message = store_message(services, session.user.id, "assistant", reply);

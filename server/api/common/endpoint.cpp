@@ -5,6 +5,7 @@
 #include "api/common/refusal.hpp"
 #include "logging/error_recorder.hpp"
 #include "logging/logger.hpp"
+#include "model/errors.hpp"
 
 namespace tavrel::api {
 
@@ -51,6 +52,8 @@ http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler 
       return handler(ctx);
     } catch (const Refusal& refusal) {
       return refusal.response();
+    } catch (const model::UniqueViolation&) {
+      return http::error_response(409, failure.conflict);
     } catch (...) {
       return fail(services, failure, ctx, std::current_exception());
     }

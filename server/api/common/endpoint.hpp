@@ -1,6 +1,7 @@
 #pragma once
-// Wraps an endpoint's handler: a Refusal becomes its answer; any other exception is logged, passed to
-// the error recorder when the endpoint asks for it, and answered with the endpoint's failure answer.
+// Wraps an endpoint's handler: a Refusal becomes its answer, a unique-key collision 409; any other
+// exception is logged, passed to the error recorder when the endpoint asks for it, and answered with
+// the endpoint's failure answer.
 //
 //   router.route("/api/users/me").get(endpoint(
 //       services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
@@ -21,6 +22,9 @@ struct FailureAnswer {
   std::string target_param{};
   unsigned status = 500;
   std::string error = "Internal server error";
+  // The 409 answer when a write collides with a unique key (a second enrollment of the same student,
+  // say), as concurrent requests can make it past any earlier check.
+  std::string conflict = "Already exists";
 };
 
 http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler);

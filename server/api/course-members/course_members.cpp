@@ -30,7 +30,7 @@ http::Response list_members(Services& services, http::RequestContext& ctx) {
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course.id))
           .order_by(&CourseEnrollment::enrolledAt));
   auto students = model::index_by_id(services.store.user().find_many(
-      model::in(&User::id, model::pluck(enrollments, &CourseEnrollment::studentId))));
+      model::in_related(&User::id, &CourseEnrollment::studentId, model::eq(&CourseEnrollment::courseId, course.id))));
   boost::json::array out;
   out.reserve(enrollments.size());
   for (const auto& enrollment : enrollments) {
@@ -69,7 +69,7 @@ void register_course_members(http::Router& router, Services& services) {
       .method_not_allowed(http::MethodNotAllowed::kSlovenian)
       .get(endpoint(services, {.error = "Napaka pri pridobivanju članov."},
                     [&services](http::RequestContext& ctx) { return list_members(services, ctx); }))
-      .post(endpoint(services, {.error = "Napaka pri dodajanju člana."},
+      .post(endpoint(services, {.error = "Napaka pri dodajanju člana.", .conflict = "Uporabnik je že član tečaja."},
                      [&services](http::RequestContext& ctx) { return add_member(services, ctx); }));
 }
 

@@ -13,15 +13,18 @@ bool is_enrolled(model::Store& store, const std::string& course_id, const std::s
                                             model::eq(&CourseEnrollment::studentId, user_id))) > 0;
 }
 
+bool may_write_to_course(Services& services, const auth::Session& caller, const model::Course& course) {
+  return course.teacherId == caller.user.id || services.sessions.is_admin_now(caller);
+}
+
 model::Course require_course_right(Services& services, const auth::Session& caller,
                                    const std::string& course_id, CourseRight right) {
   std::optional<model::Course> course;
   if (looks_like_id(course_id)) course = services.store.course().find(course_id);
   if (!course) refuse(404, "Tečaj ne obstaja.");
-  const std::string& uid = caller.user.id;
-  if (course->teacherId == uid) return std::move(*course);
-  if (right == CourseRight::Read && is_enrolled(services.store, course->id, uid)) return std::move(*course);
-  if (services.sessions.is_admin_now(caller)) return std::move(*course);
+  if (course->teacherId == caller.user.id) return std::move(*course);
+  if (right == CourseRight::Read && is_enrolled(services.store, course->id, caller.user.id)) return std::move(*course);
+  if (may_write_to_course(services, caller, *course)) return std::move(*course);
   if (right == CourseRight::AddMembers)
     refuse(403, "Člane tečaja lahko dodajata le učitelj tečaja ali administrator.");
   refuse(403, "Nimate dostopa do tega tečaja.");

@@ -1,7 +1,7 @@
 #pragma once
 // Who may use what belongs to a course. Reading its members, forum and analytics, and posting in its
-// forum, is for the course's teacher, its enrolled students and administrators; adding members is for
-// its teacher and administrators. Refusals are Slovenian, as the course-side endpoints answer.
+// forum, is for the course's teacher, its enrolled students and administrators; adding members and
+// materials is for its teacher and administrators. Refusals are Slovenian, as the course-side endpoints answer.
 #include <string>
 
 #include "api/services.hpp"
@@ -14,6 +14,9 @@ enum class CourseRight { Read, AddMembers };
 
 // True when the user has at least one enrollment in the course.
 bool is_enrolled(model::Store& store, const std::string& course_id, const std::string& user_id);
+
+// Writing to a course (adding members or materials) is for its teacher and administrators.
+bool may_write_to_course(Services& services, const auth::Session& caller, const model::Course& course);
 
 // The course when the caller holds `right` on it; refuses with 404 when there is no such course and
 // 403 when the caller lacks the right.

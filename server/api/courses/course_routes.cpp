@@ -16,19 +16,29 @@ namespace {
 using model::Course;
 using model::CourseEnrollment;
 
+// Every course, each with the enrollment rows the caller may see and `_count.enrollments`. The course's
+// teacher and administrators see all its rows; anyone else sees only their own, so another student's
+// status and notes never leave the store.
 http::Response list_courses(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   // A teacher sees their own courses with materials and quizzes, read fresh.
   if (current_role(services, session) == "TEACHER") return own_courses_with_content(services, session.user.id);
+  const std::string& uid = session.user.id;
+  const bool admin = services.sessions.is_admin_now(session);
   // Which enrollment rows a caller sees depends on who they are: answers are shared per caller.
   return cached_answer(
-      services, ctx, session.user.id + "\n" + session.user.role, {"courses", "course_enrollments", "users"},
+      services, ctx, uid + "\n" + (admin ? "ADMIN" : session.user.role), {"courses", "course_enrollments", "users"},
       [&](boost::json::storage_ptr sp) -> boost::json::value {
         auto courses = services.store.course().find_many(model::Query<Course>().order_by(&Course::createdAt));
-        // Every course is listed, so every enrollment belongs to one of them: one read, grouped here.
-        auto enrollments = services.store.courseEnrollment().find_many(
-            model::Query<CourseEnrollment>().order_by(&CourseEnrollment::enrolledAt));
+        model::Query<CourseEnrollment> visible;
+        if (!admin) {
+          visible.where(model::eq(&CourseEnrollment::studentId, uid) ||
+                        model::in_related(&CourseEnrollment::courseId, &Course::id, model::eq(&Course::teacherId, uid)));
+        }
+        auto enrollments =
+            services.store.courseEnrollment().find_many(visible.order_by(&CourseEnrollment::enrolledAt));
         auto by_course = model::group_by(enrollments, &CourseEnrollment::courseId);
+        const auto counts = services.store.courseEnrollment().count_by(&CourseEnrollment::courseId);
         boost::json::array out(sp);
         out.reserve(courses.size());
         for (const auto& course : courses) {
@@ -36,6 +46,8 @@ http::Response list_courses(Services& services, http::RequestContext& ctx) {
           auto it = by_course.find(course.id);
           json["enrollments"] =
               it == by_course.end() ? boost::json::array(sp) : model::to_json_array(it->second, sp);
+          auto count = counts.find(course.id);
+          json["_count"] = boost::json::object({{"enrollments", count == counts.end() ? 0 : count->second}}, sp);
           out.push_back(std::move(json));
         }
         return out;

@@ -4,7 +4,7 @@
 
 namespace tavrel::api {
 
-// GET /api/courses (every course with its enrollments) and POST /api/courses.
+// GET /api/courses (every course with the enrollments the caller may see) and POST /api/courses.
 void register_courses(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -20,7 +20,8 @@ http::Response list_enrollments(Services& services, http::RequestContext& ctx) {
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::studentId, session.user.id))
           .order_by(&CourseEnrollment::enrolledAt, model::Order::Desc));
   auto courses = model::index_by_id(services.store.course().find_many(
-      model::in(&Course::id, model::pluck(enrollments, &CourseEnrollment::courseId))));
+      model::in_related(&Course::id, &CourseEnrollment::courseId,
+                        model::eq(&CourseEnrollment::studentId, session.user.id))));
   boost::json::array out;
   out.reserve(enrollments.size());
   for (const auto& enrollment : enrollments) {

@@ -10,7 +10,7 @@
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/flashcards/review_schedule.hpp"
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 #include "model/errors.hpp"
 #include "model/relations.hpp"
 
@@ -33,7 +33,7 @@ FlashcardDeck own_deck(model::Store& store, const std::string& deck_id, const st
 }
 
 // The card when it lies in one of the caller's decks; anyone else's is answered as missing.
-std::optional<Flashcard> find_own_card(model::Store& store, const std::string& card_id, const std::string& user_id) {
+std::optional<Flashcard> find_own_card(model::Repositories& store, const std::string& card_id, const std::string& user_id) {
   auto card = store.flashcard().find_first(Query<Flashcard>(
       model::eq(&Flashcard::id, card_id) &&
       model::in_related(&Flashcard::deckId, &FlashcardDeck::id, model::eq(&FlashcardDeck::studentId, user_id))));
@@ -158,10 +158,14 @@ http::Response update_card(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = request_object(ctx);
   auto card = own_card(services.store, ctx.param("cardId"), session.user.id);
-  if (auto front = trimmed_text(body, "front", kMaxSideLength)) card.front = std::move(*front);
-  if (auto back = trimmed_text(body, "back", kMaxSideLength)) card.back = std::move(*back);
-  card.difficulty = difficulty_of(body, card.difficulty);
-  if (!services.store.flashcard().update(card)) refuse(404, "Flashcard not found");
+  // Only the sides given are written, so an edit of the other side from another tab stays.
+  std::vector<model::Assignment<Flashcard>> changes;
+  if (auto front = trimmed_text(body, "front", kMaxSideLength)) changes.push_back(model::set(&Flashcard::front, *front));
+  if (auto back = trimmed_text(body, "back", kMaxSideLength)) changes.push_back(model::set(&Flashcard::back, *back));
+  if (body.contains("difficulty"))
+    changes.push_back(model::set(&Flashcard::difficulty, difficulty_of(body, card.difficulty)));
+  if (!services.store.flashcard().update_fields(card.id, changes)) refuse(404, "Flashcard not found");
+  card = own_card(services.store, card.id, session.user.id);
   return http::json_response(200, card_json(card, review_of(services.store, card)));
 }
 
@@ -194,10 +198,13 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
   auto decks = store.flashcardDeck().find_many(
       Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
           .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
-  auto cards = store.flashcard().find_many(Query<Flashcard>(model::in(&Flashcard::deckId, model::pluck(decks, &FlashcardDeck::id))));
+  // Sub-queries rather than lists of ids: a student with many cards would pass the dialects' parameter limits.
+  auto own_cards = model::in_related(&Flashcard::deckId, &FlashcardDeck::id,
+                                     model::eq(&FlashcardDeck::studentId, session.user.id));
+  auto cards = store.flashcard().find_many(Query<Flashcard>(own_cards));
   std::map<std::string, FlashcardReview> reviews;
   for (auto& review : store.flashcardReview().find_many(
-           Query<FlashcardReview>(model::in(&FlashcardReview::flashcardId, model::pluck(cards, &Flashcard::id))))) {
+           Query<FlashcardReview>(model::in_related(&FlashcardReview::flashcardId, &Flashcard::id, own_cards)))) {
     reviews.emplace(review.flashcardId, std::move(review));
   }
   // A card never reviewed is due; its record is made now so that it carries a reviewId.
@@ -246,23 +253,31 @@ http::Response submit_review(Services& services, http::RequestContext& ctx) {
   const auto quality = whole_number(body, "quality", kMinQuality, kMaxQuality);
   if (!quality) refuse_invalid("quality must be a whole number from 0 to 4");
 
-  auto review = services.store.flashcardReview().find(review_id);
-  if (!review || !find_own_card(services.store, review->flashcardId, session.user.id)) {
-    refuse(404, "Review not found");
-  }
-  const auto now = model::now();
-  const auto next = next_review({review->easeFactor, review->repetitions, review->interval},
-                                static_cast<int>(*quality), now);
-  review->quality = static_cast<int>(*quality);
-  review->easeFactor = next.state.easeFactor;
-  review->repetitions = next.state.repetitions;
-  review->interval = next.state.interval;
-  review->nextReview = next.due;
-  review->lastReviewed = now;
-  if (!services.store.flashcardReview().update(*review)) refuse(404, "Review not found");
-  record_study_action(services.store, session.user.id,
-                      *quality < kRememberedQuality ? StudyAction::CardForgotten : StudyAction::CardReviewed, 0, now);
-  return http::json_response(200, review->to_json());
+  // The schedule is read, advanced and written with the day's points in one locked step, so two reviews
+  // sent at once advance it twice instead of both from the same state.
+  FlashcardReview review;
+  services.store.transaction(
+      [&](model::Repositories& tx) {
+        auto row = tx.flashcardReview().find_for_update(review_id);
+        if (!row || !find_own_card(tx, row->flashcardId, session.user.id)) refuse(404, "Review not found");
+        const auto now = model::now();
+        const auto next =
+            next_review({row->easeFactor, row->repetitions, row->interval}, static_cast<int>(*quality), now);
+        row->quality = static_cast<int>(*quality);
+        row->easeFactor = next.state.easeFactor;
+        row->repetitions = next.state.repetitions;
+        row->interval = next.state.interval;
+        row->nextReview = next.due;
+        row->lastReviewed = now;
+        tx.flashcardReview().update(*row);
+        domain::record_study_action(
+            tx, session.user.id,
+            *quality < kRememberedQuality ? domain::StudyAction::CardForgotten : domain::StudyAction::CardReviewed, 0,
+            now);
+        review = std::move(*row);
+      },
+      model::TransactionMode::Locking);
+  return http::json_response(200, review.to_json());
 }
 
 template <class Fn>

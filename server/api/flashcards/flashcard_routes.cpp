@@ -7,7 +7,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 
 namespace tavrel::api {
 
@@ -88,7 +88,7 @@ http::Response review_card(Services& services, http::RequestContext& ctx) {
     row.quality = quality;
     row.interval = 1;
   });
-  record_study_action(services.store, session.user.id, StudyAction::CardReviewed, 0, now);
+  domain::record_study_action(services.store, session.user.id, domain::StudyAction::CardReviewed, 0, now);
   return http::json_response(200, review.to_json());
 }
 

@@ -6,7 +6,7 @@
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -51,7 +51,7 @@ http::Response create_session(Services& services, http::RequestContext& ctx) {
   row.pomodoroCycles = static_cast<int>(whole_number(body, "pomodoroCycles", 1, kMaxCycles).value_or(1));
   row.completedAt = model::now();  // a session is recorded when it ends
   row = services.store.focusSession().create(row);
-  record_study_action(services.store, session.user.id, StudyAction::FocusSession, row.duration, *row.completedAt);
+  domain::record_study_action(services.store, session.user.id, domain::StudyAction::FocusSession, row.duration, *row.completedAt);
   return http::json_response(201, row.to_json());
 }
 

@@ -2,10 +2,11 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/page.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
-#include "api/groups/group_access.hpp"
+#include "domain/group_access.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -15,27 +16,30 @@ namespace {
 using model::CanvasElement;
 
 constexpr std::size_t kMaxTypeLength = 50;
-// Text boxes and embedded images; the request size limit applies as well.
-constexpr std::size_t kMaxContentLength = 1000000;
+// Text boxes; the request size limit applies as well.
+constexpr std::size_t kMaxContentLength = 20000;
+// Every save adds the whole drawing again, so a busy canvas fills; past this it takes no more.
+constexpr std::int64_t kMaxElementsPerCanvas = 5000;
 constexpr double kMaxCoordinate = 1e9;
 
 // The path's canvas id, once the caller has been found to have access to that canvas.
 std::string accessible_canvas(Services& services, http::RequestContext& ctx, const auth::Session& caller) {
   const std::string& canvas_id = ctx.param("canvasId");
   if (!looks_like_id(canvas_id)) refuse(400, "Invalid canvasId");
-  if (auto canvas = services.store.sharedCanvas().find(canvas_id)) {
-    auto group = services.store.group().find(canvas->groupId);
-    if (!group || !belongs_to_group(services.store, *group, caller.user.id)) refuse(403, "Forbidden");
-  }
+  if (!domain::may_use_canvas(services.store, canvas_id, caller.user.id)) refuse(403, "Forbidden");
   return canvas_id;
 }
 
 http::Response list_elements(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto canvas_id = accessible_canvas(services, ctx, session);
+  const auto page = page_request(ctx);
   auto elements = services.store.canvasElement().find_many(
-      model::Query<CanvasElement>(model::eq(&CanvasElement::canvasId, canvas_id)).order_by(&CanvasElement::createdAt));
-  return http::json_response(200, model::to_json_array(elements));
+      paged(model::Query<CanvasElement>(model::eq(&CanvasElement::canvasId, canvas_id)), &CanvasElement::createdAt,
+            model::Order::Asc, page));
+  auto res = http::json_response(200, model::to_json_array(elements));
+  set_next_cursor(res, page, elements, &CanvasElement::createdAt);
+  return res;
 }
 
 http::Response create_element(Services& services, http::RequestContext& ctx) {
@@ -51,7 +55,16 @@ http::Response create_element(Services& services, http::RequestContext& ctx) {
   element.width = body.number("width", 0, kMaxCoordinate).value_or(100);
   element.height = body.number("height", 0, kMaxCoordinate).value_or(100);
   element.creatorId = session.user.id;
-  element = services.store.canvasElement().create(element);
+  // The count decides the insert: one writer at a time on SQLite; elsewhere a group canvas's row is
+  // locked (the community canvas has none, so parallel saves may pass the cap by a few).
+  services.store.transaction(
+      [&](model::Repositories& tx) {
+        tx.sharedCanvas().find_for_update(canvas_id);
+        if (tx.canvasElement().count(model::eq(&CanvasElement::canvasId, canvas_id)) >= kMaxElementsPerCanvas)
+          refuse(409, "Canvas is full");
+        element = tx.canvasElement().create(element);
+      },
+      model::TransactionMode::Locking);
   return http::json_response(201, element.to_json());
 }
 

@@ -4,9 +4,8 @@
 
 namespace tavrel::api {
 
-// GET and POST /api/groups/canvases/{canvasId}/elements. A canvas of a stored group is for the group's
-// members and teacher; a canvas with no stored group (the community canvas) is open to every
-// signed-in user.
+// GET and POST /api/groups/canvases/{canvasId}/elements, for those who may use the canvas (the community
+// canvas: everyone signed in; a group's canvas: the group's people; any other id: no one).
 void register_canvas_elements(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -5,6 +5,7 @@
 #include "api/common/session_guard.hpp"
 #include "api/groups/canvas_elements.hpp"
 #include "api/groups/invites.hpp"
+#include "domain/group_access.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -33,13 +34,14 @@ http::Response create_group(Services& services, http::RequestContext& ctx) {
   group.name = body.required_text("name", kMaxNameLength, "Name is required");
   group.description = body.text_as_given("description", kMaxDescriptionLength);
   group.teacherId = session.user.id;
-  // The group and its creator's membership land together.
+  // The group, its creator's membership and its shared canvas land together.
   services.store.transaction([&](model::Repositories& tx) {
     group = tx.group().create(group);
     GroupMember member;
     member.groupId = group.id;
     member.studentId = session.user.id;
     tx.groupMember().create(member);
+    tx.sharedCanvas().create(domain::group_canvas(group));
   });
   return http::json_response(201, group.to_json());
 }

@@ -4,8 +4,8 @@
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
-#include "api/groups/group_access.hpp"
 #include "api/groups/invite_code.hpp"
+#include "domain/group_access.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -47,11 +47,19 @@ http::Response create_invite(Services& services, http::RequestContext& ctx) {
   if (invite.groupId) {
     auto group = services.store.group().find(*invite.groupId);
     if (!group) refuse(404, "Group not found");
-    if (!belongs_to_group(services.store, *group, session.user.id)) refuse(403, "Forbidden");
+    if (!domain::belongs_to_group(services.store, *group, session.user.id)) refuse(403, "Forbidden");
   }
-  invite.code = new_invite_code();
   invite.creatorId = session.user.id;
-  invite = services.store.groupInvite().create(invite);
+  // Codes are unique; a drawn code that is taken already is drawn again.
+  for (int attempt = 1;; ++attempt) {
+    invite.code = new_invite_code();
+    try {
+      invite = services.store.groupInvite().create(invite);
+      break;
+    } catch (const model::UniqueViolation&) {
+      if (attempt == 5) throw;
+    }
+  }
   return http::json_response(201, invite.to_json());
 }
 

@@ -11,7 +11,7 @@
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/students/practice_questions.hpp"
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 #include "api/students/test_grading.hpp"
 #include "model/relations.hpp"
 
@@ -100,7 +100,8 @@ http::Response list_tests(Services& services, http::RequestContext& ctx) {
   std::map<std::string, FakeTestResult> latest;
   for (auto& result : services.store.fakeTestResult().find_many(
            Query<FakeTestResult>(model::eq(&FakeTestResult::userId, session.user.id) &&
-                                 model::in(&FakeTestResult::testId, model::pluck(tests, &FakeTest::id)))
+                                 model::in_related(&FakeTestResult::testId, &FakeTest::id,
+                                                   model::eq(&FakeTest::userId, session.user.id)))
                .order_by(&FakeTestResult::createdAt))) {
     latest.insert_or_assign(result.testId, std::move(result));
   }
@@ -161,7 +162,7 @@ http::Response submit_test(Services& services, http::RequestContext& ctx) {
   result.feedback = graded.feedback;
   result.review = boost::json::serialize(graded.answers);
   result = services.store.fakeTestResult().create(result);
-  record_study_action(services.store, session.user.id, StudyAction::PracticeTest, graded.percent, result.createdAt);
+  domain::record_study_action(services.store, session.user.id, domain::StudyAction::PracticeTest, graded.percent, result.createdAt);
   return http::json_response(200, boost::json::object{{"result", result_json(result, graded.totalQuestions)}});
 }
 

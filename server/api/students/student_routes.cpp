@@ -6,7 +6,7 @@
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -40,8 +40,8 @@ http::Response profile(Services& services, http::RequestContext& ctx) {
   auto row = services.store.studentProfile().find_by_student_id(session.user.id);
   if (!row) refuse(404, "Student profile not found");
   auto json = row->to_json();
-  json["currentStreak"] = current_streak(services.store, session.user.id, row->currentStreak);
-  json["learningStreak"] = current_streak(services.store, session.user.id, row->learningStreak);
+  json["currentStreak"] = domain::current_streak(services.store, session.user.id, row->currentStreak);
+  json["learningStreak"] = domain::current_streak(services.store, session.user.id, row->learningStreak);
   json["progress"] = course_progress(services.store, session.user.id);
   return http::json_response(200, std::move(json));
 }
@@ -51,7 +51,8 @@ http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
   auto assignments = services.store.fakeTestAssignment().find_many(
       model::Query<FakeTestAssignment>(model::eq(&FakeTestAssignment::studentId, session.user.id)));
   auto tests = model::index_by_id(services.store.fakeTest().find_many(
-      model::in(&FakeTest::id, model::pluck(assignments, &FakeTestAssignment::testId))));
+      model::in_related(&FakeTest::id, &FakeTestAssignment::testId,
+                        model::eq(&FakeTestAssignment::studentId, session.user.id))));
   boost::json::array out;
   out.reserve(assignments.size());
   for (const auto& assignment : assignments) {

@@ -1,14 +1,16 @@
 #include "api/study-rooms/routes.hpp"
 
-#include "api/study-rooms/study_rooms.hpp"
+#include "domain/study_rooms.hpp"
+#include "api/common/page.hpp"
+#include "api/common/refusal.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
 
 namespace tavrel::api {
 
 namespace json = boost::json;
-using study_rooms::JoinResult;
-using study_rooms::StudyRooms;
+using domain::study_rooms::JoinResult;
+using domain::study_rooms::StudyRooms;
 
 namespace {
 
@@ -32,8 +34,19 @@ void register_study_rooms(http::Router& router, Services& services) {
       .get([&services](http::RequestContext& ctx) {
         auto session = services.sessions.auth(ctx);
         if (!session) return unauthorized();
+        PageRequest page;
+        try {
+          page = page_request(ctx);
+        } catch (const Refusal& refusal) {
+          return refusal.response();
+        }
         return guarded("Listing study rooms", [&] {
-          return http::json_response(200, json::object{{"rooms", StudyRooms(services.store).list()}});
+          // Newest first; `limit` and `cursor` give a window of the list.
+          auto rooms = services.store.studyRoom().find_many(
+              paged(model::Query<model::StudyRoom>(), &model::StudyRoom::createdAt, model::Order::Desc, page));
+          auto res = http::json_response(200, json::object{{"rooms", StudyRooms(services.store).list(rooms)}});
+          set_next_cursor(res, page, rooms, &model::StudyRoom::createdAt);
+          return res;
         });
       })
       .post([&services](http::RequestContext& ctx) {
@@ -41,12 +54,12 @@ void register_study_rooms(http::Router& router, Services& services) {
         if (!session) return unauthorized();
         auto body = ctx.json_body();
         if (!body) return http::error_response(400, "Invalid JSON body");
-        auto parsed = study_rooms::parse_new_room(*body);
+        auto parsed = domain::study_rooms::parse_new_room(*body);
         if (auto* problems = std::get_if<json::array>(&parsed)) {
           return http::error_response(400, "Invalid study room", *problems);
         }
         return guarded("Creating a study room", [&] {
-          auto room = StudyRooms(services.store).create(std::get<study_rooms::NewRoom>(parsed), session->user.id);
+          auto room = StudyRooms(services.store).create(std::get<domain::study_rooms::NewRoom>(parsed), session->user.id);
           return http::json_response(201, json::object{{"room", std::move(room)}});
         });
       });
@@ -55,7 +68,7 @@ void register_study_rooms(http::Router& router, Services& services) {
     auto session = services.sessions.auth(ctx);
     if (!session) return unauthorized();
     const auto& room_id = ctx.param("roomId");
-    if (room_id.empty() || room_id.size() > study_rooms::kMaxIdLength) {
+    if (room_id.empty() || room_id.size() > domain::study_rooms::kMaxIdLength) {
       return http::error_response(404, "Study room not found");
     }
     // The body's userId is not trusted: the signed-in user is the one who joins.

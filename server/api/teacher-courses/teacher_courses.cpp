@@ -30,7 +30,7 @@ http::Response user_courses(Services& services, http::RequestContext& ctx) {
       model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::studentId, *user_id))
           .order_by(&CourseEnrollment::enrolledAt));
   auto joined = model::index_by_id(services.store.course().find_many(
-      model::in(&Course::id, model::pluck(enrollments, &CourseEnrollment::courseId))));
+      model::in_related(&Course::id, &CourseEnrollment::courseId, model::eq(&CourseEnrollment::studentId, *user_id))));
 
   const auto created_ids = model::pluck(created, &Course::id);
   const std::set<std::string> own(created_ids.begin(), created_ids.end());

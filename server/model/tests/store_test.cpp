@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <atomic>
 
 #include "model/connection_pool.hpp"
 #include "model/data_versions.hpp"
@@ -20,7 +21,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tables in an order that drops children before their parents.
-const char* const kTables[] = {"course_forum_messages",
+const char* const kTables[] = {"peer_reviews",
+                               "study_room_participants",
+                               "study_rooms",
+                               "course_forum_messages",
                                "course_forums",
                                "daily_activities",
                                "progress",
@@ -479,6 +483,135 @@ TEST_P(StoreTest, TransactionsCommitTogetherOrNotAtAll) {
   }),
                StoreError);
   EXPECT_FALSE(store().group().find(rolled_back));
+}
+
+TEST_P(StoreTest, LockingTransactionsLetOneOfManyTakeTheLastSeat) {
+  User host = make_user("Host");
+  StudyRoom room;
+  room.name = "Last seat";
+  room.maxParticipants = 1;
+  room.createdBy = host.id;
+  room = store().studyRoom().create(room);
+  std::vector<User> joiners;
+  for (int i = 0; i < 6; ++i) joiners.push_back(make_user("Joiner"));
+
+  std::atomic<int> seated{0}, failed{0};
+  std::vector<std::thread> threads;
+  for (const auto& joiner : joiners) {
+    threads.emplace_back([&, user_id = joiner.id] {
+      try {
+        store().transaction(
+            [&](Repositories& tx) {
+              auto locked = tx.studyRoom().find_for_update(room.id);
+              const auto present = tx.studyRoomParticipant().count(
+                  Query<StudyRoomParticipant>(eq(&StudyRoomParticipant::roomId, room.id)));
+              if (!locked || present >= locked->maxParticipants) return;
+              StudyRoomParticipant p;
+              p.roomId = room.id;
+              p.userId = user_id;
+              p.name = "Joiner";
+              tx.studyRoomParticipant().create(p);
+              ++seated;
+            },
+            TransactionMode::Locking);
+      } catch (const StoreError&) {
+        ++failed;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(seated.load(), 1);
+  EXPECT_EQ(store().studyRoomParticipant().count(Query<StudyRoomParticipant>(eq(&StudyRoomParticipant::roomId, room.id))),
+            1);
+
+  // A locking transaction that throws leaves nothing behind either.
+  EXPECT_THROW(store().transaction(
+                   [&](Repositories& tx) {
+                     tx.studyRoom().find_for_update(room.id);
+                     StudyRoomParticipant p;
+                     p.roomId = room.id;
+                     p.userId = joiners.back().id;
+                     p.name = "Never";
+                     tx.studyRoomParticipant().create(p);
+                     throw StoreError("changed my mind");
+                   },
+                   TransactionMode::Locking),
+               StoreError);
+  EXPECT_EQ(store().studyRoomParticipant().count(Query<StudyRoomParticipant>(eq(&StudyRoomParticipant::roomId, room.id))),
+            1);
+}
+
+// The migration that adds the unique keys, run again over rows doubled before it existed: it keeps the
+// earliest of each and gives groups without a canvas their canvas.
+TEST_P(StoreTest, UniqueKeyMigrationRemovesDoubledRowsFirst) {
+  constexpr int kUniqueKeysMigration = 6;
+  const bool mysql = store().dialect() == Dialect::MySql;
+  for (auto [index, table] : {std::pair{"uq_course_enrollments_course_student", "course_enrollments"},
+                              std::pair{"uq_group_members_group_student", "group_members"},
+                              std::pair{"uq_group_invites_code", "group_invites"}}) {
+    store().database().execute(
+        {std::string("DROP INDEX ") + index + (mysql ? std::string(" ON ") + table : std::string()), {}});
+  }
+  store().database().execute(
+      {"DELETE FROM schema_migrations WHERE version = :p0", {std::int64_t{kUniqueKeysMigration}}});
+
+  User teacher = make_user("Teacher");
+  User student = make_user("Student");
+  Course course;
+  course.title = "Doubled";
+  course.teacherId = teacher.id;
+  course = store().course().create(course);
+  std::vector<std::string> enrollments;
+  for (int i = 0; i < 3; ++i) {
+    CourseEnrollment e;
+    e.courseId = course.id;
+    e.studentId = student.id;
+    enrollments.push_back(store().courseEnrollment().create(e).id);
+  }
+  Group group;
+  group.name = "Doubled";
+  group.teacherId = teacher.id;
+  group = store().group().create(group);
+  for (int i = 0; i < 2; ++i) {
+    GroupMember m;
+    m.groupId = group.id;
+    m.studentId = student.id;
+    store().groupMember().create(m);
+  }
+  const std::string code = "DUP" + new_id().substr(0, 6);
+  std::string first_invite;
+  for (int i = 0; i < 2; ++i) {
+    GroupInvite invite;
+    invite.code = code;
+    invite.creatorId = teacher.id;
+    auto created = store().groupInvite().create(invite);
+    if (i == 0) first_invite = created.id;
+  }
+
+  EXPECT_EQ(store().migrate(), 1);
+  auto kept = store().courseEnrollment().find_many(
+      Query<CourseEnrollment>(eq(&CourseEnrollment::courseId, course.id)));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept.front().id, enrollments.front());
+  EXPECT_EQ(store().groupMember().count(Query<GroupMember>(eq(&GroupMember::groupId, group.id))), 1);
+  auto invites = store().groupInvite().find_many(Query<GroupInvite>(eq(&GroupInvite::code, code)));
+  ASSERT_EQ(invites.size(), 1u);
+  EXPECT_EQ(invites.front().id, first_invite);
+  auto canvas = store().sharedCanvas().find(group.id);
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->groupId, group.id);
+  EXPECT_EQ(canvas->title, "Doubled");
+
+  // The keys hold from now on.
+  CourseEnrollment again;
+  again.courseId = course.id;
+  again.studentId = student.id;
+  EXPECT_THROW(store().courseEnrollment().create(again), UniqueViolation);
+  GroupInvite same_code;
+  same_code.code = code;
+  same_code.creatorId = teacher.id;
+  EXPECT_THROW(store().groupInvite().create(same_code), UniqueViolation);
 }
 
 TEST_P(StoreTest, ValuesOfEveryKindRoundTrip) {

@@ -1,7 +1,8 @@
-// The shared canvas: "join-canvas" (with the same access rule as the canvas's stored elements), presence
+// The shared canvas: "join-canvas" (under the access rule the canvas's stored elements follow), presence
 // with marker colours, and "drawing-operation" relayed to everyone else on the canvas.
 #include <utility>
 
+#include "domain/group_access.hpp"
 #include "model/store.hpp"
 #include "realtime/portal/canvas_presence.hpp"
 #include "realtime/portal/member.hpp"
@@ -15,18 +16,6 @@ namespace {
 constexpr std::size_t kMaxCanvasIdLength = 128;
 constexpr std::size_t kMaxOperationIdLength = 128;
 constexpr std::size_t kMaxNameLength = 100;
-
-// Members of the canvas's group (and its teacher) only; a canvas of no stored group is open to everyone
-// signed in.
-bool may_use_canvas(model::Store& store, const std::string& canvas_id, const std::string& user_id) {
-  auto canvas = store.sharedCanvas().find(canvas_id);
-  if (!canvas) return true;
-  auto group = store.group().find(canvas->groupId);
-  if (!group) return true;
-  if (group->teacherId == user_id) return true;
-  return store.groupMember().count(model::Query<model::GroupMember>(
-             model::eq(&model::GroupMember::groupId, group->id) && model::eq(&model::GroupMember::studentId, user_id))) > 0;
-}
 
 struct JoinOutcome {
   bool allowed = false;
@@ -93,7 +82,7 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
         portal, socket, "canvas join",
         [&portal, canvas_id = *canvas_id, user_id = member.user_id, user] {
           JoinOutcome outcome;
-          outcome.allowed = may_use_canvas(portal.store, canvas_id, user_id);
+          outcome.allowed = domain::may_use_canvas(portal.store, canvas_id, user_id);
           if (outcome.allowed) outcome.joined = portal.canvases.join(canvas_id, user_id, user);
           outcome.user = user;
           return outcome;

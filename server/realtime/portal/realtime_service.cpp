@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "api/study-rooms/study_rooms.hpp"
+#include "domain/study_rooms.hpp"
 #include "auth/session.hpp"
 #include "model/store.hpp"
 #include "realtime/engine/server.hpp"
@@ -137,7 +137,7 @@ void RealtimeService::start() {
   if (!s.redis) {
     // One process alone: presence left over from an earlier run is stale.
     try {
-      api::study_rooms::StudyRooms rooms(s.store);
+      domain::study_rooms::StudyRooms rooms(s.store);
       rooms.leave_nodes(rooms.nodes_other_than(s.node));
     } catch (const std::exception& e) {
       logger().warn("Clearing stale study-room presence failed", {{"error", e.what()}});
@@ -169,7 +169,7 @@ void RealtimeService::sweep_loop() {
       }
       if (first) {
         // Processes that held study-room seats before Redis knew them (an earlier run).
-        for (auto& n : api::study_rooms::StudyRooms(s.store).nodes_other_than(s.node)) candidates.push_back(n);
+        for (auto& n : domain::study_rooms::StudyRooms(s.store).nodes_other_than(s.node)) candidates.push_back(n);
       }
       for (const auto& n : candidates) {
         if (s.redis->command({"EXISTS", node_key(n)}) != json::value(0)) continue;

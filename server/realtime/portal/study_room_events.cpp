@@ -1,6 +1,6 @@
 // Live study rooms on the channel: presence in the stored participant list, "room-updated" to every client
 // showing the room list, "user-joined-room" / "user-left-room" and chat to the room.
-#include "api/study-rooms/study_rooms.hpp"
+#include "domain/study_rooms.hpp"
 #include "model/store.hpp"
 #include "model/time.hpp"
 #include "realtime/engine/server.hpp"
@@ -10,9 +10,9 @@
 namespace tavrel::realtime::portal {
 
 namespace json = boost::json;
-using api::study_rooms::JoinResult;
-using api::study_rooms::StudyRooms;
-using api::study_rooms::trimmed;
+using domain::study_rooms::JoinResult;
+using domain::study_rooms::StudyRooms;
+using domain::study_rooms::trimmed;
 
 namespace {
 
@@ -60,7 +60,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
   socket->on("join-study-room", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                           const socket::Ack& ack) {
     const auto* payload = payload_of(message);
-    auto room_id = payload ? text_arg(*payload, "roomId", api::study_rooms::kMaxIdLength) : std::nullopt;
+    auto room_id = payload ? text_arg(*payload, "roomId", domain::study_rooms::kMaxIdLength) : std::nullopt;
     if (!room_id) return drop(socket, "join-study-room", "bad roomId");
     const auto& member = member_of(socket);
     std::string name = member.name;
@@ -107,7 +107,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
   socket->on("leave-study-room", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                            const socket::Ack&) {
     const auto* payload = payload_of(message);
-    auto room_id = payload ? text_arg(*payload, "roomId", api::study_rooms::kMaxIdLength) : std::nullopt;
+    auto room_id = payload ? text_arg(*payload, "roomId", domain::study_rooms::kMaxIdLength) : std::nullopt;
     if (!room_id) return drop(socket, "leave-study-room", "bad roomId");
     auto& member = member_of(socket);
     member.study_rooms.erase(*room_id);
@@ -118,7 +118,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
   socket->on("send-room-message", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                             const socket::Ack&) {
     const auto* payload = payload_of(message);
-    auto room_id = payload ? text_arg(*payload, "roomId", api::study_rooms::kMaxIdLength) : std::nullopt;
+    auto room_id = payload ? text_arg(*payload, "roomId", domain::study_rooms::kMaxIdLength) : std::nullopt;
     auto text = payload ? text_arg(*payload, "message", kMaxMessageCharacters * 4, true) : std::nullopt;
     if (!room_id || !text) return drop(socket, "send-room-message", "bad roomId or message");
     auto content = trimmed(*text);

@@ -1,4 +1,4 @@
-#include "api/study-rooms/study_rooms.hpp"
+#include "domain/study_rooms.hpp"
 
 #include <algorithm>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "model/relations.hpp"
 
-namespace tavrel::api::study_rooms {
+namespace tavrel::domain::study_rooms {
 
 namespace json = boost::json;
 using model::StudyRoom;
@@ -95,14 +95,15 @@ json::object StudyRooms::room_json(const StudyRoom& room, const std::vector<Stud
                       {"createdAt", model::format_iso8601(room.createdAt)}};
 }
 
-json::array StudyRooms::list() {
-  auto rooms = store_.studyRoom().find_many(
-      model::Query<StudyRoom>().order_by(&StudyRoom::createdAt, model::Order::Desc));
+json::array StudyRooms::list(const std::vector<StudyRoom>& rooms) {
   json::array out;
   if (rooms.empty()) return out;
-  auto participants = store_.studyRoomParticipant().find_many(
-      model::Query<StudyRoomParticipant>(model::in(&StudyRoomParticipant::roomId, model::pluck(rooms, &StudyRoom::id)))
-          .order_by(&StudyRoomParticipant::joinedAt, model::Order::Asc));
+  // A window of rooms names its rooms; a longer list takes every participant rather than a list of ids
+  // past the dialects' parameter limits.
+  model::Query<StudyRoomParticipant> present;
+  if (rooms.size() <= kMaxListedRoomIds) present.where(model::in(&StudyRoomParticipant::roomId, model::pluck(rooms, &StudyRoom::id)));
+  auto participants =
+      store_.studyRoomParticipant().find_many(present.order_by(&StudyRoomParticipant::joinedAt, model::Order::Asc));
   std::map<std::string, std::vector<StudyRoomParticipant>> by_room;
   for (auto& p : participants) by_room[p.roomId].push_back(std::move(p));
   for (const auto& room : rooms) out.push_back(room_json(room, by_room[room.id]));
@@ -132,9 +133,9 @@ json::object StudyRooms::create(const NewRoom& fresh, const std::string& creator
 JoinResult StudyRooms::join(const std::string& room_id, const std::string& user_id, const std::string& name,
                             const std::optional<std::string>& node) {
   JoinResult result = JoinResult::NotFound;
-  // The count and the insert happen together, so two joins cannot both take the last seat.
+  // The room stays locked from the count to the insert, so two joins cannot both take the last seat.
   store_.transaction([&](model::Repositories& tx) {
-    auto room = tx.studyRoom().find(room_id);
+    auto room = tx.studyRoom().find_for_update(room_id);
     if (!room) {
       result = JoinResult::NotFound;
       return;
@@ -163,7 +164,7 @@ JoinResult StudyRooms::join(const std::string& room_id, const std::string& user_
     participant.node = node;
     tx.studyRoomParticipant().create(participant);
     result = JoinResult::Joined;
-  });
+  }, model::TransactionMode::Locking);
   return result;
 }
 
@@ -193,4 +194,4 @@ std::vector<std::string> StudyRooms::nodes_other_than(const std::string& self) {
   return {nodes.begin(), nodes.end()};
 }
 
-}  // namespace tavrel::api::study_rooms
+}  // namespace tavrel::domain::study_rooms

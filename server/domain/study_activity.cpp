@@ -1,4 +1,4 @@
-#include "api/students/study_activity.hpp"
+#include "domain/study_activity.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include "model/errors.hpp"
 #include "model/statement.hpp"
 
-namespace tavrel::api {
+namespace tavrel::domain {
 
 namespace {
 
@@ -15,39 +15,10 @@ using model::Query;
 using model::Timestamp;
 
 constexpr std::chrono::days kDay{1};
-// Compare-and-set rounds before giving up under extreme contention.
-constexpr int kMaxAttempts = 50;
 
-// Creates the row unless another request did so first; true when this call created it.
-template <class E, class Find>
-bool ensure_row(const model::Repository<E>& repo, E fresh, Find find) {
-  if (find()) return false;
-  try {
-    repo.create(std::move(fresh));
-    return true;
-  } catch (const model::UniqueViolation&) {
-    return false;
-  }
-}
-
-std::optional<DailyActivity> day_row(model::Store& store, const std::string& student_id, Timestamp day) {
-  return store.dailyActivity().find_first(
+std::optional<DailyActivity> day_row(model::Repositories& tx, const std::string& student_id, Timestamp day) {
+  return tx.dailyActivity().find_first(
       Query<DailyActivity>(model::eq(&DailyActivity::studentId, student_id) && model::eq(&DailyActivity::date, day)));
-}
-
-// Adds up to `points` to the day's row without passing the cap; returns what was added.
-int add_capped_points(model::Store& store, const std::string& student_id, Timestamp day, int points) {
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    auto row = day_row(store, student_id, day);
-    if (!row) throw model::StoreError("the day's activity row vanished");
-    const int target = std::min(kDailyPointCap, row->pointsEarned + points);
-    if (target <= row->pointsEarned) return 0;
-    const auto changed = store.database().execute(
-        {"UPDATE daily_activities SET points_earned = :p0 WHERE id = :p1 AND points_earned = :p2",
-         {std::int64_t{target}, row->id, std::int64_t{row->pointsEarned}}});
-    if (changed > 0) return target - row->pointsEarned;
-  }
-  throw model::StoreError("the day's points could not be updated");
 }
 
 }  // namespace
@@ -70,32 +41,41 @@ int points_for(StudyAction action, int amount) {
   return 0;
 }
 
-RecordedActivity record_study_action(model::Store& store, const std::string& student_id, StudyAction action,
+RecordedActivity record_study_action(model::Repositories& tx, const std::string& student_id, StudyAction action,
                                      int amount, Timestamp now) {
+  // The student's row stays locked to the end, so two actions of one student run one after the other:
+  // the day's row is made once and no points are lost.
+  auto user = tx.user().find_for_update(student_id);
+  if (!user) throw model::StoreError("no such student");
   const Timestamp today = utc_day_of(now);
-  DailyActivity fresh;
-  fresh.studentId = student_id;
-  fresh.date = today;
-  const bool first_today =
-      ensure_row(store.dailyActivity(), fresh, [&] { return day_row(store, student_id, today).has_value(); });
-
-  model::UserAnalytics analytics;
-  analytics.userId = student_id;
-  ensure_row(store.userAnalytics(), analytics, [&] { return store.userAnalytics().find_by_user_id(student_id); });
+  auto day = day_row(tx, student_id, today);
+  const bool first_today = !day;
+  if (!day) {
+    DailyActivity fresh;
+    fresh.studentId = student_id;
+    fresh.date = today;
+    day = tx.dailyActivity().create(fresh);
+  }
+  auto analytics = tx.userAnalytics().find_by_user_id(student_id);
+  if (!analytics) {
+    model::UserAnalytics fresh;
+    fresh.userId = student_id;
+    analytics = tx.userAnalytics().create(fresh);
+  }
   // Students get their profile with their first action; other roles have none.
-  auto user = store.user().find(student_id);
-  if (user && user->role == "STUDENT") {
+  if (user->role == "STUDENT" && !tx.studentProfile().find_by_student_id(student_id)) {
     model::StudentProfile profile;
     profile.studentId = student_id;
-    ensure_row(store.studentProfile(), profile,
-               [&] { return store.studentProfile().find_by_student_id(student_id); });
+    tx.studentProfile().create(profile);
   }
 
   RecordedActivity out;
-  out.pointsAwarded = add_capped_points(store, student_id, today, points_for(action, amount));
-  auto& db = store.database();
+  out.pointsAwarded = std::max(0, std::min(kDailyPointCap, day->pointsEarned + points_for(action, amount)) -
+                                      day->pointsEarned);
+  auto& db = tx.database();
   if (out.pointsAwarded > 0) {
     const std::int64_t added = out.pointsAwarded;
+    tx.dailyActivity().update_fields(day->id, {model::set(&DailyActivity::pointsEarned, day->pointsEarned + out.pointsAwarded)});
     db.execute({"UPDATE user_analytics SET total_points = total_points + :p0 WHERE user_id = :p1", {added, student_id}});
     db.execute(
         {"UPDATE student_profiles SET total_points = total_points + :p0 WHERE student_id = :p1", {added, student_id}});
@@ -108,22 +88,22 @@ RecordedActivity record_study_action(model::Store& store, const std::string& stu
     db.execute({"UPDATE student_profiles SET average_score = (average_score * completed_quizzes + :p0) / "
                 "(completed_quizzes + 1), completed_quizzes = completed_quizzes + 1 WHERE student_id = :p1",
                 {percent, student_id}});
-      if (auto profile = store.studentProfile().find_by_student_id(student_id)) {
+    if (auto profile = tx.studentProfile().find_by_student_id(student_id)) {
       db.execute({"UPDATE user_analytics SET average_score = :p0 WHERE user_id = :p1",
                   {profile->averageScore, student_id}});
     }
   }
 
-  const int stored = store.userAnalytics().find_by_user_id(student_id)->currentStreak;
+  const int stored = analytics->currentStreak;
   if (!first_today) {
-    out.streak = std::max(1, current_streak(store, student_id, stored, now));
+    out.streak = std::max(1, current_streak(tx, student_id, stored, now));
     return out;
   }
   // Only the action that opened the day moves the streak, so it grows once per day.
   const bool active_yesterday =
-      store.dailyActivity().count(Query<DailyActivity>(model::eq(&DailyActivity::studentId, student_id) &&
-                                                       model::ge(&DailyActivity::date, today - kDay) &&
-                                                       model::lt(&DailyActivity::date, today))) > 0;
+      tx.dailyActivity().count(Query<DailyActivity>(model::eq(&DailyActivity::studentId, student_id) &&
+                                                    model::ge(&DailyActivity::date, today - kDay) &&
+                                                    model::lt(&DailyActivity::date, today))) > 0;
   out.streak = active_yesterday ? stored + 1 : 1;
   const std::int64_t streak = out.streak;
   db.execute({"UPDATE user_analytics SET current_streak = :p0 WHERE user_id = :p1", {streak, student_id}});
@@ -132,7 +112,22 @@ RecordedActivity record_study_action(model::Store& store, const std::string& stu
   return out;
 }
 
-int current_streak(model::Store& store, const std::string& student_id, int stored_streak, Timestamp now) {
+RecordedActivity record_study_action(model::Store& store, const std::string& student_id, StudyAction action,
+                                     int amount, Timestamp now) {
+  RecordedActivity out;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      store.transaction([&](model::Repositories& tx) { out = record_study_action(tx, student_id, action, amount, now); },
+                        model::TransactionMode::Locking);
+      return out;
+    } catch (const model::UniqueViolation&) {
+      // A row of the student made outside this path in the meantime: the next round finds it.
+      if (attempt == 3) throw;
+    }
+  }
+}
+
+int current_streak(model::Repositories& store, const std::string& student_id, int stored_streak, Timestamp now) {
   if (stored_streak <= 0) return 0;
   const Timestamp yesterday = utc_day_of(now) - kDay;
   const bool recent = store.dailyActivity().count(Query<DailyActivity>(
@@ -141,4 +136,4 @@ int current_streak(model::Store& store, const std::string& student_id, int store
   return recent ? stored_streak : 0;
 }
 
-}  // namespace tavrel::api
+}  // namespace tavrel::domain

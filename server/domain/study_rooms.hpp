@@ -10,7 +10,7 @@
 
 #include "model/store.hpp"
 
-namespace tavrel::api::study_rooms {
+namespace tavrel::domain::study_rooms {
 
 constexpr std::size_t kMaxNameLength = 100;
 constexpr std::size_t kMaxDescriptionLength = 500;
@@ -18,6 +18,8 @@ constexpr std::size_t kMaxSubjectLength = 100;
 constexpr int kMinParticipants = 2;
 constexpr int kMaxParticipants = 100;
 constexpr std::size_t kMaxIdLength = 64;
+// Up to this many rooms, their participants are read by the rooms' ids.
+constexpr std::size_t kMaxListedRoomIds = 500;
 
 struct NewRoom {
   std::string name;
@@ -40,8 +42,8 @@ class StudyRooms {
  public:
   explicit StudyRooms(model::Store& store) : store_(store) {}
 
-  // Every room, newest first, each with its participants (in joining order) and their count.
-  boost::json::array list();
+  // The rooms, each with its participants (in joining order) and their count.
+  boost::json::array list(const std::vector<model::StudyRoom>& rooms);
   std::optional<boost::json::object> room(const std::string& room_id);
   boost::json::object create(const NewRoom& fresh, const std::string& creator_id);
 
@@ -69,4 +71,4 @@ std::string trimmed(std::string_view text);
 // "user-joined-room" shows a participant as this.
 boost::json::object participant_json(const model::StudyRoomParticipant& participant);
 
-}  // namespace tavrel::api::study_rooms
+}  // namespace tavrel::domain::study_rooms
