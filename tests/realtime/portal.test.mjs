@@ -325,7 +325,15 @@ test("a member removed from a group stops hearing it without reconnecting", asyn
 });
 
 test("a polling member that stops polling is dropped once its queue passes the byte limit", async () => {
-  const canvasId = `canvas-flood-${Date.now()}`;
+  // A group canvas of its own, so the flood reaches no other test's clients.
+  const now = Date.now();
+  const canvasId = `canvas-flood-${now}`;
+  await sql(
+    server,
+    `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-flood', 'G', NULL, '${ana.id}', ${now});
+     INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-flood-1', 'g-flood', '${bor.id}');
+     INSERT INTO shared_canvases (id, group_id, title, created_at, updated_at) VALUES ('${canvasId}', 'g-flood', 'T', ${now}, ${now});`,
+  );
   const headers = { cookie: bor.cookie };
   const base = `${server.url}/socket.io/?EIO=4&transport=polling`;
   const { sid } = JSON.parse((await (await fetch(base, { headers })).text()).slice(1));
