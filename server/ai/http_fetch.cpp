@@ -18,6 +18,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/url/parse.hpp>
 
+#include "ai/cancellation.hpp"
 #include "ai/reply_provider.hpp"
 
 namespace tavrel::ai {
@@ -70,8 +71,16 @@ class Exchange {
       failure = e;
       finished = true;
     });
+    // The call this exchange belongs to may be cancelled from another thread: stopping the
+    // context ends the wait at once.
+    Cancellation* cancellation = current_cancellation();
+    if (cancellation && !cancellation->set_running([&ioc] { ioc.stop(); })) {
+      throw CallCancelled();
+    }
     // The socket operations carry the deadline themselves; this bounds name resolution as well.
     ioc.run_until(request_.deadline + std::chrono::seconds(1));
+    if (cancellation) cancellation->set_running(nullptr);
+    if (cancellation && cancellation->cancelled()) throw CallCancelled();
     if (!finished) throw ReplyError("The AI service did not answer in time");
     if (failure) std::rethrow_exception(failure);
     return std::move(response_);

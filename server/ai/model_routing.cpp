@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ai/cloud_policy.hpp"
 #include "ai/ollama_service.hpp"
 #include "ai/openai_service.hpp"
 #include "ai/reply_provider.hpp"
@@ -18,6 +19,7 @@ class RoutingReplyProvider : public ReplyProvider {
  public:
   explicit RoutingReplyProvider(ProviderSettings settings)
       : timeout_(settings.timeout),
+        cloud_policy_(std::move(settings.cloud_policy)),
         ollama_(std::move(settings.ollama_base_url)),
         openai_(std::move(settings.openai_base_url), std::move(settings.openai_api_key)) {}
 
@@ -49,6 +51,9 @@ class RoutingReplyProvider : public ReplyProvider {
     }
     // The cloud service does not depend on the local server being up.
     if (is_openai_model(model)) {
+      // The operator's key pays for these: only as the administrators allow, within each user's day.
+      if (!cloud_policy_) throw CloudRefused(403, "Cloud AI models are not enabled on this server");
+      cloud_policy_->admit(current_call_user(), model);
       logger().debug("AI reply from the OpenAI-compatible service", {{"model", model}});
       return Route::OpenAi;
     }
@@ -57,6 +62,7 @@ class RoutingReplyProvider : public ReplyProvider {
   }
 
   std::chrono::seconds timeout_;
+  std::shared_ptr<CloudPolicy> cloud_policy_;
   OllamaService ollama_;
   OpenAiService openai_;
 };

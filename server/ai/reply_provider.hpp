@@ -6,7 +6,8 @@
 //   auto provider = ai::make_reply_provider(ai::ProviderSettings::from(config));
 //   std::string text = provider->reply(messages, "llama2");
 //
-// Calls block until the reply is complete or the time limit passes: make them on worker threads.
+// Calls block until the reply is complete or the time limit passes: make them on the AI call threads
+// (ai_calls.hpp; endpoints use api/common/ai_call.hpp), never on worker or network threads.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -44,11 +45,15 @@ class ReplyProvider {
                                    const PieceHandler& on_piece) = 0;
 };
 
+class CloudPolicy;
+
 struct ProviderSettings {
   std::string ollama_base_url = "http://127.0.0.1:11434";
   std::string openai_base_url = "https://api.openai.com/v1";
   std::string openai_api_key;  // secret: never logged or shown
   std::chrono::seconds timeout{120};
+  // Asked before each cloud call; without one, cloud models are not used at all.
+  std::shared_ptr<CloudPolicy> cloud_policy;
 
   static ProviderSettings from(const Config& config);
 };
@@ -57,7 +62,8 @@ struct ProviderSettings {
 bool is_openai_model(std::string_view model);
 
 // Models that the Ollama server lists go to Ollama's chat API; the OpenAI model names go to the
-// OpenAI-compatible chat completions endpoint; anything else fails.
+// OpenAI-compatible chat completions endpoint when the cloud policy admits the call (else
+// CloudRefused); anything else fails.
 std::shared_ptr<ReplyProvider> make_reply_provider(ProviderSettings settings);
 
 }  // namespace tavrel::ai

@@ -5,6 +5,10 @@
 #include "core/config.hpp"
 #include "model/store.hpp"
 
+namespace tavrel::ai {
+class AiCalls;
+}
+
 namespace tavrel::api {
 
 struct Services {
@@ -12,6 +16,8 @@ struct Services {
   model::Store& store;
   auth::SessionService& sessions;
   AnswerCache& answers;
+  // Outgoing AI calls run here, off the worker threads (see api/common/ai_call.hpp).
+  ai::AiCalls& ai;
 };
 
 }  // namespace tavrel::api

@@ -2,6 +2,7 @@
 
 #include "api/health/health.hpp"
 #include "core/representation.hpp"
+#include "core/origin_policy.hpp"
 #include "core/request_checks.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
@@ -21,12 +22,21 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
   if (chained) {
     if (auto early = pipeline_.before(ctx)) return std::move(*early);
   }
+  // Every answer leaves through this, also one that a handler sends later (RequestContext::defer).
+  ctx.add_reply_finisher([this, chained](http::RequestContext& c, http::Response& res) {
+    if (chained) pipeline_.add_headers(c, res);
+    res = log(c, std::move(res));
+  });
   http::Response res;
-  if (http::has_bad_escape(ctx.request().target())) {
+  if (!origins_.allows_change(ctx.request(), ctx.secure())) {
+    // A page of another site tries to act with the visitor's cookies.
+    res = http::foreign_origin_response();
+  } else if (http::has_bad_escape(ctx.request().target())) {
     // A client's malformed address, not a fault of ours.
     res = http::error_response(400, "Bad request: malformed percent escape in the address");
   } else if (auto routed = router_.dispatch(ctx)) {
     res = std::move(*routed);
+    if (ctx.deferred()) return res;  // the deferred reply answers
     http::finish_json(ctx, res);
   } else if (is_api(ctx.path())) {
     res = http::error_response(404, "Not found");
@@ -35,8 +45,8 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
   } else {
     res = http::empty_response(405);
   }
-  if (chained) pipeline_.add_headers(ctx, res);
-  return log(ctx, std::move(res));
+  ctx.finish_reply(res);
+  return res;
 }
 
 std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) const {

@@ -4,6 +4,7 @@
 // answered on the network thread (quick); the rest on the worker pool (handle).
 #include <optional>
 
+#include "core/origin_policy.hpp"
 #include "core/request_context.hpp"
 #include "core/router.hpp"
 #include "pipeline/pipeline.hpp"
@@ -15,9 +16,14 @@ class RequestFlow {
  public:
   // `rate_limited` is true when the chain's rate limit may call out to Redis: then nothing under the
   // chain is answered quickly.
+  // `origins`: whose pages may send state-changing requests besides the server's own.
   RequestFlow(const pipeline::RequestPipeline& pipeline, const http::Router& router,
-              const web::StaticFiles& static_files, bool rate_limited)
-      : pipeline_(pipeline), router_(router), static_files_(static_files), rate_limited_(rate_limited) {}
+              const web::StaticFiles& static_files, bool rate_limited, http::OriginPolicy origins = {})
+      : pipeline_(pipeline),
+        router_(router),
+        static_files_(static_files),
+        rate_limited_(rate_limited),
+        origins_(std::move(origins)) {}
 
   http::Response handle(http::RequestContext& ctx) const;
   std::optional<http::Response> quick(http::RequestContext& ctx) const;
@@ -29,6 +35,7 @@ class RequestFlow {
   const http::Router& router_;
   const web::StaticFiles& static_files_;
   bool rate_limited_;
+  http::OriginPolicy origins_;
 };
 
 }  // namespace tavrel

@@ -1,12 +1,16 @@
 #include "app/server_app.hpp"
 
+#include <optional>
 #include <stdexcept>
 
+#include "ai/ai_calls.hpp"
 #include "api/routes.hpp"
 #include "api/services.hpp"
+#include "app/store_cloud_policy.hpp"
 #include "app/store_user_directory.hpp"
 #include "auth/auth_routes.hpp"
 #include "auth/session.hpp"
+#include "auth/password.hpp"
 #include "logging/logger.hpp"
 #include "model/store.hpp"
 #include "pipeline/pipeline.hpp"
@@ -15,7 +19,8 @@
 
 namespace tavrel {
 
-ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
+ServerApp::ServerApp(AppOptions options)
+    : options_(std::move(options)) {
   const Config& config = options_.config;
   if (config.session_secret.empty()) {
     throw std::runtime_error(
@@ -25,10 +30,16 @@ ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
   store_ = std::make_unique<model::Store>(
       model::StoreOptions{config.database_url, static_cast<std::size_t>(config.worker_threads)});
   store_->migrate();
+  auth::configure_password_pool(static_cast<std::size_t>(config.bcrypt_threads));
   sessions_ = std::make_unique<auth::SessionService>(config.session_secret,
                                                      std::make_shared<StoreUserDirectory>(*store_));
   answers_ = std::make_unique<api::AnswerCache>();
-  services_ = std::make_unique<api::Services>(api::Services{options_.config, *store_, *sessions_, *answers_});
+  auto ai_settings = ai::ProviderSettings::from(config);
+  ai_settings.cloud_policy = std::make_shared<StoreCloudPolicy>(*store_);
+  ai_calls_ = std::make_unique<ai::AiCalls>(ai::make_reply_provider(std::move(ai_settings)),
+                                            ai::CallLimits::from(config));
+  services_ = std::make_unique<api::Services>(
+      api::Services{options_.config, *store_, *sessions_, *answers_, *ai_calls_});
   pipeline_ =
       std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config));
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
@@ -37,7 +48,8 @@ ServerApp::ServerApp(AppOptions options) : options_(std::move(options)) {
   auth::register_auth_routes(router_, *sessions_);
   api::register_all(router_, *services_);
 
-  flow_ = std::make_unique<RequestFlow>(*pipeline_, router_, *static_files_, pipeline::rate_limits_counted(config));
+  flow_ = std::make_unique<RequestFlow>(*pipeline_, router_, *static_files_, pipeline::rate_limits_counted(config),
+                                        http::OriginPolicy(config.allowed_origins));
   http_ = std::make_unique<http::HttpServer>(config,
                                              [this](http::RequestContext& ctx) { return flow_->handle(ctx); });
   http_->set_quick_handler([this](http::RequestContext& ctx) { return flow_->quick(ctx); });
@@ -61,6 +73,8 @@ std::uint16_t ServerApp::start() {
 void ServerApp::stop() {
   if (!started_) return;
   started_ = false;
+  // AI calls may wait long for a model: cancel them, so that their requests end now.
+  ai_calls_->shutdown();
   http_->stop();
   realtime_->stop();
   logger().info("Server stopped");

@@ -25,6 +25,9 @@ namespace api {
 struct Services;
 class AnswerCache;
 }
+namespace ai {
+class AiCalls;
+}
 namespace realtime {
 class RealtimeService;
 }
@@ -57,6 +60,7 @@ class ServerApp {
   std::unique_ptr<model::Store> store_;
   std::unique_ptr<auth::SessionService> sessions_;
   std::unique_ptr<api::AnswerCache> answers_;
+  std::unique_ptr<ai::AiCalls> ai_calls_;
   std::unique_ptr<api::Services> services_;
   std::unique_ptr<pipeline::RequestPipeline> pipeline_;
   std::unique_ptr<web::StaticFiles> static_files_;

@@ -10,6 +10,7 @@ class StoreUserDirectory : public auth::UserDirectory {
   explicit StoreUserDirectory(model::Store& store) : store_(store) {}
   std::optional<auth::UserAccount> find_by_email(const std::string& email) override;
   std::optional<auth::UserAccount> find_by_id(const std::string& id) override;
+  void end_sessions(const std::string& id) override;
 
  private:
   model::Store& store_;

@@ -4,6 +4,7 @@
 
 #include "auth/password.hpp"
 #include "auth/sign_in_limiter.hpp"
+#include "core/offload.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
 #include "logging/security_logger.hpp"
@@ -74,16 +75,15 @@ Response csrf_endpoint(SessionService& sessions, RequestContext& ctx) {
   return res;
 }
 
-Response credentials_callback(SessionService& sessions, SignInLimiter& limiter, RequestContext& ctx) {
-  auto form = ctx.form_fields();
-  if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
-  const std::string email = form["email"];
-  // Password guessing is limited per account, whatever address the guesses come from.
+// Runs on the password pool: the account lookup and bcrypt.
+Response sign_in(SessionService& sessions, SignInLimiter& limiter, RequestContext& ctx,
+                 const std::map<std::string, std::string>& form) {
+  const std::string& email = form.at("email");
   if (!limiter.allowed(email)) {
     securityLogger().authFailure("sign-in refused: too many failed attempts for this account", {{"email", email}});
     return answer_with_url(ctx, form, ctx.origin() + "/login?error=TooManyAttempts&code=locked", 429);
   }
-  auto user = authorize(sessions.users(), email, form["password"]);
+  auto user = authorize(sessions.users(), email, form.at("password"));
   if (!user) {
     if (!email.empty()) limiter.record_failure(email);
     return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=credentials");
@@ -92,12 +92,22 @@ Response credentials_callback(SessionService& sessions, SignInLimiter& limiter, 
   logger().debug("JWT callback:", {{"hasToken", true}, {"hasUser", true}});
   logger().debug("Setting token role:", {{"role", user->role}});
   auto [token, expires] = sessions.issue(*user);
-  const std::string url = safe_return_url(ctx, form["callbackUrl"]);
+  const std::string url = safe_return_url(ctx, form.at("callbackUrl"));
   Response res = answer_with_url(ctx, form, url);
   sessions.set_session_cookie(res, ctx, token, expires);
   http::add_cookie(res, SessionService::cookie_names(ctx.secure()).callback + "=" + cookie_safe(url) +
                             "; Path=/; HttpOnly; SameSite=Lax" + (ctx.secure() ? "; Secure" : ""));
   return res;
+}
+
+Response credentials_callback(SessionService& sessions, SignInLimiter& limiter, RequestContext& ctx) {
+  auto form = ctx.form_fields();
+  if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
+  for (const char* name : {"email", "password", "callbackUrl"}) form.try_emplace(name);
+  // bcrypt takes a quarter of a second: off the worker threads, on its own small pool.
+  return http::continue_on(password_pool(), ctx, [&sessions, &limiter, form](RequestContext& ctx) {
+    return sign_in(sessions, limiter, ctx, form);
+  });
 }
 
 Response session_endpoint(SessionService& sessions, RequestContext& ctx) {
@@ -116,9 +126,12 @@ Response session_endpoint(SessionService& sessions, RequestContext& ctx) {
   return res;
 }
 
+// Sign-out ends the session for real: a copy of the cookie kept elsewhere stops working too. With
+// no sessions stored, that means every session of the account (the account's epoch moves on).
 Response signout_post(SessionService& sessions, RequestContext& ctx) {
   auto form = ctx.form_fields();
   if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
+  if (auto session = sessions.auth(ctx)) sessions.end_sessions(session->user.id);
   Response res = answer_with_url(ctx, form, safe_return_url(ctx, form["callbackUrl"]));
   sessions.clear_session_cookie(res, ctx);
   return res;
@@ -178,9 +191,9 @@ void register_auth_routes(http::Router& router, SessionService& sessions) {
   auto bind = [&sessions](Response (*fn)(SessionService&, RequestContext&)) {
     return [&sessions, fn](RequestContext& ctx) { return fn(sessions, ctx); };
   };
+  auto limiter = std::make_shared<SignInLimiter>();
   router.route("/api/auth/csrf").get(bind(csrf_endpoint));
   router.route("/api/csrf/token").get(bind(csrf_endpoint));
-  auto limiter = std::make_shared<SignInLimiter>();
   router.route("/api/auth/callback/credentials").post([&sessions, limiter](RequestContext& ctx) {
     return credentials_callback(sessions, *limiter, ctx);
   });

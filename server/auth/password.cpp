@@ -7,8 +7,21 @@
 #include <string>
 
 #include "auth/crypto.hpp"
+#include "core/task_pool.hpp"
 
 namespace tavrel::auth {
+
+namespace {
+std::size_t g_password_threads = 2;
+}
+
+void configure_password_pool(std::size_t threads) { g_password_threads = threads; }
+
+http::TaskPool& password_pool() {
+  // Sign-ins beyond those waiting here are answered 503 at once.
+  static http::TaskPool pool(g_password_threads, 64);
+  return pool;
+}
 
 std::string hash_password(std::string_view password, int cost) {
   if (password.find('\0') != std::string_view::npos) throw std::invalid_argument("password holds a NUL byte");
@@ -25,6 +38,8 @@ std::string hash_password(std::string_view password, int cost) {
 }
 
 bool verify_password(std::string_view password, const std::string& hash) {
+  // Longer passwords are still compared (on their first 72 bytes): accounts made before the limit
+  // hold such hashes.
   if (hash.rfind("$2", 0) != 0 || password.find('\0') != std::string_view::npos) return false;
   auto data = std::make_unique<crypt_data>();
   std::string pw(password);

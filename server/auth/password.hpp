@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace tavrel::http {
+class TaskPool;
+}
+
 namespace tavrel::auth {
 
 constexpr int kBcryptCost = 12;
@@ -17,5 +21,10 @@ bool verify_password(std::string_view password, const std::string& hash);
 // Spends one comparison's time for an account that does not exist, so that an unknown e-mail
 // answers as slowly as a wrong password. Always false.
 bool verify_against_dummy(std::string_view password);
+
+// bcrypt runs here: a few threads of its own, so that sign-ins can never occupy every worker thread
+// (handlers move there with http::continue_on). Sized by configure_password_pool before first use.
+http::TaskPool& password_pool();
+void configure_password_pool(std::size_t threads);
 
 }  // namespace tavrel::auth

@@ -101,8 +101,11 @@ std::optional<Session> SessionService::read_session(http::RequestContext& ctx) {
   auto sub = string_claim(*claims, "sub");
   auto exp = number_claim(*claims, "exp");
   if (!sub || !exp || *exp * 1000 <= now_ms()) return std::nullopt;
-  // A deleted account's token stops working at once.
-  if (!current_role(*sub)) return std::nullopt;
+  // A deleted account's token stops working at once; so does one issued before the account's
+  // sessions were ended (sign-out, a password change).
+  const auto account = current_account(*sub);
+  if (!account.role) return std::nullopt;
+  if (number_claim(*claims, "sep").value_or(0) != account.session_epoch) return std::nullopt;
   Session session;
   session.user.id = *sub;
   session.user.email = string_claim(*claims, "email").value_or("");
@@ -130,18 +133,32 @@ std::optional<Session> SessionService::auth(http::RequestContext& ctx) {
 }
 
 std::optional<std::string> SessionService::current_role(const std::string& user_id) {
+  return current_account(user_id).role;
+}
+
+SessionService::CachedAccount SessionService::current_account(const std::string& user_id) {
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(roles_mutex_);
     auto it = roles_.find(user_id);
-    if (it != roles_.end() && now - it->second.fetched < kRoleCacheTtl) return it->second.role;
+    if (it != roles_.end() && now - it->second.fetched < kRoleCacheTtl) return it->second;
   }
-  std::optional<std::string> role;
-  if (auto account = users_->find_by_id(user_id)) role = account->role;
+  CachedAccount cached{std::nullopt, 0, now};
+  if (auto account = users_->find_by_id(user_id)) {
+    cached.role = account->role;
+    cached.session_epoch = account->session_epoch;
+  }
   std::lock_guard lock(roles_mutex_);
   if (roles_.size() >= kRoleCacheMax) roles_.clear();
-  roles_[user_id] = {role, now};
-  return role;
+  roles_[user_id] = cached;
+  return cached;
+}
+
+void SessionService::end_sessions(const std::string& user_id) {
+  users_->end_sessions(user_id);
+  // This process sees the new epoch at once; others within the cache's few seconds.
+  std::lock_guard lock(roles_mutex_);
+  roles_.erase(user_id);
 }
 
 std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& user) {
@@ -149,7 +166,7 @@ std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& us
   const std::int64_t exp = now_s + kSessionLifetimeSeconds;
   boost::json::object claims{{"sub", user.id},       {"email", user.email}, {"picture", nullptr},
                              {"role", user.role},    {"iat", now_s},        {"exp", exp},
-                             {"jti", random_hex(16)}};
+                             {"jti", random_hex(16)},  {"sep", current_account(user.id).session_epoch}};
   claims["name"] = user.name ? boost::json::value(*user.name) : boost::json::value(nullptr);
   return {codec_.encrypt(claims), exp * 1000};
 }

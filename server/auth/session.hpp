@@ -39,6 +39,8 @@ struct UserAccount {
   std::optional<std::string> name;
   std::string role;
   std::optional<std::string> password_hash;
+  // Sessions carry the epoch they were issued in; raising it ends every session of the account.
+  std::int64_t session_epoch = 0;
 };
 
 // Where accounts are looked up (the store in the server, a fake in tests). Called on worker threads.
@@ -47,6 +49,8 @@ class UserDirectory {
   virtual ~UserDirectory() = default;
   virtual std::optional<UserAccount> find_by_email(const std::string& email) = 0;
   virtual std::optional<UserAccount> find_by_id(const std::string& id) = 0;
+  // Raises the account's session epoch: every session issued before ends.
+  virtual void end_sessions(const std::string& id) = 0;
 };
 
 struct CookieNames {
@@ -68,10 +72,13 @@ class SessionService {
 
   // The role stored now for a user, read through a cache of a few seconds; nullopt when the account is gone.
   std::optional<std::string> current_role(const std::string& user_id);
+  // Ends every session of the account, on every device (sign-out, a password change).
+  void end_sessions(const std::string& user_id);
   // Administrator rights follow the stored role, so a demoted administrator loses them at once.
   bool is_admin_now(const Session& session) { return current_role(session.user.id) == "ADMIN"; }
 
   // A fresh token for the user expiring 30 days after now; returns the token and its expiry (ms).
+  // The token carries the account's current session epoch.
   std::pair<std::string, std::int64_t> issue(const SessionUser& user);
   void set_session_cookie(http::Response& res, const http::RequestContext& ctx, const std::string& token,
                           std::int64_t expires_ms) const;
@@ -96,12 +103,15 @@ class SessionService {
   TokenCodec codec_;
   std::shared_ptr<UserDirectory> users_;
 
-  struct CachedRole {
-    std::optional<std::string> role;
+  struct CachedAccount {
+    std::optional<std::string> role;  // nullopt: the account is gone
+    std::int64_t session_epoch = 0;
     std::chrono::steady_clock::time_point fetched;
   };
+  CachedAccount current_account(const std::string& user_id);
+
   std::mutex roles_mutex_;
-  std::unordered_map<std::string, CachedRole> roles_;
+  std::unordered_map<std::string, CachedAccount> roles_;
 };
 
 std::int64_t now_ms();

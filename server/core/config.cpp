@@ -59,7 +59,21 @@ Config Config::from_env() {
   const int hw = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   c.io_threads = env_number("IO_THREADS", std::min(hw, 4), 1, 64);
   c.worker_threads = env_number("WORKER_THREADS", std::max(8, 2 * hw), 1, 256);
+  c.worker_queue_limit = env_number("WORKER_QUEUE_LIMIT", c.worker_queue_limit, 0, 1 << 20);
+  c.bcrypt_threads = env_number("BCRYPT_THREADS", std::min(hw, 2), 1, 64);
+  c.ai_threads = env_number("AI_THREADS", c.ai_threads, 1, 1024);
+  c.ai_calls_per_user = env_number("AI_CALLS_PER_USER", c.ai_calls_per_user, 1, 100);
   c.trust_proxy = env_flag("TRUST_PROXY");
+  std::string origins = env_or("PUBLIC_BASE_URL", "") + "," + env_or("ALLOWED_ORIGINS", "");
+  for (std::size_t start = 0; start <= origins.size();) {
+    auto end = origins.find(',', start);
+    if (end == std::string::npos) end = origins.size();
+    std::string entry = origins.substr(start, end - start);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '/')) entry.pop_back();
+    while (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
+    if (!entry.empty()) c.allowed_origins.push_back(entry);
+    start = end + 1;
+  }
   return c;
 }
 

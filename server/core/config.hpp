@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -34,7 +35,14 @@ struct Config {
   int idle_timeout_seconds = 75;
   int io_threads = 2;
   int worker_threads = 8;
-  bool trust_proxy = false;  // honour X-Forwarded-Proto from a reverse proxy
+  int worker_queue_limit = 512;  // requests waiting for a worker beyond this answer 503
+  int bcrypt_threads = 2;        // password hashing runs on a small pool of its own
+  int ai_threads = 16;           // outgoing AI calls run on a pool of their own
+  int ai_calls_per_user = 2;     // AI calls one user may have in flight (beyond: 429)
+  bool trust_proxy = false;  // honour X-Forwarded-Proto and the right-most X-Forwarded-For from a reverse proxy
+  // Origins besides the server's own whose pages may change state and open sockets here:
+  // PUBLIC_BASE_URL and the comma-separated ALLOWED_ORIGINS.
+  std::vector<std::string> allowed_origins;
 
   // Reads every setting from the environment; throws std::invalid_argument on a malformed value.
   static Config from_env();

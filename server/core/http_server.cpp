@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
 
+#include "core/offload.hpp"
+#include "core/origin_policy.hpp"
 #include "core/request_checks.hpp"
 #include "core/responses.hpp"
 #include "core/upload_settings.hpp"
@@ -23,8 +26,9 @@ struct HttpServer::Shared {
   Config config;
   AppHandler handler;
   QuickHandler quick;
-  asio::thread_pool* workers = nullptr;
+  TaskPool* workers = nullptr;
   std::shared_ptr<AsyncEndpoint> async_endpoint;
+  OriginPolicy origins;
   std::atomic<bool> stopping{false};
 
   // Live connections, so that a stop can close the idle ones and wait for the busy ones.
@@ -40,6 +44,23 @@ Response internal_error() {
   return error_response(500, "Internal server error");
 }
 
+// Every worker is busy and the queue in front of them is full.
+Response server_busy() {
+  return busy_response("The server is busy, please try again in a moment", 2);
+}
+
+// The status line and headers of a response, as they go on the wire.
+std::string head_text(const Response& head) {
+  std::string text = "HTTP/1.1 " + std::to_string(head.result_int()) + " " + std::string(head.reason()) + "\r\n";
+  for (const auto& field : head) {
+    text.append(field.name_string()).append(": ").append(field.value()).append("\r\n");
+  }
+  return text + "\r\n";
+}
+
+// Bytes of a streamed answer that may wait for a slow reader before the client counts as gone.
+constexpr std::size_t kMaxQueuedStreamBytes = 4 * 1024 * 1024;
+
 // Programs the process starts (a web view's helper processes, say) must not inherit our sockets.
 void close_on_exec(int fd) {
   int flags = ::fcntl(fd, F_GETFD);
@@ -48,7 +69,7 @@ void close_on_exec(int fd) {
 
 }  // namespace
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public ReplySink, public std::enable_shared_from_this<Connection> {
  public:
   Connection(tcp::socket socket, std::shared_ptr<HttpServer::Shared> shared)
       : stream_(std::move(socket)), shared_(std::move(shared)) {
@@ -99,6 +120,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     busy_ = true;
     auto& req = parser_->get();
     if (shared_->async_endpoint && shared_->async_endpoint->wants(req) && beast::websocket::is_upgrade(req)) {
+      // A page of another site may not open a socket here with the visitor's cookies.
+      if (!shared_->origins.allows(req, is_secure(req))) return send_and_close(foreign_origin_response());
       stream_.expires_never();
       const std::string client = client_address(req, remote_, shared_->config.trust_proxy);
       shared_->async_endpoint->upgrade(std::move(stream_), parser_->release(), client);
@@ -120,6 +143,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     read_body();
+  }
+
+  bool is_secure(const Request& req) const {
+    return shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
   }
 
   void read_body() {
@@ -149,6 +176,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Request req = parser_->release();
     const bool keep_alive = req.keep_alive();
     const bool head = req.method() == Verb::head;
+    head_request_ = head;
     auto reply = [self = shared_from_this(), keep_alive, head](Response res) {
       asio::post(self->stream_.get_executor(), [self, res = std::move(res), keep_alive, head]() mutable {
         self->write(std::move(res), keep_alive, head);
@@ -156,12 +184,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     };
     // Rate limits and per-address caps key on this, never on a header the client chose.
     std::string client = client_address(req, remote_, shared_->config.trust_proxy);
+    const bool secure = is_secure(req);
     if (shared_->async_endpoint && shared_->async_endpoint->wants(req)) {
+      // A page of another site may not use the real-time channel with the visitor's cookies.
+      if (!shared_->origins.allows(req, secure)) return reply(foreign_origin_response());
       stream_.expires_never();
       shared_->async_endpoint->handle(std::move(req), std::move(client), std::move(reply));
       return;
     }
-    const bool secure = shared_->config.trust_proxy && beast::iequals(req["x-forwarded-proto"], "https");
     RequestContext local(std::move(req), std::move(client), secure);
     if (shared_->quick) {
       std::optional<Response> quick;
@@ -176,18 +206,118 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     // The answer may take long on the worker pool: no time limit until it is written.
     stream_.expires_never();
-    auto ctx = std::make_unique<RequestContext>(std::move(local));
-    asio::post(*shared_->workers, [shared = shared_, ctx = std::move(ctx), reply = std::move(reply)]() mutable {
+    // Shared: a handler may defer the answer, and the deferred reply keeps the context alive.
+    auto shared_ctx = std::make_shared<RequestContext>(std::move(local));
+    auto task = [self = shared_from_this(), shared_ctx, reply]() mutable {
       Response res;
+      std::shared_ptr<RequestContext> ctx;
       try {
-        res = shared->handler(*ctx);
+        ctx = std::move(shared_ctx);
+        ctx->set_reply_sink(self);
+        res = self->shared_->handler(*ctx);
       } catch (const std::exception& e) {
         std::cerr << "Unhandled error while answering a request: " << e.what() << std::endl;
         res = internal_error();
       } catch (...) {
         res = internal_error();
       }
+      // The handler handed the answer to work that sends it later (a dropped one sends 500).
+      if (ctx && ctx->deferred()) return;
       reply(std::move(res));
+    };
+    if (!shared_->workers->try_post(std::move(task))) reply(server_busy());
+  }
+
+  // --- answers given later (ReplySink) ---------------------------------------------------------
+  // A deferred answer ends the connection: a read watches for the client leaving meanwhile, and
+  // closing afterwards keeps that read from meeting the next request.
+  void send_whole(Response res) override {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), res = std::move(res)]() mutable {
+      self->write(std::move(res), false, self->head_request_);
+    });
+  }
+
+  void send_head(Response head) override {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), head = std::move(head)]() mutable {
+      head.erase(Field::content_length);
+      head.chunked(true);
+      head.keep_alive(false);
+      self->streaming_ = true;
+      self->queue_raw(head_text(head));
+    });
+  }
+
+  void send_piece(std::string piece) override {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), piece = std::move(piece)]() mutable {
+      if (!self->streaming_ || self->head_request_ || piece.empty()) return;
+      std::string chunk = fmt_hex(piece.size()) + "\r\n";
+      chunk += piece;
+      chunk += "\r\n";
+      self->queue_raw(std::move(chunk));
+    });
+  }
+
+  void send_end() override {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->streaming_) return;
+      self->stream_ending_ = true;
+      self->queue_raw(self->head_request_ ? std::string{} : std::string("0\r\n\r\n"));
+    });
+  }
+
+  void watch_close(std::function<void()> on_gone) override {
+    asio::post(stream_.get_executor(), [self = shared_from_this(), on_gone = std::move(on_gone)]() mutable {
+      self->on_gone_ = std::move(on_gone);
+      self->watch();
+    });
+  }
+
+ private:
+  static std::string fmt_hex(std::size_t n) {
+    char text[32];
+    int len = std::snprintf(text, sizeof text, "%zx", n);
+    return std::string(text, static_cast<std::size_t>(len));
+  }
+
+  void client_gone() {
+    if (auto callback = std::exchange(on_gone_, nullptr)) callback();
+  }
+
+  // Reads (and drops) whatever the client sends while its answer is pending; the end of the stream
+  // means it went away.
+  void watch() {
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->client_gone();
+      self->watch();
+    });
+  }
+
+  void queue_raw(std::string bytes) {
+    queued_bytes_ += bytes.size();
+    if (queued_bytes_ > kMaxQueuedStreamBytes) {
+      client_gone();
+      return close();
+    }
+    out_.push_back(std::move(bytes));
+    flush();
+  }
+
+  void flush() {
+    if (writing_ || out_.empty()) return;
+    writing_ = true;
+    asio::async_write(stream_, asio::buffer(out_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->writing_ = false;
+      self->queued_bytes_ -= self->out_.front().size();
+      self->out_.pop_front();
+      if (ec) {
+        self->client_gone();
+        return self->close();
+      }
+      if (self->out_.empty() && self->stream_ending_) {
+        self->busy_ = false;
+        return self->close();
+      }
+      self->flush();
     });
   }
 
@@ -250,15 +380,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closing_ = false;
   bool first_request_ = true;
   bool lingering_ = false;
+  bool head_request_ = false;
+  // A streamed answer: raw bytes waiting to be written, one write at a time.
+  bool streaming_ = false;
+  bool stream_ending_ = false;
+  bool writing_ = false;
+  std::size_t queued_bytes_ = 0;
+  std::deque<std::string> out_;
+  std::function<void()> on_gone_;
 };
 
 HttpServer::HttpServer(const Config& config, AppHandler handler)
     : config_(config),
       io_(config.io_threads),
-      workers_(static_cast<std::size_t>(config.worker_threads)),
+      workers_(static_cast<std::size_t>(config.worker_threads), static_cast<std::size_t>(config.worker_queue_limit)),
       acceptor_(asio::make_strand(io_)),
       shared_(std::make_shared<Shared>()) {
   shared_->config = config;
+  shared_->origins = OriginPolicy(config.allowed_origins);
   shared_->handler = std::move(handler);
   shared_->workers = &workers_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Asynchronous HTTP/1.1 server on Boost.Beast. Network threads only read and write: every request is
-// answered on the worker pool, so store calls, bcrypt and outgoing HTTP never stall a network thread.
+// answered on the worker pool, so store calls never stall a network thread. Slow waits (outgoing AI
+// calls, bcrypt) leave the worker pool too: their handlers defer the answer (RequestContext::defer)
+// to pools of their own. A full worker queue answers 503 with Retry-After.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "core/config.hpp"
 #include "core/request_context.hpp"
+#include "core/task_pool.hpp"
 
 namespace tavrel::http {
 
@@ -28,6 +31,7 @@ class AsyncEndpoint {
   virtual ~AsyncEndpoint() = default;
   virtual bool wants(const Request& request) const = 0;
   // Called on a network thread; must not block. `respond` must be called exactly once, from any thread.
+  // `remote_address` is the client's address by client_address() (request_context.hpp).
   virtual void handle(Request request, std::string remote_address, std::function<void(Response)> respond) = 0;
   // A WebSocket upgrade request: the endpoint owns the stream from now on.
   virtual void upgrade(boost::beast::tcp_stream stream, Request request, std::string remote_address) = 0;
@@ -60,7 +64,9 @@ class HttpServer {
   void stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
 
   boost::asio::io_context& io() { return io_; }
-  boost::asio::thread_pool& workers() { return workers_; }
+  // The worker threads, for work that is not an HTTP request (real-time events); requests go
+  // through the bounded queue.
+  boost::asio::thread_pool& workers() { return workers_.pool(); }
 
   struct Shared;  // state the connections share
 
@@ -72,7 +78,7 @@ class HttpServer {
   // Keeps the network threads running while requests are answered on the worker pool, including
   // after the listening socket has closed during a stop.
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> io_work_;
-  boost::asio::thread_pool workers_;
+  TaskPool workers_;
   boost::asio::ip::tcp::acceptor acceptor_;
   std::shared_ptr<Shared> shared_;
   std::vector<std::thread> threads_;

@@ -1,5 +1,7 @@
 #include "core/request_context.hpp"
 
+#include <stdexcept>
+
 #include <boost/url.hpp>
 
 namespace tavrel::http {
@@ -76,6 +78,16 @@ RequestContext::RequestContext(Request request, std::string remote_address, bool
   path_ = std::string(target.substr(0, q));
   if (q != std::string_view::npos) query_string_ = std::string(target.substr(q + 1));
   if (path_.empty()) path_ = "/";
+}
+
+std::shared_ptr<DeferredReply> RequestContext::defer() {
+  if (auto existing = deferred_.lock()) return existing;
+  if (deferred_flag_) throw std::logic_error("this request was already answered later");
+  if (!sink_) throw std::logic_error("this request cannot be answered later");
+  auto reply = DeferredReply::open(shared_from_this(), sink_);
+  deferred_ = reply;
+  deferred_flag_ = true;
+  return reply;
 }
 
 std::string RequestContext::origin() const {

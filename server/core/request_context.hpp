@@ -1,7 +1,10 @@
 #pragma once
 // Everything an endpoint knows about the request it answers.
 #include <any>
+#include <functional>
+#include <vector>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +12,12 @@
 
 #include <boost/json.hpp>
 
+#include "core/deferred_reply.hpp"
 #include "core/http_types.hpp"
 
 namespace tavrel::http {
 
-class RequestContext {
+class RequestContext : public std::enable_shared_from_this<RequestContext> {
  public:
   RequestContext(Request request, std::string remote_address, bool secure);
 
@@ -43,6 +47,22 @@ class RequestContext {
   // Form fields of an application/x-www-form-urlencoded body (or JSON object of strings).
   std::map<std::string, std::string> form_fields() const;
 
+  // Answer later: the handler returns at once (its return value is ignored) and the work it hands
+  // the reply to answers through it from any thread. Only for contexts held by a shared_ptr and given
+  // a reply sink (the HTTP server's); calling it twice returns the same reply.
+  std::shared_ptr<DeferredReply> defer();
+  bool deferred() const { return deferred_flag_; }
+  // The deferred reply while someone still holds it.
+  std::shared_ptr<DeferredReply> deferred_reply() const { return deferred_.lock(); }
+  void set_reply_sink(std::shared_ptr<ReplySink> sink) { sink_ = std::move(sink); }
+  // Changes an answer before it leaves (the request chain's headers, the request log line). Added
+  // before the handler runs; a deferred answer gets them too, whenever it is sent.
+  using ReplyFinisher = std::function<void(RequestContext&, Response&)>;
+  void add_reply_finisher(ReplyFinisher finisher) { finishers_.push_back(std::move(finisher)); }
+  void finish_reply(Response& response) {
+    for (auto& f : finishers_) f(*this, response);
+  }
+
   // Per-request values that stages share (the session read once, for example).
   std::unordered_map<std::string, std::any>& locals() { return locals_; }
 
@@ -55,6 +75,11 @@ class RequestContext {
   std::map<std::string, std::string, std::less<>> params_;
   mutable std::optional<std::map<std::string, std::string>> cookies_;
   std::unordered_map<std::string, std::any> locals_;
+  std::shared_ptr<ReplySink> sink_;
+  std::vector<ReplyFinisher> finishers_;
+  // Weak: the reply holds this context, and the work holds the reply.
+  std::weak_ptr<DeferredReply> deferred_;
+  bool deferred_flag_ = false;
 };
 
 // Decodes %XX escapes (and "+" as a blank in form and query text).

@@ -483,6 +483,27 @@ const std::vector<MigrationSource>& sources() {
 SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
  WHERE NOT EXISTS (SELECT 1 FROM shared_canvases c WHERE c.id = g.id))",
        }},
+      {7,
+       "session epochs, platform settings and daily cloud AI use",
+       {
+           R"(CREATE TABLE account_sessions (
+  user_id {id} NOT NULL PRIMARY KEY,
+  epoch {time} NOT NULL,
+  CONSTRAINT fk_account_sessions_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           R"(CREATE TABLE platform_settings (
+  name {key} NOT NULL PRIMARY KEY,
+  value {text} NOT NULL,
+  updated_at {time} NOT NULL
+){table})",
+           R"(CREATE TABLE cloud_ai_usage (
+  user_id {id} NOT NULL,
+  day {time} NOT NULL,
+  calls {int} NOT NULL,
+  CONSTRAINT pk_cloud_ai_usage PRIMARY KEY (user_id, day),
+  CONSTRAINT fk_cloud_ai_usage_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

@@ -1,5 +1,6 @@
-// Account safety against the real server: password guessing is limited per account and the bcrypt
-// limit is enforced.
+// Account safety against the real server: password guessing is limited per account, the bcrypt
+// limit is enforced, sign-out and password changes end sessions for real, and pages of other sites
+// cannot act here.
 #include "api_test_helpers.hpp"
 
 using namespace tavrel;
@@ -11,13 +12,26 @@ namespace {
 class AccountSecurity : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new SeededServer();
+    ServerOptions options;
+    options.env = {{"PUBLIC_BASE_URL", "https://portal.example.org/"}};
+    world_ = new SeededServer(options);
   }
   static void TearDownTestSuite() {
     delete world_;
     world_ = nullptr;
   }
   static SeededServer& world() { return *world_; }
+  static std::string own_origin() { return "http://127.0.0.1:" + std::to_string(world().server().port()); }
+
+  // A second client holding a copy of `client`'s cookies (a stolen or left-behind session).
+  static HttpClient copy_of(const HttpClient& client) {
+    HttpClient copy(client.port());
+    copy.cookies() = client.cookies();
+    return copy;
+  }
+
+  static bool has_session(HttpClient& client) { return body_of(client.get("/api/auth/session")).is_object(); }
+
   static SeededServer* world_;
 };
 
@@ -70,4 +84,61 @@ TEST_F(AccountSecurity, PasswordsBeyondBcryptsSeventyTwoBytesAreRefused) {
   ASSERT_EQ(status_of(res), 201u) << res.body();
   HttpClient client(world().server().port());
   EXPECT_TRUE(client.sign_in("exact-pass@example.com", base));
+}
+
+TEST_F(AccountSecurity, SignOutEndsTheSessionEvenForACopiedCookie) {
+  auto& ana = world().as("signout-ana");
+  HttpClient copy = copy_of(ana);
+  ASSERT_TRUE(has_session(copy));
+  auto res = ana.post_form("/api/auth/signout", {{"csrfToken", ana.csrf_token()}, {"json", "true"}});
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_FALSE(has_session(ana));
+  EXPECT_FALSE(has_session(copy));
+  EXPECT_EQ(status_of(copy.get("/api/users/me")), 401u);
+  // Signing in again gives a working session.
+  HttpClient again(world().server().port());
+  EXPECT_TRUE(again.sign_in(world().store().user().find(world().id_of("signout-ana"))->email,
+                            "password-signout-ana"));
+  EXPECT_TRUE(has_session(again));
+}
+
+TEST_F(AccountSecurity, APasswordChangeEndsTheAccountsSessions) {
+  auto& admin = world().as("pw-admin", "ADMIN");
+  auto& bor = world().as("pw-bor");
+  ASSERT_TRUE(has_session(bor));
+  const auto id = world().id_of("pw-bor");
+  const auto email = world().store().user().find(id)->email;
+  auto res = admin.post_json(
+      "/api/admin/users/" + id,
+      object{{"name", "Bor"}, {"email", email}, {"role", "STUDENT"}, {"password", "brand-new-pass"}},
+      http::Verb::put);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_FALSE(has_session(bor));
+  HttpClient fresh(world().server().port());
+  EXPECT_TRUE(fresh.sign_in(email, "brand-new-pass"));
+  // The administrator's own session is untouched.
+  EXPECT_TRUE(has_session(admin));
+}
+
+TEST_F(AccountSecurity, PagesOfOtherSitesCannotActOrOpenSockets) {
+  auto& ana = world().as("origin-ana");
+  const object note{{"role", "user"}, {"content", "a note"}};
+  auto post_from = [&](const std::string& origin) {
+    std::map<std::string, std::string> headers{{"Content-Type", "application/json"}};
+    if (!origin.empty()) headers["Origin"] = origin;
+    return status_of(ana.request(http::Verb::post, "/api/ai/chat", boost::json::serialize(note), headers));
+  };
+  EXPECT_EQ(post_from("https://evil.example"), 403u);
+  EXPECT_EQ(post_from("null"), 403u);
+  EXPECT_EQ(post_from(own_origin()), 201u);
+  EXPECT_EQ(post_from("https://portal.example.org"), 201u);  // PUBLIC_BASE_URL
+  EXPECT_EQ(post_from(""), 201u);                            // programs send no Origin
+  // Reading is not changing: a foreign page's GET still gets the usual answer (the browser keeps it
+  // from the page).
+  EXPECT_EQ(status_of(ana.get("/api/ai/chat", {{"Origin", "https://evil.example"}})), 200u);
+
+  // The real-time channel's handshake.
+  const std::string handshake = "/socket.io/?EIO=4&transport=polling";
+  EXPECT_EQ(status_of(ana.get(handshake, {{"Origin", "https://evil.example"}})), 403u);
+  EXPECT_EQ(status_of(ana.get(handshake, {{"Origin", own_origin()}})), 200u);
 }

@@ -32,6 +32,7 @@ class AiChat : public ::testing::Test {
   static void SetUpTestSuite() {
     standin_ = new OllamaStandIn({"--api-key", kApiKey, "--slow-seconds", "20"});
     world_ = new SeededServer(ai_options(standin_->base_url(), standin_->base_url() + "/v1", kApiKey));
+    allow_cloud_ai(*world_);
   }
   static void TearDownTestSuite() {
     delete world_;
@@ -212,6 +213,7 @@ TEST_F(AiChat, OpenAiModelsGoToTheCompatibleServiceAndTheKeyNeverShows) {
   // A service that refuses the key: 500, and the key appears in no answer, log or record.
   OllamaStandIn picky({"--api-key", "another-key"});
   SeededServer refusing(ai_options(picky.base_url(), picky.base_url() + "/v1", kApiKey));
+  allow_cloud_ai(refusing);
   res = refusing.as("gptbor").post_json(
       "/api/ai/chat", object{{"messages", array{object{{"role", "user"}, {"content", "x"}}}}, {"model", "gpt-3.5-turbo"}});
   EXPECT_EQ(status_of(res), 500u);
@@ -227,6 +229,7 @@ TEST(AiChatServices, UnreachableOllamaFailsItsModelsButNotTheCloudOnes) {
   OllamaStandIn cloud({"--api-key", kApiKey});
   // Nothing listens on port 9 of the loopback host.
   SeededServer world(ai_options("http://127.0.0.1:9", cloud.base_url() + "/v1", kApiKey));
+  allow_cloud_ai(world);
   auto& ana = world.as("lonely");
   const object turn{{"messages", array{object{{"role", "user"}, {"content", "hi"}}}}};
   EXPECT_EQ(status_of(ana.post_json("/api/ai/chat", turn)), 500u);
@@ -238,5 +241,37 @@ TEST(AiChatServices, UnreachableOllamaFailsItsModelsButNotTheCloudOnes) {
 
   // Without a key the cloud models fail too.
   SeededServer keyless(ai_options("http://127.0.0.1:9", cloud.base_url() + "/v1", ""));
+  allow_cloud_ai(keyless);
   EXPECT_EQ(status_of(keyless.as("keyless").post_json("/api/ai/chat", gpt)), 500u);
+}
+
+TEST(AiChatServices, CloudModelsOnlyWhenAdministratorsAllowThemAndWithinEachUsersDay) {
+  OllamaStandIn standin({"--api-key", kApiKey});
+  SeededServer world(ai_options(standin.base_url(), standin.base_url() + "/v1", kApiKey));
+  const object gpt{{"messages", array{object{{"role", "user"}, {"content", "hi"}}}}, {"model", "gpt-4"}};
+  auto completions = [&] {
+    HttpClient client(standin.port());
+    std::size_t n = 0;
+    for (auto& entry : body_of(client.get("/_standin/requests")).as_array()) n += entry.at("path") == "/v1/chat/completions";
+    return n;
+  };
+
+  // Off until an administrator turns them on: a clear refusal, and the operator's key is not used.
+  auto& ana = world.as("cloudana");
+  auto res = ana.post_json("/api/ai/chat", gpt);
+  EXPECT_EQ(status_of(res), 403u) << res.body();
+  EXPECT_NE(error_text(res).find("turned off"), std::string::npos) << res.body();
+  EXPECT_EQ(completions(), 0u);
+  // Local models are not affected.
+  EXPECT_EQ(status_of(ana.post_json("/api/ai/chat", object{{"messages", gpt.at("messages")}})), 200u);
+
+  allow_cloud_ai(world, 2);
+  EXPECT_EQ(status_of(ana.post_json("/api/ai/chat", gpt)), 200u);
+  EXPECT_EQ(status_of(ana.post_json("/api/ai/chat", gpt)), 200u);
+  res = ana.post_json("/api/ai/chat", gpt);
+  EXPECT_EQ(status_of(res), 429u) << res.body();
+  EXPECT_NE(error_text(res).find("today's 2 cloud AI requests"), std::string::npos) << res.body();
+  EXPECT_EQ(completions(), 2u);
+  // The quota is each user's own.
+  EXPECT_EQ(status_of(world.as("cloudbor").post_json("/api/ai/chat", gpt)), 200u);
 }

@@ -12,6 +12,7 @@
 
 #include <boost/json.hpp>
 
+#include "model/account_state.hpp"
 #include "model/store.hpp"
 #include "support/http_client.hpp"
 #include "support/server_process.hpp"
@@ -79,6 +80,12 @@ class SeededServer {
   std::unique_ptr<model::Store> store_;
   std::map<std::string, std::unique_ptr<HttpClient>> clients_;
 };
+
+// What an administrator would set: cloud AI models on, with `daily_quota` calls per user and day.
+inline void allow_cloud_ai(SeededServer& world, int daily_quota = 1000) {
+  model::set_platform_setting(world.store().database(), "ai.cloudModelsEnabled", "true");
+  model::set_platform_setting(world.store().database(), "ai.cloudDailyQuota", std::to_string(daily_quota));
+}
 
 // A test suite sharing one SeededServer, started before its first test and stopped after its last.
 class SeededSuite : public ::testing::Test {

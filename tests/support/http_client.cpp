@@ -52,6 +52,55 @@ http::Response HttpClient::request(http::Verb verb, const std::string& target, c
   return res;
 }
 
+namespace {
+
+http::Request build_request(const HttpClient& client, http::Verb verb, const std::string& target,
+                            const std::string& body, const std::map<std::string, std::string>& headers) {
+  http::Request req{verb, target, 11};
+  req.set(http::Field::host, "127.0.0.1:" + std::to_string(client.port()));
+  std::string cookie_header;
+  for (auto& [k, v] : client.cookies()) cookie_header += (cookie_header.empty() ? "" : "; ") + k + "=" + v;
+  if (!cookie_header.empty()) req.set(http::Field::cookie, cookie_header);
+  for (auto& [k, v] : headers) req.set(k, v);
+  req.body() = body;
+  req.prepare_payload();
+  return req;
+}
+
+}  // namespace
+
+struct PendingRequest::Connection {
+  boost::asio::io_context io;
+  beast::tcp_stream stream{io};
+};
+
+PendingRequest::PendingRequest(const HttpClient& client, http::Verb verb, const std::string& target,
+                               const std::string& body, const std::map<std::string, std::string>& headers)
+    : connection_(std::make_unique<Connection>()) {
+  auto& stream = connection_->stream;
+  stream.expires_after(std::chrono::seconds(60));
+  stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), client.port()));
+  beast::http::write(stream, build_request(client, verb, target, body, headers));
+}
+
+PendingRequest::~PendingRequest() { abandon(); }
+
+http::Response PendingRequest::read(std::chrono::seconds limit) {
+  auto& stream = connection_->stream;
+  stream.expires_after(limit);
+  beast::flat_buffer buffer;
+  beast::http::response_parser<beast::http::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  beast::http::read(stream, buffer, parser);
+  return parser.release();
+}
+
+void PendingRequest::abandon() {
+  beast::error_code ec;
+  connection_->stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+  connection_->stream.socket().close(ec);
+}
+
 void HttpClient::store_cookies(const http::Response& res) {
   for (auto it = res.find(http::Field::set_cookie); it != res.end() && it->name() == http::Field::set_cookie;
        ++it) {

@@ -1,6 +1,8 @@
 #pragma once
 // A small blocking HTTP/1.1 client for tests, with a cookie jar like a browser's (one origin).
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@ class HttpClient {
   std::string csrf_token();
 
   std::map<std::string, std::string>& cookies() { return cookies_; }
+  const std::map<std::string, std::string>& cookies() const { return cookies_; }
   std::uint16_t port() const { return port_; }
 
   static boost::json::value json(const http::Response& res);
@@ -39,6 +42,26 @@ class HttpClient {
 
   std::uint16_t port_;
   std::map<std::string, std::string> cookies_;
+};
+
+// A request sent and left waiting: for answers that take long (a hanging AI call) or a client that
+// goes away before its answer. Holds its own connection.
+class PendingRequest {
+ public:
+  PendingRequest(const HttpClient& client, http::Verb verb, const std::string& target, const std::string& body = "",
+                 const std::map<std::string, std::string>& headers = {});
+  ~PendingRequest();
+  PendingRequest(const PendingRequest&) = delete;
+  PendingRequest& operator=(const PendingRequest&) = delete;
+
+  // Waits for the whole answer (up to `limit`; throws when it has not come by then).
+  http::Response read(std::chrono::seconds limit = std::chrono::seconds(120));
+  // Closes the connection without reading the answer: the client went away.
+  void abandon();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
 };
 
 std::string url_encode(const std::string& text);

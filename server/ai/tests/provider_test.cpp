@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "ai/cloud_policy.hpp"
 #include "ai/reply_provider.hpp"
 #include "ollama_standin_process.hpp"
 
@@ -13,6 +14,11 @@ using tavrel::testing::OllamaStandIn;
 namespace {
 
 constexpr const char* kKey = "provider-test-key";
+
+// Cloud calls allowed without limit (the store-backed policy is tested over HTTP).
+struct AdmitAll : ai::CloudPolicy {
+  void admit(const std::string&, const std::string&) override {}
+};
 
 class Provider : public ::testing::Test {
  protected:
@@ -27,6 +33,7 @@ class Provider : public ::testing::Test {
     s.openai_base_url = standin_->base_url() + "/v1/";
     s.openai_api_key = kKey;
     s.timeout = std::chrono::seconds(timeout_seconds);
+    s.cloud_policy = std::make_shared<AdmitAll>();
     return s;
   }
   static OllamaStandIn* standin_;

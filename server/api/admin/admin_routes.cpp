@@ -119,6 +119,8 @@ http::Response update_user(Services& services, http::RequestContext& ctx) {
   } catch (const model::UniqueViolation&) {
     return taken();
   }
+  // A new password ends the sessions opened with the old one.
+  if (form.password) services.sessions.end_sessions(user->id);
   user = services.store.user().find(user->id);
   if (!user) refuse(404, "User not found");
   return http::json_response(200, account_json(*user));

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ai/reply_provider.hpp"
+#include "api/common/ai_call.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/page.hpp"
@@ -84,7 +85,7 @@ std::string model_name(const boost::json::object& body) {
   return std::string(model->get_string());
 }
 
-http::Response chat_turn(Services& services, ai::ReplyProvider& provider, http::RequestContext& ctx) {
+http::Response chat_turn(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx, kUnauthorized);
   auto body = ctx.json_body();
   if (!body) throw MalformedBody();
@@ -106,22 +107,25 @@ http::Response chat_turn(Services& services, ai::ReplyProvider& provider, http::
   auto user_message =
       store_message(services, session.user.id, "user", std::string(checked_content(content->get_string())));
   // A failing provider leaves the user's message stored and unanswered.
-  std::string reply = provider.reply(conversation, model);
-  auto ai_message = store_message(services, session.user.id, "assistant", reply);
-  return http::json_response(200, boost::json::object{{"userMessage", user_message.to_json()},
-                                                      {"aiMessage", ai_message.to_json()},
-                                                      {"response", std::move(reply)}});
+  return run_ai_call(services, ctx, session.user.id,
+                     [&services, user_id = session.user.id, user_message, conversation = boost::json::array(conversation),
+                      model](AiCall& call) {
+                       std::string reply = call.provider.reply(conversation, model);
+                       auto ai_message = store_message(services, user_id, "assistant", reply);
+                       return http::json_response(200, boost::json::object{{"userMessage", user_message.to_json()},
+                                                                           {"aiMessage", ai_message.to_json()},
+                                                                           {"response", std::move(reply)}});
+                     });
 }
 
 }  // namespace
 
 void register_ai_chat(http::Router& router, Services& services) {
-  std::shared_ptr<ai::ReplyProvider> provider = ai::make_reply_provider(ai::ProviderSettings::from(services.config));
   router.route("/api/ai/chat")
       .get(endpoint(services, {.log_message = "Error fetching AI chat history:", .operation = "GET /api/ai/chat"},
                     [&services](http::RequestContext& ctx) { return history(services, ctx); }))
       .post(endpoint(services, {.log_message = "Error processing AI chat:", .operation = "POST /api/ai/chat"},
-                     [&services, provider](http::RequestContext& ctx) { return chat_turn(services, *provider, ctx); }))
+                     [&services](http::RequestContext& ctx) { return chat_turn(services, ctx); }))
       .del(endpoint(services, {.log_message = "Error deleting AI chat history:", .operation = "DELETE /api/ai/chat"},
                     [&services](http::RequestContext& ctx) { return clear_history(services, ctx); }));
 }

@@ -44,10 +44,31 @@ http::Response fail(Services& services, const FailureAnswer& failure, http::Requ
   return http::error_response(failure.status, failure.error);
 }
 
+using FailureFn = std::function<http::Response(http::RequestContext&, const std::exception_ptr&)>;
+constexpr const char* kFailureKey = "endpoint.failure";
+
 }  // namespace
+
+http::Response failure_answer(http::RequestContext& ctx, const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Refusal& refusal) {
+    return refusal.response();
+  } catch (...) {
+  }
+  auto it = ctx.locals().find(kFailureKey);
+  if (it != ctx.locals().end()) {
+    if (const auto* fn = std::any_cast<FailureFn>(&it->second)) return (*fn)(ctx, error);
+  }
+  return http::error_response(500, "Internal server error");
+}
 
 http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler) {
   return [&services, failure = std::move(failure), handler = std::move(handler)](http::RequestContext& ctx) {
+    // Kept with the request, so that work finishing it later answers failures the same way.
+    ctx.locals()[kFailureKey] = FailureFn([&services, failure](http::RequestContext& c, const std::exception_ptr& e) {
+      return fail(services, failure, c, e);
+    });
     try {
       return handler(ctx);
     } catch (const Refusal& refusal) {

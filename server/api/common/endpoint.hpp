@@ -29,4 +29,8 @@ struct FailureAnswer {
 
 http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler);
 
+// The answer endpoint() gives for `error` (a Refusal's own answer, else the endpoint's failure
+// answer, logged and recorded); for work that finishes a deferred request off the worker thread.
+http::Response failure_answer(http::RequestContext& ctx, const std::exception_ptr& error);
+
 }  // namespace tavrel::api

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ai/reply_provider.hpp"
+#include "api/common/ai_call.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
@@ -77,7 +78,7 @@ boost::json::object result_json(const FakeTestResult& result, int total) {
                              {"submittedAt", model::format_iso8601(result.createdAt)}};
 }
 
-http::Response generate_test(Services& services, ai::ReplyProvider& provider, http::RequestContext& ctx) {
+http::Response generate_test(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   // A body that is not a JSON object takes the endpoint's 500 answer, as before.
   const JsonBody body = JsonBody::parse(ctx, Language::English);
@@ -86,11 +87,13 @@ http::Response generate_test(Services& services, ai::ReplyProvider& provider, ht
   test.topic = body.text("topic", kMaxSubjectLength).value_or("General Topic");
   test.grade = grade_of(body);
   test.difficulty = body.text("difficulty", kMaxDifficultyLength).value_or("medium");
-  test.questions = boost::json::serialize(
-      generate_questions(provider, {test.subject, test.topic, test.grade, test.difficulty}));
   test.userId = session.user.id;
-  test = services.store.fakeTest().create(test);
-  return http::json_response(201, test.to_json());
+  return run_ai_call(services, ctx, session.user.id, [&services, test](AiCall& call) mutable {
+    test.questions = boost::json::serialize(
+        generate_questions(call.provider, {test.subject, test.topic, test.grade, test.difficulty}));
+    test = services.store.fakeTest().create(test);
+    return http::json_response(201, test.to_json());
+  });
 }
 
 http::Response list_tests(Services& services, http::RequestContext& ctx) {
@@ -169,10 +172,9 @@ http::Response submit_test(Services& services, http::RequestContext& ctx) {
 }  // namespace
 
 void register_fake_tests(http::Router& router, Services& services) {
-  std::shared_ptr<ai::ReplyProvider> provider = ai::make_reply_provider(ai::ProviderSettings::from(services.config));
   router.route("/api/students/fake-tests/generate")
       .post(endpoint(services, {.log_message = "Error generating fake test:"},
-                     [&services, provider](http::RequestContext& ctx) { return generate_test(services, *provider, ctx); }));
+                     [&services](http::RequestContext& ctx) { return generate_test(services, ctx); }));
   router.route("/api/students/fake-tests")
       .get(endpoint(services, {.log_message = "Error fetching fake tests:"},
                     [&services](http::RequestContext& ctx) { return list_tests(services, ctx); }));

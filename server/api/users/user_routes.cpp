@@ -9,6 +9,7 @@
 #include "api/users/account_json.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
+#include "core/offload.hpp"
 #include "logging/logger.hpp"
 
 namespace tavrel::api {
@@ -100,17 +101,24 @@ http::Response register_user(Services& services, http::RequestContext& ctx) {
   }
   if (services.store.user().find_by_email(registration.email)) return email_in_use(registration.email);
 
-  const std::string hash = auth::hash_password(registration.password);
-  model::User user;
-  try {
-    user = create_account(services.store, registration.email, registration.name, registration.role, hash);
-  } catch (const model::UniqueViolation&) {
-    // A registration of the same address won the race between our check and our write.
-    return email_in_use(registration.email);
-  }
-  logger().info("User created successfully:", {{"email", user.email}});
-  return http::json_response(
-      201, boost::json::object{{"message", "User created successfully"}, {"user", registration_json(user)}});
+  // bcrypt runs on the password pool, so that registrations cannot occupy the worker threads.
+  return http::continue_on(
+      auth::password_pool(), ctx,
+      [&services, registration](http::RequestContext&) {
+        const std::string hash = auth::hash_password(registration.password);
+        model::User user;
+        try {
+          user =
+              create_account(services.store, registration.email, registration.name, registration.role, hash);
+        } catch (const model::UniqueViolation&) {
+          // A registration of the same address won the race between our check and our write.
+          return email_in_use(registration.email);
+        }
+        logger().info("User created successfully:", {{"email", user.email}});
+        return http::json_response(201, boost::json::object{{"message", "User created successfully"},
+                                                            {"user", registration_json(user)}});
+      },
+      failure_answer);
 }
 
 http::Response current_user(Services& services, http::RequestContext& ctx) {

@@ -21,6 +21,7 @@ class FakeUsers : public UserDirectory {
     if (it == by_id.end()) return std::nullopt;
     return it->second;
   }
+  void end_sessions(const std::string& id) override { ++by_id.at(id).session_epoch; }
 };
 
 RequestContext with_cookies(const std::vector<std::string>& set_cookies) {

@@ -37,6 +37,7 @@ class Users : public auth::UserDirectory {
   std::optional<auth::UserAccount> find_by_id(const std::string& id) override {
     return auth::UserAccount{id, "t@x.y", std::nullopt, role, std::nullopt};
   }
+  void end_sessions(const std::string&) override {}
 };
 
 }  // namespace

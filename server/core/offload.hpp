@@ -1,0 +1,25 @@
+#pragma once
+// Moves the rest of a request to another pool (bcrypt's, say), freeing the worker thread at once:
+//
+//   return http::continue_on(password_pool(), ctx, [](http::RequestContext& ctx) { return slow_part(ctx); });
+//
+// A full pool answers 503 with Retry-After. An exception from `rest` is answered by `on_error`
+// (default: 500 "Internal server error").
+#include <exception>
+#include <functional>
+
+#include "core/request_context.hpp"
+#include "core/task_pool.hpp"
+
+namespace tavrel::http {
+
+using ErrorAnswer = std::function<Response(RequestContext&, const std::exception_ptr&)>;
+
+// Returns the placeholder of a deferred request; the answer leaves through the deferred reply.
+Response continue_on(TaskPool& pool, RequestContext& ctx, std::function<Response(RequestContext&)> rest,
+                     ErrorAnswer on_error = {});
+
+// The answer to a request that found a pool full.
+Response busy_response(std::string_view message, int retry_after_seconds);
+
+}  // namespace tavrel::http

@@ -1,0 +1,27 @@
+#pragma once
+// Small rows kept beside the entities: session epochs, platform settings and the daily count of
+// cloud AI calls. Each function is one or two statements on `db` (a store, or a transaction's
+// connection).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/statement.hpp"
+
+namespace tavrel::model {
+
+// Sessions are issued in the account's current epoch; raising it ends every session issued before.
+std::int64_t session_epoch(Database& db, const std::string& user_id);
+void raise_session_epoch(Database& db, const std::string& user_id);
+
+// Settings administrators change while the server runs, by name; nullopt when never set.
+std::optional<std::string> platform_setting(Database& db, const std::string& name);
+void set_platform_setting(Database& db, const std::string& name, const std::string& value);
+
+// Counts one cloud AI call of the user on `day` (any fixed number per UTC day); false, counting
+// nothing, when `limit` calls were already made that day.
+bool take_cloud_ai_call(Database& db, const std::string& user_id, std::int64_t day, int limit);
+// Calls the user made on `day`.
+int cloud_ai_calls(Database& db, const std::string& user_id, std::int64_t day);
+
+}  // namespace tavrel::model
