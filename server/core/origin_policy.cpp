@@ -25,12 +25,15 @@ std::string origin_of(std::string_view url) {
 }  // namespace
 
 OriginPolicy::OriginPolicy(std::vector<std::string> allowed) {
-  for (auto& entry : allowed) allowed_.push_back(origin_of(entry));
+  for (auto& entry : allowed) {
+    if (entry == "*") any_ = true;
+    allowed_.push_back(origin_of(entry));
+  }
 }
 
 bool OriginPolicy::allows(const Request& request, bool /*secure*/) const {
   auto it = request.find(Field::origin);
-  if (it == request.end()) return true;
+  if (it == request.end() || any_) return true;
   const std::string origin = origin_of(it->value());
   const std::string host(request[Field::host]);
   // Our own pages, by either scheme: behind a proxy that ends TLS without saying so (no

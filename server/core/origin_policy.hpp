@@ -12,7 +12,8 @@ namespace tavrel::http {
 
 class OriginPolicy {
  public:
-  // `allowed`: full origins such as "https://portal.example.org" (a path after them is ignored).
+  // `allowed`: full origins such as "https://portal.example.org" (a path after them is ignored);
+  // "*" lets every origin through (the protocol conformance server, which has no cookies to protect).
   explicit OriginPolicy(std::vector<std::string> allowed = {});
 
   // True when the request's Origin, if any, may act here. `secure`: the request came over HTTPS.
@@ -22,6 +23,7 @@ class OriginPolicy {
 
  private:
   std::vector<std::string> allowed_;
+  bool any_ = false;
 };
 
 // The answer to a refused request.

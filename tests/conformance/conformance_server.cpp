@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   Config config;
   config.io_threads = 2;  // more than one network thread, as in tavrel-server
   config.worker_threads = 1;
+  config.allowed_origins = {"*"};  // the protocol suites connect from any origin
   http::HttpServer server(config, [](http::RequestContext&) { return http::error_response(404, "Not found"); });
 
   engine::Options options;

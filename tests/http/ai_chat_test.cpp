@@ -252,7 +252,8 @@ TEST(AiChatServices, CloudModelsOnlyWhenAdministratorsAllowThemAndWithinEachUser
   auto completions = [&] {
     HttpClient client(standin.port());
     std::size_t n = 0;
-    for (auto& entry : body_of(client.get("/_standin/requests")).as_array()) n += entry.at("path") == "/v1/chat/completions";
+    const boost::json::value requests = body_of(client.get("/_standin/requests"));
+    for (auto& entry : requests.as_array()) n += entry.at("path") == "/v1/chat/completions";
     return n;
   };
 

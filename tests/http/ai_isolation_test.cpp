@@ -47,15 +47,21 @@ class AiIsolation : public ::testing::Test {
         std::map<std::string, std::string>{{"Content-Type", "application/json"}});
   }
 
-  // Waits until the stand-in has received `count` chat requests in all (they then hang there).
-  static void await_chats_at_standin(std::size_t count) {
+  // Chat requests the stand-in has received so far (they hang there).
+  static std::size_t chats_at_standin() {
     HttpClient client(standin_->port());
+    const boost::json::value requests = body_of(client.get("/_standin/requests"));
+    std::size_t seen = 0;
+    for (auto& entry : requests.as_array()) {
+      if (entry.at("path") == "/api/chat") ++seen;
+    }
+    return seen;
+  }
+
+  // Waits until the stand-in has received `count` chat requests in all.
+  static void await_chats_at_standin(std::size_t count) {
     for (int i = 0; i < 6000; ++i) {
-      std::size_t seen = 0;
-      for (auto& entry : body_of(client.get("/_standin/requests")).as_array()) {
-        if (entry.at("path") == "/api/chat") ++seen;
-      }
-      if (seen >= count) return;
+      if (chats_at_standin() >= count) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     FAIL() << "the stand-in never saw " << count << " chat requests";
@@ -71,12 +77,13 @@ SeededServer* AiIsolation::world_ = nullptr;
 }  // namespace
 
 TEST_F(AiIsolation, HealthAndSignInAnswerWhileMoreAiCallsHangThanThereAreWorkers) {
+  const std::size_t before = chats_at_standin();
   std::vector<std::unique_ptr<PendingRequest>> hanging;
   for (const char* name : {"hang1", "hang2", "hang3"}) {
     auto& client = world().as(name);
     for (int i = 0; i < kCallsPerUser; ++i) hanging.push_back(hanging_chat(client));
   }
-  await_chats_at_standin(hanging.size());
+  await_chats_at_standin(before + hanging.size());
 
   // Six calls hang at the model, three times the worker threads; everything else still answers.
   auto anonymous = world().anonymous();
@@ -100,7 +107,9 @@ TEST_F(AiIsolation, AClientThatGoesAwayFreesItsCall) {
   auto& client = world().as("leaver");
   {
     std::vector<std::unique_ptr<PendingRequest>> hanging;
+    const std::size_t before = chats_at_standin();
     for (int i = 0; i < kCallsPerUser; ++i) hanging.push_back(hanging_chat(client));
+    await_chats_at_standin(before + kCallsPerUser);
     auto refused = client.post_json("/api/ai/chat", boost::json::parse(chat_body("llama2")));
     ASSERT_EQ(status_of(refused), 429u);
     for (auto& request : hanging) request->abandon();

@@ -64,8 +64,11 @@ TEST(Concurrency, EightJoinersForTheLastSeatOfAStudyRoomSeatExactlyOne) {
   }
   auto answers = all_at_once(calls);
   EXPECT_EQ(by_status(answers), (std::map<unsigned, int>{{200, 1}, {409, 7}}));
-  for (const auto& a : answers)
-    if (a.status == 409) EXPECT_EQ(a.error, "Study room is full");
+  for (const auto& a : answers) {
+    if (a.status == 409) {
+      EXPECT_EQ(a.error, "Study room is full");
+    }
+  }
 
   auto rooms = HttpClient::json(host.http().get("/api/study-rooms")).at("rooms");
   EXPECT_EQ(find_by(rooms, "id", room_id).at("currentParticipants"), 2);
@@ -82,8 +85,11 @@ TEST(Concurrency, ParallelEnrollmentsOfOneAccountStoreOne) {
   });
   auto answers = all_at_once(calls);
   EXPECT_EQ(by_status(answers), (std::map<unsigned, int>{{201, 1}, {409, 5}}));
-  for (const auto& a : answers)
-    if (a.status == 409) EXPECT_EQ(a.error, "Uporabnik je že član tečaja.");
+  for (const auto& a : answers) {
+    if (a.status == 409) {
+      EXPECT_EQ(a.error, "Uporabnik je že član tečaja.");
+    }
+  }
   auto members = HttpClient::json(teacher.http().get("/api/course-members?courseId=" + course_id));
   EXPECT_EQ(members.as_array().size(), 1u);
 }

@@ -95,12 +95,7 @@ describe("HTTP errors of the protocol", () => {
     });
   }
 
-  test("a page of a site that is not allowed cannot open a connection", async () => {
-    const res = await fetch(endpoint("EIO=4&transport=polling"), { headers: { origin: "http://evil.test" } });
-    assert.equal(res.status, 403);
-  });
-
-  test("the handshake carries the settings, and CORS answers an allowed origin", async () => {
+  test("the handshake carries the settings, and CORS answers any origin", async () => {
     const res = await fetch(endpoint("EIO=4&transport=polling"), { headers: { origin: "http://elsewhere.test" } });
     assert.equal(res.headers.get("access-control-allow-origin"), "http://elsewhere.test");
     assert.equal(res.headers.get("access-control-allow-credentials"), "true");

@@ -154,9 +154,16 @@ int ServerProcess::stop(std::chrono::seconds timeout) {
 }
 
 int ServerProcess::run_command(const std::string& args, const std::string& input, std::string* output) const {
-  std::vector<std::string> argv{binary()};
+  std::vector<std::string> words_of_args;
   std::istringstream words(args);
-  for (std::string w; words >> w;) argv.push_back(w);
+  for (std::string w; words >> w;) words_of_args.push_back(w);
+  return run_command(words_of_args, input, output);
+}
+
+int ServerProcess::run_command(const std::vector<std::string>& args, const std::string& input,
+                               std::string* output) const {
+  std::vector<std::string> argv{binary()};
+  argv.insert(argv.end(), args.begin(), args.end());
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = spawn(argv, env_list(env_), workdir_, in[0], out[1]);
@@ -178,9 +185,8 @@ int ServerProcess::run_command(const std::string& args, const std::string& input
 void ServerProcess::create_user(const std::string& email, const std::string& password,
                                 const std::string& role, const std::string& name) const {
   std::string out;
-  // Names with blanks would be split by run_command; tests use one-word names.
-  int status = run_command("create-user --email " + email + " --name " + name + " --role " + role,
-                           password + "\n", &out);
+  int status =
+      run_command({"create-user", "--email", email, "--name", name, "--role", role}, password + "\n", &out);
   if (status != 0) throw std::runtime_error("create-user failed: " + out);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tavrel::testing {
 
@@ -31,6 +32,9 @@ class ServerProcess {
   // Runs `tavrel-server <args>` with the same environment and folder, feeding `input` on stdin.
   // Returns the exit status; the combined output goes to `output`.
   int run_command(const std::string& args, const std::string& input, std::string* output = nullptr) const;
+  // The same with the arguments given one by one (they may hold blanks).
+  int run_command(const std::vector<std::string>& args, const std::string& input,
+                  std::string* output = nullptr) const;
   // Creates an account through the command line.
   void create_user(const std::string& email, const std::string& password, const std::string& role,
                    const std::string& name = "Test User") const;
