@@ -30,6 +30,9 @@
 #include "api/teacher/teacher_test_routes.hpp"
 #include "api/uploads/upload_routes.hpp"
 #include "api/users/user_search.hpp"
+#include "api/students/progress_routes.hpp"
+#include "api/analytics/insight_routes.hpp"
+#include "api/materials/material_view_routes.hpp"
 
 namespace tavrel::api {
 
@@ -65,6 +68,9 @@ void register_all(http::Router& router, Services& services) {
   register_quizzes(router, services);
   register_teacher_tests(router, services);
   register_uploads(router, services);
+  register_student_progress(router, services);
+  register_analytics_insights(router, services);
+  register_material_views(router, services);
 }
 
 }  // namespace tavrel::api

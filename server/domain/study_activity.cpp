@@ -21,6 +21,30 @@ std::optional<DailyActivity> day_row(model::Repositories& tx, const std::string&
       Query<DailyActivity>(model::eq(&DailyActivity::studentId, student_id) && model::eq(&DailyActivity::date, day)));
 }
 
+// The day row's counter of this kind of action, and how much one action adds to it.
+std::pair<const char*, std::int64_t> day_counter(StudyAction action, int amount) {
+  switch (action) {
+    case StudyAction::CardReviewed:
+    case StudyAction::CardForgotten:
+      return {"cards_reviewed", 1};
+    case StudyAction::FocusSession:
+      return {"focus_minutes", std::max(amount, 0)};
+    case StudyAction::PracticeTest:
+      return {"quizzes_completed", 1};
+    case StudyAction::MaterialRead:
+      return {"materials_read", 1};
+  }
+  return {"cards_reviewed", 0};
+}
+
+void count_in_day_row(model::Repositories& tx, const std::string& student_id, Timestamp day, StudyAction action,
+                      int amount) {
+  const auto [column, step] = day_counter(action, amount);
+  tx.database().execute({std::string("UPDATE daily_activities SET ") + column + " = " + column +
+                                " + :p0 WHERE student_id = :p1 AND activity_date = :p2",
+                            {step, student_id, model::to_ms(day)}});
+}
+
 }  // namespace
 
 Timestamp utc_day_of(Timestamp t) {
@@ -37,6 +61,8 @@ int points_for(StudyAction action, int amount) {
       return std::clamp(amount / 5, 1, 24);  // one per five minutes, two hours at most
     case StudyAction::PracticeTest:
       return 10 + std::clamp(amount, 0, 100) / 10;
+    case StudyAction::MaterialRead:
+      return 1;
   }
   return 0;
 }
@@ -73,6 +99,7 @@ RecordedActivity record_study_action(model::Repositories& tx, const std::string&
   out.pointsAwarded = std::max(0, std::min(kDailyPointCap, day->pointsEarned + points_for(action, amount)) -
                                       day->pointsEarned);
   auto& db = tx.database();
+  count_in_day_row(tx, student_id, today, action, amount);
   if (out.pointsAwarded > 0) {
     const std::int64_t added = out.pointsAwarded;
     tx.dailyActivity().update_fields(day->id, {model::set(&DailyActivity::pointsEarned, day->pointsEarned + out.pointsAwarded)});

@@ -11,7 +11,7 @@
 
 namespace tavrel::domain {
 
-enum class StudyAction { CardReviewed, CardForgotten, FocusSession, PracticeTest };
+enum class StudyAction { CardReviewed, CardForgotten, FocusSession, PracticeTest, MaterialRead };
 
 // Points a day's actions may earn at most; later actions that day still count for the streak.
 inline constexpr int kDailyPointCap = 200;

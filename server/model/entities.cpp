@@ -201,7 +201,8 @@ const Table<StudentProfile>& StudentProfile::table() {
        column("learningStreak", &StudentProfile::learningStreak),
        column("lastActivity", &StudentProfile::lastActivity), column("strengths", &StudentProfile::strengths),
        column("weaknesses", &StudentProfile::weaknesses), column("studyGoals", &StudentProfile::studyGoals),
-       column("preferredStudyTime", &StudentProfile::preferredStudyTime)});
+       column("preferredStudyTime", &StudentProfile::preferredStudyTime),
+       column("unlockedFeatures", &StudentProfile::unlockedFeatures)});
   return t;
 }
 
@@ -266,7 +267,19 @@ const Table<DailyActivity>& DailyActivity::table() {
   static const Table<DailyActivity> t(
       "daily_activities", {column("id", &DailyActivity::id), column("studentId", &DailyActivity::studentId),
                            column("date", &DailyActivity::date, sql_named("activity_date")),
-                           column("pointsEarned", &DailyActivity::pointsEarned)});
+                           column("pointsEarned", &DailyActivity::pointsEarned),
+                           column("quizzesCompleted", &DailyActivity::quizzesCompleted),
+                           column("materialsRead", &DailyActivity::materialsRead),
+                           column("cardsReviewed", &DailyActivity::cardsReviewed),
+                           column("focusMinutes", &DailyActivity::focusMinutes)});
+  return t;
+}
+
+const Table<MaterialView>& MaterialView::table() {
+  static const Table<MaterialView> t(
+      "material_views", {column("id", &MaterialView::id), column("materialId", &MaterialView::materialId),
+                         column("userId", &MaterialView::userId), column("viewedAt", &MaterialView::viewedAt)},
+      &MaterialView::viewedAt);
   return t;
 }
 
@@ -348,6 +361,9 @@ boost::json::object Progress::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object DailyActivity::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object MaterialView::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object CourseForum::to_json(boost::json::storage_ptr sp) const {

@@ -195,6 +195,7 @@ struct StudentProfile {
   StringList weaknesses;
   StringList studyGoals;
   std::optional<std::string> preferredStudyTime;
+  std::optional<std::string> unlockedFeatures;  // JSON array text of unlocked feature names
   static const Table<StudentProfile>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
@@ -269,7 +270,21 @@ struct DailyActivity {
   std::string studentId;
   Timestamp date{};  // the day, compared by its UTC calendar date
   int pointsEarned = 0;
+  int quizzesCompleted = 0;
+  int materialsRead = 0;  // materials opened for the first time that day
+  int cardsReviewed = 0;
+  int focusMinutes = 0;
   static const Table<DailyActivity>& table();
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
+// A student's first opening of a material (one row per material and user).
+struct MaterialView {
+  std::string id;
+  std::string materialId;
+  std::string userId;
+  Timestamp viewedAt{};
+  static const Table<MaterialView>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 

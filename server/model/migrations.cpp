@@ -504,6 +504,25 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_cloud_ai_usage_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
 ){table})",
        }},
+      {8,
+       "per-day study counts, feature unlocks and opened materials",
+       {
+           "ALTER TABLE daily_activities ADD COLUMN quizzes_completed {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE daily_activities ADD COLUMN materials_read {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE daily_activities ADD COLUMN cards_reviewed {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE daily_activities ADD COLUMN focus_minutes {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE student_profiles ADD COLUMN unlocked_features {text}",
+           R"(CREATE TABLE material_views (
+  id {id} NOT NULL PRIMARY KEY,
+  material_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  viewed_at {time} NOT NULL,
+  CONSTRAINT uq_material_views UNIQUE (material_id, user_id),
+  CONSTRAINT fk_material_views_material FOREIGN KEY (material_id) REFERENCES materials (id) ON DELETE CASCADE,
+  CONSTRAINT fk_material_views_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_material_views_user_id ON material_views (user_id)",
+       }},
   };
   return all;
 }

@@ -82,6 +82,7 @@ class Repositories {
   UserAnalyticsRepository userAnalytics() const { return UserAnalyticsRepository(*db_); }
   Repository<Progress> progress() const { return Repository<Progress>(*db_); }
   Repository<DailyActivity> dailyActivity() const { return Repository<DailyActivity>(*db_); }
+  Repository<MaterialView> materialView() const { return Repository<MaterialView>(*db_); }
   Repository<CourseForum> courseForum() const { return Repository<CourseForum>(*db_); }
   Repository<CourseForumMessage> courseForumMessage() const { return Repository<CourseForumMessage>(*db_); }
   Repository<StudyRoom> studyRoom() const { return Repository<StudyRoom>(*db_); }

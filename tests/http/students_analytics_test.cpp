@@ -150,7 +150,7 @@ TEST_F(StudentsAnalytics, ProgressSeriesCountsFirstActivityPerUtcDayAndFallsBack
     EXPECT_EQ(points[i], dates[i] == utc_date(two_days_ago) ? 7 : 0) << dates[i];
   }
   EXPECT_EQ(series.at("totalPoints"), 40);
-  EXPECT_EQ(series.at("currentStreak"), 3);
+  EXPECT_EQ(series.at("currentStreak"), 0);  // stored 3, but nothing yesterday or today: lapsed
   EXPECT_EQ(series.at("averageScore").to_number<double>(), 91.5);
   EXPECT_EQ(series.at("period"), "7d");
 
@@ -252,10 +252,20 @@ TEST_F(StudentsAnalytics, LearningPathHasAStepPerEnrollmentAndARecommendationAft
                                     {"progress", 100},
                                     {"status", "completed"},
                                     {"courseId", courses[0].id},
-                                    {"estimatedTime", 60}})));
+                                    {"estimatedTime", 60},
+                                    {"completed", true},
+                                    {"current", false},
+                                    {"difficulty", "beginner"},
+                                    {"prerequisites", boost::json::array{}}})));
   EXPECT_EQ(steps[1].at("description"), "Continue learning");
   EXPECT_EQ(steps[1].at("status"), "in-progress");
   EXPECT_EQ(steps[1].at("progress"), 0);
+  // The first course not completed is the current step; the recommendation builds on the completed ones.
+  EXPECT_EQ(steps[1].at("completed"), false);
+  EXPECT_EQ(steps[1].at("current"), true);
+  EXPECT_EQ(steps[2].at("current"), false);
+  EXPECT_EQ(steps[2].at("difficulty"), "advanced");
+  EXPECT_EQ(steps[2].at("prerequisites"), (value(boost::json::array{"Algebra"})));
   EXPECT_EQ(steps[2].at("id"), "next-recommendation");
   EXPECT_EQ(steps[2].at("title"), "Explore Advanced Topics");
   EXPECT_EQ(steps[2].at("description"), "Based on your progress, try these advanced courses");

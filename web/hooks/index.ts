@@ -11,6 +11,7 @@ export * from '@/hooks/useCurriculum';
 export * from '@/hooks/usePlagiarismSettings';
 export * from '@/hooks/useStudyTools';
 export * from '@/hooks/useCourseWorkspace';
+export * from '@/hooks/useProgressViews';
 
 export function useCourses() {
   return useQuery({

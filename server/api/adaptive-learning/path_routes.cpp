@@ -4,6 +4,7 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/session_guard.hpp"
+#include "domain/learning_insights.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -29,13 +30,29 @@ http::Response learning_path(Services& services, http::RequestContext& ctx) {
   std::unordered_map<std::string, bool> completed;
   for (const auto& row : progress_rows) completed[row.courseId] = row.completed;
 
+  // A course step's difficulty follows the student's knowledge level in it.
+  std::unordered_map<std::string, std::string> difficulty;
+  for (const auto& node : domain::knowledge_map(services.store, user_id).at("knowledgeMap").as_array()) {
+    const std::string level(node.at("level").as_string());
+    difficulty[std::string(node.at("id").as_string())] =
+        level == "expert" || level == "advanced" ? "advanced" : level == "intermediate" ? "intermediate" : "beginner";
+  }
+
   boost::json::array steps;
+  boost::json::array completed_titles;
+  bool current_taken = false;
   int completed_steps = 0;
   for (const auto& enrollment : enrollments) {
     auto course = courses.find(enrollment.courseId);
     if (course == courses.end()) continue;
     const bool done = completed.contains(course->first) && completed[course->first];
-    if (done) ++completed_steps;
+    if (done) {
+      ++completed_steps;
+      completed_titles.emplace_back(course->second.title);
+    }
+    // The first course not yet completed is where the student stands.
+    const bool current = !done && !current_taken;
+    current_taken = current_taken || current;
     steps.push_back(boost::json::object{
         {"id", "step-" + std::to_string(steps.size() + 1)},
         {"title", course->second.title},
@@ -46,6 +63,10 @@ http::Response learning_path(Services& services, http::RequestContext& ctx) {
         {"status", done ? "completed" : "in-progress"},
         {"courseId", course->second.id},
         {"estimatedTime", 60},
+        {"completed", done},
+        {"current", current},
+        {"difficulty", difficulty.contains(course->first) ? difficulty[course->first] : "beginner"},
+        {"prerequisites", boost::json::array{}},
     });
   }
   if (completed_steps > 0) {
@@ -56,6 +77,10 @@ http::Response learning_path(Services& services, http::RequestContext& ctx) {
         {"progress", 0},
         {"status", "recommended"},
         {"estimatedTime", 45},
+        {"completed", false},
+        {"current", !current_taken},
+        {"difficulty", "advanced"},
+        {"prerequisites", std::move(completed_titles)},
     });
   }
   const auto total = steps.size();

@@ -7,6 +7,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
+#include "domain/gamification.hpp"
 
 namespace tavrel::api {
 
@@ -64,7 +65,8 @@ http::Response progress(Services& services, http::RequestContext& ctx) {
       200, boost::json::object{
                {"dates", std::move(dates)},
                {"points", std::move(points)},
-               {"currentStreak", pick(&model::UserAnalytics::currentStreak, &model::StudentProfile::currentStreak)},
+               // A streak with no activity yesterday or today has lapsed, as everywhere it is shown.
+               {"currentStreak", domain::shown_streak(services.store, session.user.id, now)},
                {"totalPoints", pick(&model::UserAnalytics::totalPoints, &model::StudentProfile::totalPoints)},
                {"averageScore", pick(&model::UserAnalytics::averageScore, &model::StudentProfile::averageScore)},
                {"period", period},

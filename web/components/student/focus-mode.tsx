@@ -12,15 +12,18 @@ import {
   formatPhaseTime,
   MUSIC_TYPES,
   phaseLength,
-  sessionMinutes,
-  tickPhase,
+  catchUp,
+  studiedMinutes,
+  type TimerRun,
 } from '@/components/student/focus-timer';
+import { useLeaveGuard } from '@/components/student/leave-guard';
 import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Progress } from '@/components/ui/progress';
 import { Slider } from '@/components/ui/slider';
+import { useInvalidateStudyRecord } from '@/hooks/useProgressViews';
 import { useFocusMusic, useFocusSessions, useSaveFocusSession } from '@/hooks/useStudyTools';
 
 const FIRST_PHASE: FocusPhase = { isBreak: false, currentTime: 0, pomodoroCycle: 1 };
@@ -43,23 +46,27 @@ function FocusTool() {
   const [volume, setVolume] = useState(50);
   const [heartRate, setHeartRate] = useState<number | null>(null);
   const [notificationsBlocked, setNotificationsBlocked] = useState(false);
-  const startedAt = useRef(0);
-  const phaseRef = useRef(phase);
+  const runRef = useRef<TimerRun>({ phase: FIRST_PHASE, lastTick: 0, studiedSeconds: 0 });
+  // Changes with every start and end, so a track that arrives for an earlier session is dropped.
+  const sessionToken = useRef(0);
   const audioRef = useRef<HTMLAudioElement>(null);
   const queryClient = useQueryClient();
   const history = useFocusSessions();
   const music = useFocusMusic();
   const save = useSaveFocusSession();
+  const invalidateRecord = useInvalidateStudyRecord();
+  useLeaveGuard(isActive, 'Fokus seja še teče. Jo želite končati?');
 
   const effectiveVolume = isMuted ? 0 : volume / 100;
 
   const requestTrack = (rate: number | null) => {
+    const token = sessionToken.current;
     music.mutate(
       { type: musicType, duration, ...(rate ? { heartRate: rate } : {}) },
       {
         onSuccess: ({ musicUrl }) => {
           const audio = audioRef.current;
-          if (!audio || !musicUrl) return;
+          if (!audio || !musicUrl || token !== sessionToken.current) return;
           audio.src = musicUrl;
           audio.volume = effectiveVolume;
           if (isPlaying) void audio.play().catch(() => undefined);
@@ -76,28 +83,31 @@ function FocusTool() {
   };
 
   const endSession = () => {
-    const cycle = phaseRef.current.pomodoroCycle;
+    // Count the seconds up to now, then save only the minutes actually spent in focus.
+    const { run } = catchUp(runRef.current, Date.now(), duration, totalCycles);
+    const cycle = run.phase.pomodoroCycle;
+    const minutes = studiedMinutes(run.studiedSeconds);
+    sessionToken.current += 1;
     setIsActive(false);
     setIsPlaying(false);
     setPhase((current) => ({ ...current, currentTime: 0 }));
     setNotificationsBlocked(false);
     stopAudio();
+    if (minutes === 0) return;
     save.mutate(
+      { id: `session-${Date.now()}`, duration: minutes, musicType, pomodoroCycles: cycle },
       {
-        id: `session-${Date.now()}`,
-        duration: sessionMinutes(startedAt.current, Date.now()),
-        musicType,
-        pomodoroCycles: cycle,
+        onSuccess: () => void invalidateRecord(),
+        onSettled: () => queryClient.invalidateQueries({ queryKey: ['focus-sessions'] }),
       },
-      { onSettled: () => queryClient.invalidateQueries({ queryKey: ['focus-sessions'] }) },
     );
   };
 
   const start = () => {
-    phaseRef.current = FIRST_PHASE;
+    sessionToken.current += 1;
+    runRef.current = { phase: FIRST_PHASE, lastTick: Date.now(), studiedSeconds: 0 };
     setPhase(FIRST_PHASE);
     setIsActive(true);
-    startedAt.current = Date.now();
     setNotificationsBlocked(true);
     requestTrack(heartRate);
     setHeartRate((held) => drawHeartRate(held));
@@ -118,11 +128,16 @@ function FocusTool() {
 
   useEffect(() => {
     if (!isActive) return;
+    // Time is read from the wall clock: a slowed-down tick catches up all the seconds it missed.
     const timer = setInterval(() => {
-      const { phase: next, change } = tickPhase(phaseRef.current, duration, totalCycles);
-      phaseRef.current = next;
-      setPhase(next);
-      if (change !== 'none') onPhaseChange.current(change);
+      const { run, changes } = catchUp(runRef.current, Date.now(), duration, totalCycles);
+      if (changes.includes('end')) {
+        onPhaseChange.current('end');
+        return;
+      }
+      runRef.current = run;
+      setPhase(run.phase);
+      for (const change of changes) onPhaseChange.current(change);
     }, 1000);
     return () => clearInterval(timer);
   }, [isActive, duration, totalCycles]);
@@ -150,7 +165,7 @@ function FocusTool() {
       {notificationsBlocked && (
         <div
           role="status"
-          className="fixed top-4 right-4 z-50 flex items-center gap-3 rounded-lg border bg-background/95 p-3 shadow-lg backdrop-blur"
+          className="fixed right-4 bottom-4 z-50 flex items-center gap-3 rounded-lg border bg-background/95 p-3 shadow-lg backdrop-blur"
         >
           <BellOff aria-hidden="true" className="size-5 text-primary" />
           <div>

@@ -37,6 +37,40 @@ export function tickPhase(
   return { phase: { ...phase, isBreak: true, currentTime: 0 }, change: 'break' };
 }
 
+/** A running session: its phase, the instant of the last whole second counted, and the focus time. */
+export interface TimerRun {
+  phase: FocusPhase;
+  lastTick: number;
+  /** Seconds spent in focus phases (breaks not counted). */
+  studiedSeconds: number;
+}
+
+/**
+ * Advances the run by every whole second of wall-clock time since its last tick, so a tab whose
+ * timers the browser slows down still keeps time. Stops at the session's end.
+ */
+export function catchUp(
+  run: TimerRun,
+  now: number,
+  duration: number,
+  totalCycles: number,
+): { run: TimerRun; changes: PhaseChange[] } {
+  let { phase, lastTick, studiedSeconds } = run;
+  const changes: PhaseChange[] = [];
+  while (lastTick + 1000 <= now) {
+    if (!phase.isBreak) studiedSeconds += 1;
+    const step = tickPhase(phase, duration, totalCycles);
+    phase = step.phase;
+    lastTick += 1000;
+    if (step.change !== 'none') changes.push(step.change);
+    if (step.change === 'end') break;
+  }
+  return { run: { phase, lastTick, studiedSeconds }, changes };
+}
+
+/** Whole minutes of focus, rounded; a session under half a minute studied nothing worth saving. */
+export const studiedMinutes = (seconds: number) => Math.round(seconds / 60);
+
 /** "25:00", "05:00": the time left in the phase. */
 export function formatPhaseTime(phase: FocusPhase, duration: number): string {
   const left = Math.max(0, phaseLength(phase, duration) - phase.currentTime);

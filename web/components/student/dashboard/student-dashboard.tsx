@@ -1,11 +1,13 @@
 import { GraduationCap } from 'lucide-react';
-import { type ReactNode, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { Navigate, useSearchParams } from 'react-router';
 import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { MobileNavigation } from '@/components/student/dashboard/mobile-navigation';
+import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
+import { confirmLeave } from '@/components/student/leave-guard';
 import {
   getSectionDescription,
   getSectionTitle,
@@ -52,33 +54,59 @@ function DashboardFrame({ session }: { session: Session }) {
   const currentUser = useCurrentUser();
   const hasTeacher = !!currentUser.data?.teacherId;
   const wide = useMediaQuery(WIDE_SCREEN);
+  const area = useRef<HTMLDivElement>(null);
 
-  const section = (
-    <ActiveSection
-      key={activeSection}
-      id={activeSection}
-      session={session}
-      hasTeacher={hasTeacher}
-      onSectionChange={setActiveSection}
-    />
-  );
+  // Work in progress (a running focus session) asks before its section is left.
+  const changeSection = (id: string) => {
+    if (id !== activeSection && !confirmLeave()) return;
+    setActiveSection(id);
+  };
+  useSwipe(area, (direction) => {
+    if (!wide) changeSection(swipeTarget(activeSection, direction));
+  });
 
-  return wide ? (
-    <WideLayout
-      activeSection={activeSection}
-      hasTeacher={hasTeacher}
-      onSectionChange={setActiveSection}
+  // Both layouts keep the section at the same place in the tree, so crossing the layout
+  // boundary (rotating a tablet) keeps the open section and its state.
+  return (
+    <div
+      className={cn('min-h-screen bg-muted/40', wide && 'flex')}
+      data-testid={wide ? 'dashboard-wide' : 'dashboard-narrow'}
     >
-      {section}
-    </WideLayout>
-  ) : (
-    <NarrowLayout
-      activeSection={activeSection}
-      session={session}
-      onSectionChange={setActiveSection}
-    >
-      {section}
-    </NarrowLayout>
+      {wide ? (
+        <Sidebar
+          activeSection={activeSection}
+          hasTeacher={hasTeacher}
+          onSectionChange={changeSection}
+        />
+      ) : (
+        <MobileNavigation
+          activeSection={activeSection}
+          onSectionChange={changeSection}
+          session={session}
+        />
+      )}
+      <div
+        ref={area}
+        data-testid={wide ? undefined : 'swipe-area'}
+        className={wide ? 'flex min-w-0 flex-1 flex-col' : 'min-h-[calc(100vh-5rem)]'}
+      >
+        {wide ? (
+          <WideHeader activeSection={activeSection} />
+        ) : (
+          <NarrowHeader activeSection={activeSection} />
+        )}
+        <main className={wide ? 'mx-auto w-full max-w-7xl flex-1 p-6' : 'p-4'}>
+          <SectionBoundary key={activeSection}>
+            <ActiveSection
+              id={activeSection}
+              session={session}
+              hasTeacher={hasTeacher}
+              onSectionChange={changeSection}
+            />
+          </SectionBoundary>
+        </main>
+      </div>
+    </div>
   );
 }
 
@@ -116,101 +144,81 @@ function ActiveSection({ id, session, hasTeacher, onSectionChange }: ActiveSecti
   }
 }
 
-interface WideLayoutProps {
+interface SidebarProps {
   activeSection: string;
   hasTeacher: boolean;
   onSectionChange: (id: string) => void;
-  children: ReactNode;
 }
 
-function WideLayout({ activeSection, hasTeacher, onSectionChange, children }: WideLayoutProps) {
+function Sidebar({ activeSection, hasTeacher, onSectionChange }: SidebarProps) {
   return (
-    <div className="flex min-h-screen bg-muted/40" data-testid="dashboard-wide">
-      <aside className="w-64 shrink-0 border-r bg-background">
-        <div className="sticky top-0 flex h-screen flex-col">
-          <div className="flex h-16 items-center gap-2 border-b px-5">
-            <span className="flex size-8 items-center justify-center rounded-lg bg-gradient-to-br from-indigo-500 to-purple-600 text-white">
-              <GraduationCap aria-hidden="true" className="size-5" />
-            </span>
-            <span className="text-lg font-semibold">Dashboard</span>
-          </div>
-          <nav aria-label="Razdelki" className="flex-1 overflow-y-auto p-3">
-            <ul className="space-y-1">
-              {sidebarItems(hasTeacher).map(({ id, label, icon: Icon }) => (
-                <li key={id}>
-                  <button
-                    type="button"
-                    aria-current={activeSection === id ? 'page' : undefined}
-                    onClick={() => onSectionChange(id)}
-                    className={cn(
-                      'flex w-full items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors',
-                      activeSection === id
-                        ? 'bg-primary text-primary-foreground shadow-sm'
-                        : 'text-muted-foreground hover:bg-accent hover:text-accent-foreground',
-                    )}
-                  >
-                    <Icon aria-hidden="true" className="size-4" />
-                    {label}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          </nav>
+    <aside className="w-64 shrink-0 border-r bg-background">
+      <div className="sticky top-0 flex h-screen flex-col">
+        <div className="flex h-16 items-center gap-2 border-b px-5">
+          <span className="flex size-8 items-center justify-center rounded-lg bg-gradient-to-br from-indigo-500 to-purple-600 text-white">
+            <GraduationCap aria-hidden="true" className="size-5" />
+          </span>
+          <span className="text-lg font-semibold">Dashboard</span>
         </div>
-      </aside>
-      <div className="flex min-w-0 flex-1 flex-col">
-        <header className="sticky top-0 z-30 flex h-16 items-center justify-between gap-4 border-b bg-background/90 px-6 backdrop-blur">
-          <div className="min-w-0">
-            <h1 className="truncate text-lg font-semibold" data-testid="section-title">
-              {getSectionTitle(activeSection)}
-            </h1>
-            <p className="truncate text-sm text-muted-foreground" data-testid="section-description">
-              {getSectionDescription(activeSection)}
-            </p>
-          </div>
-          <div className="flex items-center gap-2">
-            <AdminEntryLink />
-            <GlobalSearch />
-            <NotificationDropdown />
-            <ThemeToggle />
-            <SignOutButton />
-          </div>
-        </header>
-        <main className="mx-auto w-full max-w-7xl flex-1 p-6">{children}</main>
+        <nav aria-label="Razdelki" className="flex-1 overflow-y-auto p-3">
+          <ul className="space-y-1">
+            {sidebarItems(hasTeacher).map(({ id, label, icon: Icon }) => (
+              <li key={id}>
+                <button
+                  type="button"
+                  aria-current={activeSection === id ? 'page' : undefined}
+                  onClick={() => onSectionChange(id)}
+                  className={cn(
+                    'flex w-full items-center gap-3 rounded-md px-3 py-2 text-sm font-medium transition-colors',
+                    activeSection === id
+                      ? 'bg-primary text-primary-foreground shadow-sm'
+                      : 'text-muted-foreground hover:bg-accent hover:text-accent-foreground',
+                  )}
+                >
+                  <Icon aria-hidden="true" className="size-4" />
+                  {label}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </nav>
       </div>
-    </div>
+    </aside>
   );
 }
 
-interface NarrowLayoutProps {
-  activeSection: string;
-  session: Session;
-  onSectionChange: (id: string) => void;
-  children: ReactNode;
+function WideHeader({ activeSection }: { activeSection: string }) {
+  return (
+    <header className="sticky top-0 z-30 flex h-16 items-center justify-between gap-4 border-b bg-background/90 px-6 backdrop-blur">
+      <div className="min-w-0">
+        <h1 className="truncate text-lg font-semibold" data-testid="section-title">
+          {getSectionTitle(activeSection)}
+        </h1>
+        <p className="truncate text-sm text-muted-foreground" data-testid="section-description">
+          {getSectionDescription(activeSection)}
+        </p>
+      </div>
+      <div className="flex items-center gap-2">
+        <AdminEntryLink />
+        <GlobalSearch />
+        <NotificationDropdown />
+        <ThemeToggle />
+        <SignOutButton />
+      </div>
+    </header>
+  );
 }
 
-function NarrowLayout({ activeSection, session, onSectionChange, children }: NarrowLayoutProps) {
-  const area = useRef<HTMLDivElement>(null);
-  useSwipe(area, (direction) => onSectionChange(swipeTarget(activeSection, direction)));
+function NarrowHeader({ activeSection }: { activeSection: string }) {
   return (
-    <div className="min-h-screen bg-muted/40" data-testid="dashboard-narrow">
-      <MobileNavigation
-        activeSection={activeSection}
-        onSectionChange={onSectionChange}
-        session={session}
-      />
-      <div ref={area} data-testid="swipe-area" className="min-h-[calc(100vh-5rem)]">
-        <div className="sticky top-0 z-20 border-b bg-background px-4 py-3 shadow-xs">
-          <h1 className="text-lg font-semibold" data-testid="section-title">
-            {getSectionTitle(activeSection)}
-          </h1>
-          <p className="text-sm text-muted-foreground" data-testid="section-description">
-            {getSectionDescription(activeSection)}
-          </p>
-          <p className="mt-1 text-center text-xs text-muted-foreground">← Swipe to navigate →</p>
-        </div>
-        <main className="p-4">{children}</main>
-      </div>
+    <div className="sticky top-0 z-20 border-b bg-background px-4 py-3 shadow-xs">
+      <h1 className="text-lg font-semibold" data-testid="section-title">
+        {getSectionTitle(activeSection)}
+      </h1>
+      <p className="text-sm text-muted-foreground" data-testid="section-description">
+        {getSectionDescription(activeSection)}
+      </p>
+      <p className="mt-1 text-center text-xs text-muted-foreground">← Swipe to navigate →</p>
     </div>
   );
 }

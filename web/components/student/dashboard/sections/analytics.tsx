@@ -1,10 +1,15 @@
+import type {
+  ComparisonData,
+  ProgressData,
+  Suggestion,
+} from '@/components/analytics/analytics-logic';
+import { LearningSuggestions } from '@/components/analytics/learning-suggestions';
+import { PeerComparison } from '@/components/analytics/peer-comparison';
+import { ProgressChart } from '@/components/analytics/progress-chart';
+import { WeaknessAnalysisChart } from '@/components/analytics/weakness-analysis-chart';
+import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import {
-  LearningSuggestions,
-  PeerComparison,
-  ProgressChart,
-  WeaknessAnalysisChart,
-} from '@/components/student/dashboard/slots';
+import { SectionError } from '@/components/student/progress/section-error';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
 import { useAnalyticsComparison, useAnalyticsProgress, useAnalyticsSuggestions } from '@/hooks';
 
@@ -27,19 +32,54 @@ export function AnalyticsSection() {
           <TabsTrigger value="comparison">Primerjava s sošolci</TabsTrigger>
         </TabsList>
         <TabsContent value="progress">
-          <ProgressChart data={progress.data} isLoading={progress.isLoading} />
+          <SectionBoundary>
+            {progress.isError ? (
+              <SectionError
+                message="Podatkov o napredku ni bilo mogoče naložiti."
+                onRetry={() => void progress.refetch()}
+              />
+            ) : (
+              <ProgressChart
+                data={progress.data as ProgressData | undefined}
+                isLoading={progress.isLoading}
+              />
+            )}
+          </SectionBoundary>
         </TabsContent>
         <TabsContent value="suggestions">
-          <LearningSuggestions
-            suggestions={suggestions.data ?? []}
-            isLoading={suggestions.isLoading}
-          />
+          <SectionBoundary>
+            {suggestions.isError ? (
+              <SectionError
+                message="Predlogov ni bilo mogoče naložiti."
+                onRetry={() => void suggestions.refetch()}
+              />
+            ) : (
+              <LearningSuggestions
+                suggestions={(suggestions.data ?? []) as Suggestion[]}
+                isLoading={suggestions.isLoading}
+              />
+            )}
+          </SectionBoundary>
         </TabsContent>
         <TabsContent value="weakness">
-          <WeaknessAnalysisChart />
+          <SectionBoundary>
+            <WeaknessAnalysisChart />
+          </SectionBoundary>
         </TabsContent>
         <TabsContent value="comparison">
-          <PeerComparison data={comparison.data} isLoading={comparison.isLoading} />
+          <SectionBoundary>
+            {comparison.isError ? (
+              <SectionError
+                message="Primerjave ni bilo mogoče naložiti."
+                onRetry={() => void comparison.refetch()}
+              />
+            ) : (
+              <PeerComparison
+                data={comparison.data as ComparisonData | undefined}
+                isLoading={comparison.isLoading}
+              />
+            )}
+          </SectionBoundary>
         </TabsContent>
       </Tabs>
     </div>

@@ -6,7 +6,8 @@ import {
   type DashboardEnrollment,
 } from '@/components/student/dashboard/course-progress';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { AdaptiveLearningPath, EmptySlot } from '@/components/student/dashboard/slots';
+import { AdaptiveLearningPath } from '@/components/adaptive-learning/adaptive-learning-path';
+import { SectionError } from '@/components/student/progress/section-error';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
@@ -33,19 +34,20 @@ export function LearningSection() {
     );
   }
 
-  const list = (enrollments.isError
-    ? []
-    : (enrollments.data ?? [])) as unknown as DashboardEnrollment[];
+  const list = (enrollments.data ?? []) as unknown as DashboardEnrollment[];
   const progressList = progress.isError ? [] : (progress.data as CourseProgress[] | undefined);
   const open = (path: string) => navigate(path);
 
   return (
     <div className="space-y-6">
-      {/* The pull-to-refresh indicator and gesture come with the mobile navigation tools. */}
-      <EmptySlot name="PullToRefreshIndicator" compact className="hidden" />
       <SectionHeading title="Moji predmeti" line="Dostopajte do učnih gradiv in vsebin" />
       <AdaptiveLearningPath />
-      {list.length === 0 ? (
+      {enrollments.isError ? (
+        <SectionError
+          message="Predmetov ni bilo mogoče naložiti."
+          onRetry={() => void Promise.all([enrollments.refetch(), progress.refetch()])}
+        />
+      ) : list.length === 0 ? (
         <div className="flex flex-col items-center gap-3 py-12 text-center">
           <span className="flex size-16 items-center justify-center rounded-full bg-muted">
             <GraduationCap aria-hidden="true" className="size-8 text-muted-foreground" />

@@ -6,18 +6,14 @@ import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Progress } from '@/components/ui/progress';
-import { useAssignedTests, useDeleteAssignedTest } from '@/hooks/useStudyTools';
-
-const PRACTICE_FIGURES = [
-  { label: 'Rešenih testov', value: '12', bar: 75 },
-  { label: 'Povprečni rezultat', value: '85%', bar: 85 },
-  { label: 'Študijskih ur', value: '24', bar: 60 },
-];
+import { SectionError } from '@/components/student/progress/section-error';
+import { useOwnProfile } from '@/hooks/useProgressViews';
+import { useAssignedTests, useDeleteAssignedTest, useFocusSessions } from '@/hooks/useStudyTools';
 
 export function PracticeSection() {
   const assigned = useAssignedTests();
   const remove = useDeleteAssignedTest();
-  const tests = assigned.isError ? [] : (assigned.data ?? []);
+  const tests = assigned.data ?? [];
 
   return (
     <div className="space-y-6">
@@ -34,7 +30,12 @@ export function PracticeSection() {
             </CardDescription>
           </CardHeader>
           <CardContent className="space-y-2">
-            {tests.length === 0 ? (
+            {assigned.isError ? (
+              <SectionError
+                message="Dodeljenih nalog ni bilo mogoče naložiti."
+                onRetry={() => void assigned.refetch()}
+              />
+            ) : tests.length === 0 ? (
               <p className="text-sm text-muted-foreground">Nimate dodeljenih nalog.</p>
             ) : (
               tests.slice(0, 3).map((assignment) => (
@@ -83,15 +84,7 @@ export function PracticeSection() {
             <CardDescription>Sledite svojemu izboljšanju</CardDescription>
           </CardHeader>
           <CardContent className="space-y-4">
-            {PRACTICE_FIGURES.map(({ label, value, bar }) => (
-              <div key={label} className="space-y-1.5">
-                <div className="flex justify-between text-sm">
-                  <span className="text-muted-foreground">{label}</span>
-                  <span className="font-semibold">{value}</span>
-                </div>
-                <Progress value={bar} aria-label={label} />
-              </div>
-            ))}
+            <PracticeFigures />
           </CardContent>
         </Card>
 
@@ -106,5 +99,51 @@ export function PracticeSection() {
         </Card>
       </div>
     </div>
+  );
+}
+
+/** The student's own practice record: graded tests, their average, and hours of focus. */
+function PracticeFigures() {
+  const profile = useOwnProfile();
+  const sessions = useFocusSessions();
+  if (profile.isPending || sessions.isPending) {
+    return <p className="text-sm text-muted-foreground">Nalaganje...</p>;
+  }
+  if (profile.isError || sessions.isError) {
+    return (
+      <SectionError
+        message="Podatkov o vadbi ni bilo mogoče naložiti."
+        onRetry={() => void Promise.all([profile.refetch(), sessions.refetch()])}
+      />
+    );
+  }
+  const minutes = sessions.data.reduce((sum, s) => sum + (s.completedAt ? s.duration : 0), 0);
+  const hours = Math.round((minutes / 60) * 10) / 10;
+  const taken = profile.data.completedQuizzes;
+  return (
+    <dl className="space-y-4">
+      <div className="flex justify-between text-sm">
+        <dt className="text-muted-foreground">Rešenih testov</dt>
+        <dd className="font-semibold">{taken}</dd>
+      </div>
+      <div className="space-y-1.5">
+        <div className="flex justify-between text-sm">
+          <dt className="text-muted-foreground">Povprečni rezultat</dt>
+          <dd className="font-semibold">
+            {taken ? `${Math.round(profile.data.averageScore)}%` : '–'}
+          </dd>
+        </div>
+        {taken > 0 && (
+          <Progress value={profile.data.averageScore} aria-label="Povprečni rezultat" />
+        )}
+      </div>
+      <div className="flex justify-between text-sm">
+        <dt className="text-muted-foreground">Študijskih ur</dt>
+        <dd className="font-semibold">{hours}</dd>
+      </div>
+      {taken === 0 && (
+        <p className="text-xs text-muted-foreground">Še niste rešili nobenega testa.</p>
+      )}
+    </dl>
   );
 }

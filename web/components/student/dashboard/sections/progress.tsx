@@ -1,10 +1,9 @@
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import {
-  GamificationDashboard,
-  GlobalRankWidget,
-  KnowledgeHeatmap,
-  StudyPathTimeline,
-} from '@/components/student/dashboard/slots';
+import { GamificationDashboard } from '@/components/student/progress/gamification-dashboard';
+import { GlobalRankWidget } from '@/components/student/progress/global-rank-widget';
+import { KnowledgeHeatmap } from '@/components/student/progress/knowledge-heatmap';
+import { StudyPathTimeline } from '@/components/student/progress/study-path-timeline';
+import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 
 export function ProgressSection({ studentId }: { studentId: string }) {
@@ -18,7 +17,9 @@ export function ProgressSection({ studentId }: { studentId: string }) {
             <CardDescription>Vizualizacija vašega napredka</CardDescription>
           </CardHeader>
           <CardContent>
-            <KnowledgeHeatmap studentId={studentId} />
+            <SectionBoundary>
+              <KnowledgeHeatmap studentId={studentId} />
+            </SectionBoundary>
           </CardContent>
         </Card>
         <Card>
@@ -27,7 +28,9 @@ export function ProgressSection({ studentId }: { studentId: string }) {
             <CardDescription>Vaš pot do cilja</CardDescription>
           </CardHeader>
           <CardContent>
-            <StudyPathTimeline goal="Matura 2026 - Matematika" />
+            <SectionBoundary>
+              <StudyPathTimeline goal="Matura 2026 - Matematika" />
+            </SectionBoundary>
           </CardContent>
         </Card>
         <Card>
@@ -36,7 +39,9 @@ export function ProgressSection({ studentId }: { studentId: string }) {
             <CardDescription>Primerjava s sošolci</CardDescription>
           </CardHeader>
           <CardContent>
-            <GlobalRankWidget studentId={studentId} />
+            <SectionBoundary>
+              <GlobalRankWidget studentId={studentId} />
+            </SectionBoundary>
           </CardContent>
         </Card>
       </div>
@@ -46,7 +51,9 @@ export function ProgressSection({ studentId }: { studentId: string }) {
           <CardDescription>Vaši dosežki in napredek</CardDescription>
         </CardHeader>
         <CardContent>
-          <GamificationDashboard studentId={studentId} />
+          <SectionBoundary>
+            <GamificationDashboard studentId={studentId} />
+          </SectionBoundary>
         </CardContent>
       </Card>
     </div>

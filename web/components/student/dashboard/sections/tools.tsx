@@ -1,5 +1,5 @@
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { VideoNotes, VoiceInputOutput } from '@/components/student/dashboard/slots';
+import { VoiceInputOutput } from '@/components/student/dashboard/slots';
 import { FocusMode } from '@/components/student/focus-mode';
 import { OfflineMode } from '@/components/student/offline-mode';
 import { StudyPlanner } from '@/components/student/study-planner';
@@ -9,7 +9,7 @@ import { cn } from '@/lib/utils';
 const TOOLS = [
   { title: 'Fokus način', line: 'Brez motenj učenje s Pomodoro tehniko', body: <FocusMode /> },
   { title: 'Načrtovalnik učenja', line: 'Planirajte svoje učne seje', body: <StudyPlanner /> },
-  { title: 'Video zapiski', line: 'Zabeležite pomembne dele videov', body: <VideoNotes /> },
+  // Video notes come with the video player; until then the card is left out.
   { title: 'Offline način', line: 'Učenje brez internetne povezave', body: <OfflineMode /> },
   {
     title: 'Glasovni vnos/izhod',

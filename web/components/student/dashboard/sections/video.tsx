@@ -1,13 +1,7 @@
 import { MonitorPlay, Video } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { Badge } from '@/components/ui/badge';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-
-const RECENT = [
-  { title: 'Matematika - Kvadratne enačbe', when: 'Pred 2 urama', kind: 'Posnetek' },
-  { title: 'Skupinsko učenje - Kemija', when: 'Pred 1 dnevom', kind: 'Konferenca' },
-];
 
 export function VideoSection() {
   const navigate = useNavigate();
@@ -59,18 +53,8 @@ export function VideoSection() {
           <CardDescription>Nedavne video dejavnosti</CardDescription>
         </CardHeader>
         <CardContent className="space-y-2">
-          {RECENT.map((row) => (
-            <div
-              key={row.title}
-              className="flex items-center justify-between rounded-lg border p-3"
-            >
-              <div>
-                <p className="text-sm font-medium">{row.title}</p>
-                <p className="text-xs text-muted-foreground">{row.when}</p>
-              </div>
-              <Badge variant="secondary">{row.kind}</Badge>
-            </div>
-          ))}
+          {/* No video activity is recorded yet, so none is shown as the student's. */}
+          <p className="text-sm text-muted-foreground">Ni še nedavnih video dejavnosti.</p>
         </CardContent>
       </Card>
     </div>

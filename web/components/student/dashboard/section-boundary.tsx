@@ -1,0 +1,12 @@
+import type { ReactNode } from 'react';
+import { ErrorBoundary, type ErrorFallbackProps } from '@/components/error-boundary';
+import { SectionError } from '@/components/student/progress/section-error';
+
+function SectionFallback({ resetError }: ErrorFallbackProps) {
+  return <SectionError message="Tega dela ni bilo mogoče prikazati." onRetry={resetError} />;
+}
+
+/** Keeps a failure inside one card, so the rest of the dashboard stays usable. */
+export function SectionBoundary({ children }: { children: ReactNode }) {
+  return <ErrorBoundary fallback={SectionFallback}>{children}</ErrorBoundary>;
+}
