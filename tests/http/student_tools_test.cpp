@@ -258,6 +258,14 @@ TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult
   ASSERT_EQ(status_of(res), 201u);
   auto fallback = boost::json::parse(body_of(res).at("questions").as_string());
   EXPECT_EQ(fallback, (array{object{{"id", "q1"}, {"type", "short-answer"}, {"question", "Primer vprašanja"}}}));
+  // Its question has no answer key: any answer leaves it ungraded, with no score and no grade.
+  const auto sample_id = text_of(body_of(res), "id");
+  auto sample = body_of(ana.post_json("/api/students/fake-tests/submit",
+                                      object{{"testId", sample_id}, {"answers", object{{"q1", "karkoli"}}}}))
+                    .at("result");
+  EXPECT_EQ(sample.at("totalQuestions"), 0);
+  EXPECT_EQ(sample.at("grade"), "");
+  EXPECT_TRUE(sample.at("answers").at(0).at("isCorrect").is_null());
   EXPECT_EQ(status_of(ana.post_json("/api/students/fake-tests/generate", object{{"grade", "abc"}})), 400u);
 
   const auto id = text_of(test, "id");
@@ -283,8 +291,8 @@ TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult
   EXPECT_EQ(summary.at("latestScore"), 0);
   EXPECT_EQ(summary.at("latestGrade"), "1");
   EXPECT_EQ(summary.at("questionsCount"), 2);
-  EXPECT_EQ(list.at(0).at("hasResult"), false);  // the newest, never taken
-  EXPECT_FALSE(list.at(0).as_object().contains("latestScore"));
+  EXPECT_EQ(list.at(0).at("id"), sample_id.c_str());  // the newest: taken, but not graded
+  EXPECT_EQ(list.at(0).at("latestGrade"), "");
 
   res = ana.get("/api/students/fake-tests/" + id);
   ASSERT_EQ(status_of(res), 200u);

@@ -1,6 +1,14 @@
 /** Hooks of the student's study tools: flashcards, focus sessions, practice and assigned tests. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import {
+  GENERATE_TIMEOUT_MS,
+  generationError,
+  type PracticeTest,
+  type TestResult,
+  type TestSummary,
+} from '@/components/student/practice-test';
 import { fixed, getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { useInvalidateStudyRecord } from '@/hooks/useProgressViews';
 
 export type CardDifficulty = 'easy' | 'medium' | 'hard';
 
@@ -182,6 +190,7 @@ export function useDeleteCard() {
 /** Rates one card; the due list goes stale on success so the server's schedule is read again. */
 export function useSubmitReview() {
   const queryClient = useQueryClient();
+  const invalidateRecord = useInvalidateStudyRecord();
   return useMutation({
     mutationFn: (rating: { reviewId: string; quality: number }) =>
       send<unknown>('/api/flashcards/review/submit', {
@@ -193,6 +202,7 @@ export function useSubmitReview() {
       Promise.all([
         queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
         queryClient.invalidateQueries({ queryKey: ['flashcard-cards'] }),
+        invalidateRecord(),
       ]),
   });
 }
@@ -248,5 +258,81 @@ export function useDeleteAssignedTest() {
       }),
     onSuccess: () => queryClient.invalidateQueries({ queryKey: ['assigned-tests'] }),
     onError: (error) => console.error('Failed to delete assigned test', error),
+  });
+}
+
+/** The student's own practice tests with their latest results. */
+export function usePracticeTests() {
+  return useQuery({
+    queryKey: ['user-fake-tests'],
+    queryFn: () => getJson<TestSummary[]>('/api/students/fake-tests', 'Failed to fetch tests'),
+  });
+}
+
+/** Generates a test; a generation that takes longer than the limit is given up. */
+export function useGeneratePracticeTest() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async (form: {
+      subject: string;
+      topic: string;
+      grade: string;
+      difficulty: string;
+    }) => {
+      const controller = new AbortController();
+      const timer = setTimeout(() => controller.abort(), GENERATE_TIMEOUT_MS);
+      try {
+        const response = await fetch('/api/students/fake-tests/generate', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(form),
+          credentials: 'include',
+          signal: controller.signal,
+        });
+        if (!response.ok) throw new Error(await generationError(response));
+        return (await response.json()) as PracticeTest;
+      } catch (error) {
+        if (controller.signal.aborted) throw new Error('Generation timed out. Try again later.');
+        throw error;
+      } finally {
+        clearTimeout(timer);
+      }
+    },
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] }),
+        queryClient.invalidateQueries({ queryKey: ['assigned-tests'] }),
+      ]),
+  });
+}
+
+export function useLoadPracticeTest() {
+  return useMutation({
+    mutationFn: (id: string) =>
+      getJson<PracticeTest>(
+        `/api/students/fake-tests/${encodeURIComponent(id)}`,
+        'Failed to load test',
+      ),
+  });
+}
+
+/** Grades the answers; the test list and every view of the study record go stale. */
+export function useSubmitPracticeTest() {
+  const queryClient = useQueryClient();
+  const invalidateRecord = useInvalidateStudyRecord();
+  return useMutation({
+    mutationFn: async (submission: { testId: string; answers: Record<string, string> }) => {
+      const { result } = await send<{ result: TestResult }>('/api/students/fake-tests/submit', {
+        method: 'POST',
+        body: submission,
+        error: fixed('Failed to submit test'),
+      });
+      return result;
+    },
+    onSuccess: () =>
+      Promise.all([
+        queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] }),
+        invalidateRecord(),
+      ]),
   });
 }

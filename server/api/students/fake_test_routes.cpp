@@ -165,7 +165,10 @@ http::Response submit_test(Services& services, http::RequestContext& ctx) {
   result.feedback = graded.feedback;
   result.review = boost::json::serialize(graded.answers);
   result = services.store.fakeTestResult().create(result);
-  domain::record_study_action(services.store, session.user.id, domain::StudyAction::PracticeTest, graded.percent, result.createdAt);
+  // A test with nothing to grade earns no score and leaves the averages alone.
+  if (graded.totalQuestions > 0)
+    domain::record_study_action(services.store, session.user.id, domain::StudyAction::PracticeTest, graded.percent,
+                                result.createdAt);
   return http::json_response(200, boost::json::object{{"result", result_json(result, graded.totalQuestions)}});
 }
 

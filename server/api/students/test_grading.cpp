@@ -60,7 +60,13 @@ GradedTest grade_test(const boost::json::array& questions, const boost::json::ob
     const auto* given = answers.if_contains(id);
     const std::string answer = given && given->is_string() ? std::string(given->get_string()) : std::string();
     const auto key = text_field(question, "correctAnswer");
-    const bool correct = key.empty() ? !normalized(answer).empty() : normalized(answer) == normalized(key);
+    // Without an answer key there is nothing to judge: the question stays out of the score.
+    if (key.empty()) {
+      out.answers.push_back(
+          boost::json::object{{"questionId", id}, {"answer", answer}, {"isCorrect", nullptr}, {"graded", false}});
+      continue;
+    }
+    const bool correct = normalized(answer) == normalized(key);
     ++out.totalQuestions;
     if (correct) {
       ++out.score;
@@ -68,9 +74,14 @@ GradedTest grade_test(const boost::json::array& questions, const boost::json::ob
       auto explanation = text_field(question, "explanation");
       to_revise.push_back(text_field(question, "question") + (explanation.empty() ? "" : " (" + explanation + ")"));
     }
-    out.answers.push_back(boost::json::object{{"questionId", id}, {"answer", answer}, {"isCorrect", correct}});
+    out.answers.push_back(
+        boost::json::object{{"questionId", id}, {"answer", answer}, {"isCorrect", correct}, {"graded", true}});
   }
-  out.percent = out.totalQuestions == 0 ? 0 : out.score * 100 / out.totalQuestions;
+  if (out.totalQuestions == 0) {
+    out.feedback = "Nobeno vprašanje tega testa nima ključa za ocenjevanje, zato test ni ocenjen.";
+    return out;
+  }
+  out.percent = out.score * 100 / out.totalQuestions;
   out.grade = school_grade(out.percent);
   out.feedback = opening(out.grade) + " Pravilnih odgovorov: " + std::to_string(out.score) + " od " +
                  std::to_string(out.totalQuestions) + " (" + std::to_string(out.percent) + " %).";

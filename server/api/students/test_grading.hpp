@@ -9,9 +9,9 @@ namespace tavrel::api {
 
 struct GradedTest {
   int score = 0;            // correct answers
-  int totalQuestions = 0;
+  int totalQuestions = 0;   // questions with an answer key; the others are not graded
   int percent = 0;          // whole per cent of correct answers
-  std::string grade;        // "1" to "5"
+  std::string grade;        // "1" to "5"; empty when no question could be graded
   std::string feedback;
   boost::json::array answers;  // { questionId, answer, isCorrect } per question, in test order
 };
@@ -21,7 +21,7 @@ std::string school_grade(int percent);
 
 // `questions` as stored (objects with id, type, question and an optional correctAnswer);
 // `answers` maps question ids to answer texts. A question without an answer key (an essay, the
-// sample question) counts as correct when it was answered at all.
+// sample question) is not graded: its review item has isCorrect null and it stays out of the score.
 GradedTest grade_test(const boost::json::array& questions, const boost::json::object& answers);
 
 }  // namespace tavrel::api

@@ -1,12 +1,17 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { ArrowLeft, CheckCircle2, FileText, RefreshCw, Sparkles, XCircle } from 'lucide-react';
-import { useState } from 'react';
+import {
+  ArrowLeft,
+  CheckCircle2,
+  CircleHelp,
+  FileText,
+  RefreshCw,
+  Sparkles,
+  XCircle,
+} from 'lucide-react';
+import { useRef, useState } from 'react';
 import {
   canGenerate,
   canSubmit,
   DIFFICULTY_LEVELS,
-  GENERATE_TIMEOUT_MS,
-  generationError,
   GRADE_LEVELS,
   gradeColour,
   type PracticeTest,
@@ -26,7 +31,12 @@ import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
 import { Textarea } from '@/components/ui/textarea';
-import { getJson } from '@/hooks/http';
+import {
+  useGeneratePracticeTest,
+  useLoadPracticeTest,
+  usePracticeTests,
+  useSubmitPracticeTest,
+} from '@/hooks/useStudyTools';
 import { cn } from '@/lib/utils';
 
 interface GeneratorForm {
@@ -38,26 +48,28 @@ interface GeneratorForm {
 
 /** Generates practice tests, shows them for answering, and reads the graded result. */
 export function FakeTestGenerator() {
-  const queryClient = useQueryClient();
-  const tests = useQuery({
-    queryKey: ['user-fake-tests'],
-    queryFn: () => getJson<TestSummary[]>('/api/students/fake-tests', 'Failed to fetch tests'),
-  });
+  const tests = usePracticeTests();
+  const generation = useGeneratePracticeTest();
+  const loading = useLoadPracticeTest();
+  const submission = useSubmitPracticeTest();
   const [form, setForm] = useState<GeneratorForm>({
     subject: '',
     topic: '',
     grade: '',
     difficulty: 'medium',
   });
-  const [generating, setGenerating] = useState(false);
-  const [grading, setGrading] = useState(false);
+  const generating = generation.isPending;
+  const grading = submission.isPending;
   const [currentTest, setCurrentTest] = useState<ShownTest | null>(null);
   const [answers, setAnswers] = useState<Record<string, string>>({});
   const [testResult, setTestResult] = useState<TestResult | null>(null);
   const [showResults, setShowResults] = useState(false);
   const [showTestList, setShowTestList] = useState(true);
+  // The test on screen: an answer that arrives for another one (the student moved on) is dropped.
+  const shownId = useRef<string | null>(null);
 
   const show = (test: PracticeTest) => {
+    shownId.current = test.id;
     setCurrentTest(toShownTest(test));
     setAnswers({});
     setTestResult(null);
@@ -66,75 +78,45 @@ export function FakeTestGenerator() {
   };
 
   const dropTest = () => {
+    shownId.current = null;
     setCurrentTest(null);
     setAnswers({});
     setTestResult(null);
     setShowResults(false);
   };
 
-  const generate = async () => {
+  const generate = () => {
     if (!canGenerate(form)) return;
-    setGenerating(true);
-    const controller = new AbortController();
-    const timer = setTimeout(() => controller.abort(), GENERATE_TIMEOUT_MS);
-    try {
-      const response = await fetch('/api/students/fake-tests/generate', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(form),
-        credentials: 'include',
-        signal: controller.signal,
-      });
-      if (!response.ok) throw new Error(await generationError(response));
-      show((await response.json()) as PracticeTest);
-      void queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] });
-      void queryClient.invalidateQueries({ queryKey: ['assigned-tests'] });
-    } catch (error) {
-      const text = controller.signal.aborted
-        ? 'Generation timed out. Try again later.'
-        : error instanceof Error
-          ? error.message
-          : '';
-      window.alert(text || 'Failed to generate test');
-    } finally {
-      clearTimeout(timer);
-      setGenerating(false);
-    }
+    generation.mutate(form, {
+      onSuccess: show,
+      onError: (error) => window.alert(error.message || 'Failed to generate test'),
+    });
   };
 
-  const takeTest = async (id: string) => {
-    try {
-      show(
-        await getJson<PracticeTest>(
-          `/api/students/fake-tests/${encodeURIComponent(id)}`,
-          'Failed to load test',
-        ),
-      );
-    } catch {
-      window.alert('Failed to load test. Please try again.');
-    }
+  const takeTest = (id: string) => {
+    shownId.current = id;
+    loading.mutate(id, {
+      onSuccess: (test) => {
+        if (shownId.current === id) show(test);
+      },
+      onError: () => window.alert('Failed to load test. Please try again.'),
+    });
   };
 
-  const submit = async () => {
+  const submit = () => {
     if (!currentTest) return;
-    setGrading(true);
-    try {
-      const response = await fetch('/api/students/fake-tests/submit', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ testId: currentTest.id, answers }),
-        credentials: 'include',
-      });
-      if (!response.ok) throw new Error('Failed to submit test');
-      const { result } = (await response.json()) as { result: TestResult };
-      setTestResult(result);
-      setShowResults(true);
-      void queryClient.invalidateQueries({ queryKey: ['user-fake-tests'] });
-    } catch (error) {
-      console.error('Failed to submit test:', error);
-    } finally {
-      setGrading(false);
-    }
+    const testId = currentTest.id;
+    submission.mutate(
+      { testId, answers },
+      {
+        onSuccess: (result) => {
+          if (shownId.current !== testId) return;
+          setTestResult(result);
+          setShowResults(true);
+        },
+        onError: (error) => console.error('Failed to submit test:', error),
+      },
+    );
   };
 
   return (
@@ -196,7 +178,7 @@ export function FakeTestGenerator() {
               options={DIFFICULTY_LEVELS}
             />
           </div>
-          <Button className="w-full" disabled={generating} onClick={() => void generate()}>
+          <Button className="w-full" disabled={generating} onClick={generate}>
             {generating ? <Spinner /> : <FileText aria-hidden="true" />}
             {generating ? 'Generating Test...' : 'Generate Practice Test'}
           </Button>
@@ -449,7 +431,7 @@ function ResultView({
           </div>
           <div className={cn('rounded-lg border p-3', gradeColour(result.grade))}>
             <p className="text-2xl font-bold" data-testid="result-grade">
-              Grade {result.grade}
+              {result.grade ? `Grade ${result.grade}` : 'Not graded'}
             </p>
             <p className="text-xs">Final Grade</p>
           </div>
@@ -462,19 +444,27 @@ function ResultView({
           <h4 className="font-semibold">Question Review</h4>
           {test.questions.map((question, index) => {
             const given = result.answers.find((a) => a.questionId === question.id);
+            const graded = given?.isCorrect !== null && given?.isCorrect !== undefined;
             const correct = given?.isCorrect ?? false;
             return (
               <div
                 key={question.id ?? index}
                 className={cn(
                   'space-y-1 rounded-lg border p-3 text-sm',
-                  correct
-                    ? 'border-green-200 bg-green-50 dark:border-green-900 dark:bg-green-950/40'
-                    : 'border-red-200 bg-red-50 dark:border-red-900 dark:bg-red-950/40',
+                  !graded
+                    ? 'border-border bg-muted/40'
+                    : correct
+                      ? 'border-green-200 bg-green-50 dark:border-green-900 dark:bg-green-950/40'
+                      : 'border-red-200 bg-red-50 dark:border-red-900 dark:bg-red-950/40',
                 )}
               >
                 <p className="flex items-start gap-2 font-medium">
-                  {correct ? (
+                  {!graded ? (
+                    <CircleHelp
+                      aria-label="Not graded"
+                      className="size-4 shrink-0 text-muted-foreground"
+                    />
+                  ) : correct ? (
                     <CheckCircle2 aria-label="Correct" className="size-4 shrink-0 text-green-600" />
                   ) : (
                     <XCircle aria-label="Wrong" className="size-4 shrink-0 text-red-600" />
@@ -482,7 +472,12 @@ function ResultView({
                   {index + 1}. {question.question}
                 </p>
                 <p>Your answer: {given?.answer || 'Not answered'}</p>
-                {!correct && question.correctAnswer && (
+                {!graded && (
+                  <p className="text-muted-foreground">
+                    Not graded: this question has no answer key.
+                  </p>
+                )}
+                {graded && !correct && question.correctAnswer && (
                   <p>Correct answer: {question.correctAnswer}</p>
                 )}
                 {question.explanation && (

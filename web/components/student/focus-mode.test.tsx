@@ -45,7 +45,7 @@ const posted = (requests: ReturnType<typeof mockFetch>['requests'], url: string)
     .map((r) => JSON.parse(String(r.body)));
 
 describe('FocusMode', () => {
-  it('runs a work phase into a break and saves the wall-clock minutes with the cycle reached', async () => {
+  it('runs a work phase into a break and saves the minutes spent in focus with the cycle reached', async () => {
     const { requests } = await startDefaultSession();
     expect(screen.getByTestId('focus-phase')).toHaveTextContent('Focus 1/4');
     expect(screen.getByTestId('focus-time')).toHaveTextContent('25:00');
@@ -69,19 +69,26 @@ describe('FocusMode', () => {
     expect(screen.queryByText('Focus Mode Active')).toBeNull();
     expect(screen.getByRole('button', { name: 'Start Focus Mode' })).toBeInTheDocument();
     const [saved] = posted(requests, '/api/focus/sessions');
-    expect(saved).toMatchObject({ duration: 30, musicType: 'lofi', pomodoroCycles: 2 });
+    // 25 minutes and 59 seconds of focus; the break does not count.
+    expect(saved).toMatchObject({ duration: 26, musicType: 'lofi', pomodoroCycles: 2 });
     expect(saved.id).toMatch(/^session-\d+$/);
   });
 
-  it('saves 0 minutes for a session ended within its first minute', async () => {
+  it('saves nothing for a session stopped after a few seconds', async () => {
     const { requests } = await startDefaultSession();
-    await act(() => vi.advanceTimersByTimeAsync(59_000));
+    await act(() => vi.advanceTimersByTimeAsync(8_000));
     fireEvent.click(screen.getByRole('button', { name: 'End Focus Session' }));
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(posted(requests, '/api/focus/sessions')[0]).toMatchObject({
-      duration: 0,
-      pomodoroCycles: 1,
-    });
+    expect(posted(requests, '/api/focus/sessions')).toEqual([]);
+    expect(screen.getByRole('button', { name: 'Start Focus Mode' })).toBeInTheDocument();
+  });
+
+  it('keeps wall-clock time when the browser runs its ticks late', async () => {
+    await startDefaultSession();
+    // A background tab: ten minutes pass while no tick runs, then one tick comes.
+    vi.setSystemTime(Date.now() + 600_000);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(screen.getByTestId('focus-time')).toHaveTextContent('14:59');
   });
 
   it('shows 0 while muted and the previous volume again when unmuted', async () => {

@@ -29,8 +29,10 @@ export interface TestResult {
   testId: string;
   score: number;
   totalQuestions: number;
-  answers: { questionId: string; answer: string; isCorrect: boolean }[];
+  /** `isCorrect` is null for a question without an answer key: it was not graded. */
+  answers: { questionId: string; answer: string; isCorrect: boolean | null }[];
   feedback: string;
+  /** Empty when no question of the test could be graded. */
   grade: string;
 }
 

@@ -1,7 +1,10 @@
 import { CalendarDays, CheckCircle2, Circle, Clock, Pencil, Plus, Trash2 } from 'lucide-react';
 import { useState } from 'react';
+import { useSession } from '@/components/session-provider';
 import {
   addSession,
+  END_BEFORE_START,
+  endsBeforeStart,
   filterSessions,
   formatDateDisplay,
   loadSessions,
@@ -10,6 +13,7 @@ import {
   removeSession,
   replaceSession,
   saveSessions,
+  sessionDate,
   sameDay,
   sessionStats,
   type SessionDraft,
@@ -56,9 +60,17 @@ const PRIORITY_COLOURS: Record<Priority, string> = {
   high: 'border-red-200 bg-red-100 text-red-800 dark:border-red-900 dark:bg-red-950 dark:text-red-300',
 };
 
-/** Study sessions planned in the browser only (localStorage "study-sessions"). */
+/** Study sessions planned in the browser only, kept per signed-in user. */
 export function StudyPlanner({ className }: { className?: string }) {
-  const [sessions, setSessions] = useState<StudySession[]>(() => loadSessions());
+  const { data: session } = useSession();
+  const userId = session?.user.id;
+  if (!userId) return null;
+  // Remounted per user, so one student's list never shows under another's session.
+  return <Planner key={userId} userId={userId} className={className} />;
+}
+
+function Planner({ userId, className }: { userId: string; className?: string }) {
+  const [sessions, setSessions] = useState<StudySession[]>(() => loadSessions(userId));
   const [viewMode, setViewMode] = useState<'calendar' | 'list'>('calendar');
   const [filter, setFilter] = useState<Filter>('all');
   const [selectedDate, setSelectedDate] = useState(() => new Date());
@@ -68,12 +80,13 @@ export function StudyPlanner({ className }: { className?: string }) {
 
   const update = (next: StudySession[]) => {
     setSessions(next);
-    saveSessions(next);
+    saveSessions(next, userId);
   };
 
   const schedule = () => {
-    if (!draft.title.trim()) return;
-    update(addSession(sessions, draft));
+    if (!draft.title.trim() || endsBeforeStart(draft)) return;
+    // A new session takes the day selected in the calendar.
+    update(addSession(sessions, { ...draft, date: selectedDate }));
     setDraft(newDraft());
     setAdding(false);
   };
@@ -196,6 +209,7 @@ export function StudyPlanner({ className }: { className?: string }) {
             <DialogTitle>Schedule Study Session</DialogTitle>
             <DialogDescription className="sr-only">A new planned study session</DialogDescription>
           </DialogHeader>
+          <p className="text-sm text-muted-foreground">{formatDateDisplay(selectedDate)}</p>
           <SessionFields
             value={draft}
             onChange={(fields) => setDraft((current) => ({ ...current, ...fields }))}
@@ -205,7 +219,7 @@ export function StudyPlanner({ className }: { className?: string }) {
             <Button variant="outline" onClick={() => setAdding(false)}>
               Cancel
             </Button>
-            <Button disabled={!draft.title.trim()} onClick={schedule}>
+            <Button disabled={!draft.title.trim() || endsBeforeStart(draft)} onClick={schedule}>
               Schedule
             </Button>
           </DialogFooter>
@@ -231,8 +245,15 @@ export function StudyPlanner({ className }: { className?: string }) {
               Cancel
             </Button>
             <Button
+              disabled={!editing || endsBeforeStart(editing)}
               onClick={() => {
-                if (editing) update(replaceSession(sessions, editing));
+                if (editing)
+                  update(
+                    replaceSession(sessions, {
+                      ...editing,
+                      date: sessionDate(editing.date, editing.startTime),
+                    }),
+                  );
                 setEditing(null);
               }}
             >
@@ -294,6 +315,11 @@ function SessionFields({
           />
         </div>
       </div>
+      {endsBeforeStart(value) && (
+        <p role="alert" className="text-sm text-destructive">
+          {END_BEFORE_START}
+        </p>
+      )}
       {withSubject && (
         <Input
           aria-label="Subject"

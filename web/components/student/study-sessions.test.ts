@@ -1,12 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import {
   addSession,
+  endsBeforeStart,
   formatDateDisplay,
   loadSessions,
   newDraft,
   saveSessions,
   sessionStats,
-  STORAGE_KEY,
+  storageKey,
   type StudySession,
   toggleStatus,
   upcomingSessions,
@@ -36,38 +37,56 @@ function session(fields: Partial<StudySession>): StudySession {
 describe('study planner storage', () => {
   it('writes the whole list as JSON with UTC dates and reads it back as dates', () => {
     const list = [session({ id: '7', date: at('2025-12-14T09:30:00.000Z'), status: 'completed' })];
-    saveSessions(list);
-    const stored = JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null');
+    saveSessions(list, 'u1');
+    const stored = JSON.parse(localStorage.getItem(storageKey('u1')) ?? 'null');
     expect(stored[0].date).toBe('2025-12-14T09:30:00.000Z');
     expect(stored[0].createdAt).toBe('2025-12-01T08:00:00.000Z');
-    const read = loadSessions();
+    const read = loadSessions('u1');
     expect(read).toEqual(list);
     expect(read[0]?.date).toBeInstanceOf(Date);
+    // Another user of the same browser has a list of their own.
+    expect(loadSessions('u2')).toEqual([]);
   });
 
   it('starts empty on unreadable text and leaves the text until the next write', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    localStorage.setItem(STORAGE_KEY, 'not json');
-    expect(loadSessions()).toEqual([]);
-    expect(localStorage.getItem(STORAGE_KEY)).toBe('not json');
+    localStorage.setItem(storageKey('u1'), 'not json');
+    expect(loadSessions('u1')).toEqual([]);
+    expect(localStorage.getItem(storageKey('u1'))).toBe('not json');
     const draft = { ...newDraft(at('2025-12-14T10:00:00.000Z')), title: 'Prvi' };
-    saveSessions(addSession(loadSessions(), draft));
-    expect(JSON.parse(localStorage.getItem(STORAGE_KEY) ?? 'null')).toHaveLength(1);
+    saveSessions(addSession(loadSessions('u1'), draft), 'u1');
+    expect(JSON.parse(localStorage.getItem(storageKey('u1')) ?? 'null')).toHaveLength(1);
   });
 
-  it('adds a pending session dated at the form reset, sorted by date', () => {
+  it('adds a pending session on its day at its start time, sorted by date', () => {
     const later = session({ id: 'later', date: at('2025-12-20T10:00:00.000Z') });
     const now = at('2025-12-14T12:00:00.000Z');
-    const draft = { ...newDraft(at('2025-12-14T11:00:00.000Z')), title: 'Nova' };
+    const draft = { ...newDraft(new Date(2025, 11, 16, 8, 5)), title: 'Nova', startTime: '17:30' };
     const list = addSession([later], draft, now);
     expect(list.map((s) => s.id)).toEqual([String(now.getTime()), 'later']);
     expect(list[0]).toMatchObject({
       status: 'pending',
       goals: [],
-      date: draft.date,
+      date: new Date(2025, 11, 16, 17, 30),
       createdAt: now,
       updatedAt: now,
     });
+    // Without a start time the session starts with its day.
+    const plain = addSession([], { ...draft, startTime: '' }, now);
+    expect(plain[0]?.date).toEqual(new Date(2025, 11, 16));
+  });
+
+  it('tells an end time before or at the start time', () => {
+    const cases: [string, string, boolean][] = [
+      ['10:00', '09:30', true],
+      ['10:00', '10:00', true],
+      ['10:00', '10:30', false],
+      ['', '09:00', false],
+      ['10:00', '', false],
+    ];
+    for (const [startTime, endTime, refused] of cases) {
+      expect(endsBeforeStart({ startTime, endTime }), `${startTime}-${endTime}`).toBe(refused);
+    }
   });
 
   it('toggles completed and pending; a cancelled one becomes completed', () => {

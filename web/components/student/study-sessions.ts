@@ -1,4 +1,8 @@
-/** The study planner's sessions: kept in localStorage "study-sessions", with the planner's counts. */
+/**
+ * The study planner's sessions: kept in localStorage under "study-sessions" followed by ":" and the
+ * signed-in user's id (so students sharing a browser never see each other's plans), with the
+ * planner's counts.
+ */
 
 export type Priority = 'low' | 'medium' | 'high';
 export type SessionStatus = 'pending' | 'completed' | 'cancelled';
@@ -19,14 +23,16 @@ export interface StudySession {
 }
 
 export const STORAGE_KEY = 'study-sessions';
+export const storageKey = (userId: string) => `${STORAGE_KEY}:${userId}`;
 const DAY_MS = 86_400_000;
 
 /** The stored list, dates turned back into dates; unreadable text gives an empty list. */
 export function loadSessions(
+  userId: string,
   storage: Storage | undefined = globalThis.localStorage,
 ): StudySession[] {
-  if (!storage) return [];
-  const text = storage.getItem(STORAGE_KEY);
+  if (!storage || !userId) return [];
+  const text = storage.getItem(storageKey(userId));
   if (!text) return [];
   try {
     const stored = JSON.parse(text) as (Omit<StudySession, 'date' | 'createdAt' | 'updatedAt'> & {
@@ -50,10 +56,23 @@ export function loadSessions(
 /** Writes the whole list at once; dates go as ISO 8601 UTC text. */
 export function saveSessions(
   sessions: StudySession[],
+  userId: string,
   storage: Storage | undefined = globalThis.localStorage,
 ) {
-  storage?.setItem(STORAGE_KEY, JSON.stringify(sessions));
+  if (userId) storage?.setItem(storageKey(userId), JSON.stringify(sessions));
 }
+
+/** The session's instant: the chosen day at its start time ("HH:MM"), or the day's start. */
+export function sessionDate(day: Date, startTime: string) {
+  const [hours, minutes] = startTime.split(':').map(Number);
+  return new Date(day.getFullYear(), day.getMonth(), day.getDate(), hours || 0, minutes || 0);
+}
+
+/** An end time before (or at) the start time; both are "HH:MM", so text order is time order. */
+export const endsBeforeStart = (fields: { startTime: string; endTime: string }) =>
+  !!fields.startTime && !!fields.endTime && fields.endTime <= fields.startTime;
+
+export const END_BEFORE_START = 'The end time must be after the start time.';
 
 export const byDate = (a: StudySession, b: StudySession) => a.date.getTime() - b.date.getTime();
 
@@ -64,7 +83,7 @@ export interface SessionDraft {
   endTime: string;
   subject: string;
   priority: Priority;
-  /** When the form was last reset: the new session's date. */
+  /** The new session's day (the calendar's selected day). */
   date: Date;
 }
 
@@ -85,7 +104,7 @@ export function addSession(sessions: StudySession[], draft: SessionDraft, now = 
     id: String(now.getTime()),
     title: draft.title,
     description: draft.description,
-    date: draft.date,
+    date: sessionDate(draft.date, draft.startTime),
     startTime: draft.startTime,
     endTime: draft.endTime,
     subject: draft.subject,

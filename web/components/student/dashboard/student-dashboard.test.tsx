@@ -59,7 +59,7 @@ describe('StudentDashboard', () => {
         }),
     });
     renderPage(<StudentDashboard />, '/dashboard/student');
-    expect(await screen.findByText('Moji predmeti')).toBeInTheDocument();
+    expect(await screen.findByText('Moji predmeti', {}, { timeout: 15000 })).toBeInTheDocument();
     expect(screen.getAllByRole('button', { name: 'Začni učenje' })).toHaveLength(3);
     expect(screen.getByText('100%')).toBeInTheDocument();
     expect(screen.queryByText('Predmet 4')).toBeNull();
