@@ -75,6 +75,7 @@ export interface RankData {
 
 export interface OwnProfile {
   totalPoints: number;
+  currentStreak: number;
   completedQuizzes: number;
   averageScore: number;
 }

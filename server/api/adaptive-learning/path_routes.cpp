@@ -32,7 +32,8 @@ http::Response learning_path(Services& services, http::RequestContext& ctx) {
 
   // A course step's difficulty follows the student's knowledge level in it.
   std::unordered_map<std::string, std::string> difficulty;
-  for (const auto& node : domain::knowledge_map(services.store, user_id).at("knowledgeMap").as_array()) {
+  const auto knowledge = domain::knowledge_map(services.store, user_id);
+  for (const auto& node : knowledge.at("knowledgeMap").as_array()) {
     const std::string level(node.at("level").as_string());
     difficulty[std::string(node.at("id").as_string())] =
         level == "expert" || level == "advanced" ? "advanced" : level == "intermediate" ? "intermediate" : "beginner";

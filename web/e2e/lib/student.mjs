@@ -1,5 +1,5 @@
 // Steps shared by the student dashboard tests.
-import { Skip } from './harness.mjs';
+import assert from 'node:assert/strict';
 import { expectPath, signIn, uniqueEmail } from './flows.mjs';
 
 export const PASSWORD = 'study hard 42';
@@ -25,8 +25,9 @@ export async function openSection(page, label) {
 const probes = new Map();
 
 /**
- * Skips the calling test when the server does not offer `method path` yet (404, or 405 for a
- * method it lacks). Asked once per run; the answer needs a signed-in page.
+ * Fails the calling test when the server does not offer `method path` (404, or 405 for a method it
+ * lacks): a removed endpoint is a regression, never a reason to skip. Asked once per run; the
+ * answer needs a signed-in page.
  */
 export async function requireEndpoint(page, method, path, body) {
   const key = `${method} ${path}`;
@@ -47,7 +48,7 @@ export async function requireEndpoint(page, method, path, body) {
     );
   }
   const status = await probes.get(key);
-  if (status === 404 || status === 405) throw new Skip(`the server has no ${key} yet (${status})`);
+  assert.ok(status !== 404 && status !== 405, `the server has no ${key} (${status})`);
 }
 
 /** A touch swipe over `selector`, `dx` pixels sideways within a few milliseconds. */

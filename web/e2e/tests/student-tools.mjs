@@ -1,5 +1,5 @@
 // Study tools against the server's study endpoints: flashcard review, focus sessions and practice
-// tests. A server without those endpoints yet skips these tests (see requireEndpoint).
+// tests. A server without one of those endpoints fails these tests (see requireEndpoint).
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, requireEndpoint, signInNewStudent } from '../lib/student.mjs';
@@ -119,7 +119,11 @@ suite.test(
 
     const result = tool.getByTestId('practice-test-result');
     await result.getByText('Test Results').waitFor();
-    assert.match(await result.getByTestId('result-grade').textContent(), /^Grade [1-5]$/);
+    // Questions without an answer key (the sample question) are not graded.
+    assert.match(
+      await result.getByTestId('result-grade').textContent(),
+      /^(Grade [1-5]|Not graded)$/,
+    );
     assert.match(await result.getByTestId('result-score').textContent(), /^\d+\/\d+$/);
     await result.getByText('Question Review').waitFor();
     await result.getByRole('button', { name: 'Take Another Test' }).click();

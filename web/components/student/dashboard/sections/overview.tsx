@@ -1,4 +1,4 @@
-import { BookOpen, FileQuestion } from 'lucide-react';
+import { BookOpen, FileQuestion, TrendingUp } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import {
   courseProgress,
@@ -9,7 +9,8 @@ import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Progress } from '@/components/ui/progress';
-import { useEnrollments, useProgress } from '@/hooks';
+import { SectionError } from '@/components/student/progress/section-error';
+import { useEnrollments, useOwnProfile, useProgress } from '@/hooks';
 
 export function OverviewSection({ onSectionChange }: { onSectionChange: (id: string) => void }) {
   const enrollments = useEnrollments();
@@ -66,6 +67,7 @@ export function OverviewSection({ onSectionChange }: { onSectionChange: (id: str
           </CardContent>
         </Card>
       )}
+      <OwnFigures />
       <Card>
         <CardHeader>
           <CardTitle className="flex items-center gap-2">
@@ -81,6 +83,55 @@ export function OverviewSection({ onSectionChange }: { onSectionChange: (id: str
           <Button onClick={() => onSectionChange('practice')}>Pojdi na Vadba</Button>
         </CardContent>
       </Card>
+    </div>
+  );
+}
+
+/** The student's own recorded figures: points, the current streak and the graded tests. */
+function OwnFigures() {
+  const profile = useOwnProfile();
+  if (profile.isPending) return null;
+  return (
+    <Card data-testid="own-figures">
+      <CardHeader>
+        <CardTitle className="flex items-center gap-2">
+          <TrendingUp aria-hidden="true" className="size-5 text-primary" />
+          Moj napredek
+        </CardTitle>
+        <CardDescription>Vaše zabeležene učne dejavnosti</CardDescription>
+      </CardHeader>
+      <CardContent>
+        {profile.isError ? (
+          <SectionError
+            message="Podatkov o napredku ni bilo mogoče naložiti."
+            onRetry={() => void profile.refetch()}
+          />
+        ) : (
+          <>
+            <dl className="grid grid-cols-3 gap-3 text-center">
+              <Figure label="Točke" value={profile.data.totalPoints} />
+              <Figure label="Dni zapored" value={profile.data.currentStreak} />
+              <Figure label="Rešeni testi" value={profile.data.completedQuizzes} />
+            </dl>
+            {profile.data.totalPoints === 0 && (
+              <p className="mt-3 text-sm text-muted-foreground">
+                Še ni zabeleženih dejavnosti. Ponovite kartice, rešite test ali začnite fokus sejo.
+              </p>
+            )}
+          </>
+        )}
+      </CardContent>
+    </Card>
+  );
+}
+
+function Figure({ label, value }: { label: string; value: number }) {
+  return (
+    <div className="rounded-md bg-muted p-2">
+      <dt className="text-xs text-muted-foreground">{label}</dt>
+      <dd className="text-2xl font-bold" data-testid={`own-${label}`}>
+        {value}
+      </dd>
     </div>
   );
 }
