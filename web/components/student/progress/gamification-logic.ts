@@ -1,10 +1,6 @@
 /** The derived values of the gamification view, kept apart from the screen so they can be tested. */
+import { sameDay as sameLocalDay } from '@/components/student/study-sessions';
 import type { DayActivity, GamificationData } from '@/hooks/useProgressViews';
-
-const sameLocalDay = (a: Date, b: Date) =>
-  a.getFullYear() === b.getFullYear() &&
-  a.getMonth() === b.getMonth() &&
-  a.getDate() === b.getDate();
 
 export function streakActive(data: GamificationData, now = new Date()): boolean {
   const last = data.profile?.lastStreakDate;
