@@ -15,6 +15,7 @@ import routing from './tests/routing.mjs';
 import studentDashboard from './tests/student-dashboard.mjs';
 import studentTools from './tests/student-tools.mjs';
 import teacherDashboard from './tests/teacher-dashboard.mjs';
+import studentProgress from './tests/student-progress.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -30,6 +31,7 @@ const suites = [
   ['student-dashboard', studentDashboard],
   ['student-tools', studentTools],
   ['teacher-dashboard', teacherDashboard],
+  ['student-progress', studentProgress],
 ];
 
 async function main() {

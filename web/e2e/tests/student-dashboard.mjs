@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
 import { PHONE } from '../lib/browser.mjs';
-import { expectPath } from '../lib/flows.mjs';
+import { expectPath, session } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent, swipe } from '../lib/student.mjs';
 
@@ -100,7 +100,11 @@ suite.test('the study planner keeps its sessions in the browser', async ({ page,
   assert.equal(await planner.getByTestId('planner-completed').textContent(), '1');
   await planner.getByText('1 sessions completed').waitFor();
 
-  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('study-sessions')));
+  // Kept under the signed-in student's own key.
+  const { user } = await session(page);
+  const stored = JSON.parse(
+    await page.evaluate((key) => localStorage.getItem(key), `study-sessions:${user.id}`),
+  );
   assert.equal(stored.length, 1);
   assert.equal(stored[0].title, 'Ponovi ulomke');
   assert.equal(stored[0].status, 'completed');
