@@ -121,29 +121,29 @@ function PracticeFigures() {
   const hours = Math.round((minutes / 60) * 10) / 10;
   const taken = profile.data.completedQuizzes;
   return (
-    <dl className="space-y-4">
+    <div className="space-y-4">
       <div className="flex justify-between text-sm">
-        <dt className="text-muted-foreground">Rešenih testov</dt>
-        <dd className="font-semibold">{taken}</dd>
+        <span className="text-muted-foreground">Rešenih testov</span>
+        <span className="font-semibold">{taken}</span>
       </div>
       <div className="space-y-1.5">
         <div className="flex justify-between text-sm">
-          <dt className="text-muted-foreground">Povprečni rezultat</dt>
-          <dd className="font-semibold">
+          <span className="text-muted-foreground">Povprečni rezultat</span>
+          <span className="font-semibold">
             {taken ? `${Math.round(profile.data.averageScore)}%` : '–'}
-          </dd>
+          </span>
         </div>
         {taken > 0 && (
           <Progress value={profile.data.averageScore} aria-label="Povprečni rezultat" />
         )}
       </div>
       <div className="flex justify-between text-sm">
-        <dt className="text-muted-foreground">Študijskih ur</dt>
-        <dd className="font-semibold">{hours}</dd>
+        <span className="text-muted-foreground">Študijskih ur</span>
+        <span className="font-semibold">{hours}</span>
       </div>
       {taken === 0 && (
         <p className="text-xs text-muted-foreground">Še niste rešili nobenega testa.</p>
       )}
-    </dl>
+    </div>
   );
 }
