@@ -3,7 +3,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { DESKTOP, launchBrowser, PHONE } from './lib/browser.mjs';
+import { DESKTOP, launchBrowser, PHONE, settled } from './lib/browser.mjs';
 import { expectPath, register, signIn } from './lib/flows.mjs';
 import { startServer } from './lib/server.mjs';
 
@@ -98,8 +98,7 @@ async function shootTeacher(label, viewport) {
   }, label);
   await page.reload();
   const shoot = async (name) => {
-    await page.waitForLoadState('networkidle');
-    await page.waitForTimeout(400);
+    await settled(page);
     const suffix = theme ? `-${theme}` : '';
     await page.screenshot({
       path: path.join(outDir, `${name}-${label}${suffix}.png`),
@@ -160,9 +159,7 @@ try {
     if (theme) await context.addInitScript((value) => localStorage.setItem('theme', value), theme);
     const page = await context.newPage();
     const shoot = async (name, fullPage = false) => {
-      await page.waitForLoadState('networkidle');
-      await page.evaluate(() => document.fonts.ready);
-      await page.waitForTimeout(400);
+      await settled(page);
       const suffix = theme ? `-${theme}` : '';
       await page.screenshot({ path: path.join(outDir, `${name}-${label}${suffix}.png`), fullPage });
     };

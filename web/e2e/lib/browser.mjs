@@ -21,3 +21,22 @@ export function launchBrowser() {
 
 export const DESKTOP = { width: 1280, height: 800 };
 export const PHONE = { width: 390, height: 844 };
+
+/**
+ * Waits until the page is at rest: no requests in flight, fonts loaded and no CSS or scripted
+ * animation still running (endless ones, such as a pulsing badge, never end and are left alone),
+ * so what is measured or photographed is what stays on screen.
+ */
+export async function settled(page) {
+  await page.waitForLoadState('networkidle');
+  await page.evaluate(() => document.fonts.ready);
+  await page.waitForFunction(() =>
+    document
+      .getAnimations()
+      .every(
+        (animation) =>
+          animation.playState !== 'running' ||
+          animation.effect?.getTiming().iterations === Infinity,
+      ),
+  );
+}

@@ -1,4 +1,5 @@
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
+import { settled } from '../lib/browser.mjs';
 import { createSuite } from '../lib/harness.mjs';
 
 const suite = createSuite();
@@ -7,8 +8,8 @@ export default suite;
 async function checkPage(page, path, theme) {
   if (theme) await page.addInitScript((value) => localStorage.setItem('theme', value), theme);
   await page.goto(path, { waitUntil: 'networkidle' });
-  // Let entrance animations settle so colours are measured at rest.
-  await page.waitForTimeout(500);
+  // Entrance animations end first, so colours are measured at rest.
+  await settled(page);
   await assertNoBlockingViolations(page, `${path}${theme ? ` (${theme})` : ''}`);
 }
 

@@ -1,15 +1,13 @@
 // The student dashboard on wide and phone screens, and the tools that need no study endpoints.
 import assert from 'node:assert/strict';
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
-import { PHONE } from '../lib/browser.mjs';
+import { PHONE, settled } from '../lib/browser.mjs';
 import { expectPath, session } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent, swipe } from '../lib/student.mjs';
 
 const suite = createSuite();
 export default suite;
-
-const pageTitle = (page) => page.getByRole('heading', { level: 1 });
 
 async function expectTitle(page, title, heading) {
   await page.getByRole('heading', { level: 1, name: title, exact: true }).waitFor();
@@ -72,10 +70,10 @@ suite.test(
     await swipe(page, '[data-testid="swipe-area"]', -200);
     await expectTitle(page, 'Pregled');
 
-    // A short movement is not a swipe.
+    // A short movement is not a swipe: the full swipe after it moves on by one section only.
     await swipe(page, '[data-testid="swipe-area"]', -40);
-    await page.waitForTimeout(200);
-    assert.equal(await pageTitle(page).textContent(), 'Pregled');
+    await swipe(page, '[data-testid="swipe-area"]', -200);
+    await expectTitle(page, 'Učenje');
 
     await page.getByRole('button', { name: 'Odjava' }).click();
     await expectPath(page, '/landing');
@@ -166,8 +164,7 @@ for (const theme of [undefined, 'dark']) {
         'Orodja',
       ]) {
         await openSection(page, label);
-        await page.waitForLoadState('networkidle');
-        await page.waitForTimeout(300);
+        await settled(page);
         await assertNoBlockingViolations(
           page,
           `dashboard section ${label}${theme ? ` (${theme})` : ''}`,
