@@ -8,6 +8,8 @@
 #include "api/enrollments/enrollment_routes.hpp"
 #include "api/health/health.hpp"
 #include "api/materials/material_routes.hpp"
+#include "api/notifications/notification_routes.hpp"
+#include "api/parent/parent_routes.hpp"
 #include "api/teacher-courses/teacher_courses.hpp"
 #include "api/users/user_routes.hpp"
 #include "api/study-rooms/routes.hpp"
@@ -71,6 +73,8 @@ void register_all(http::Router& router, Services& services) {
   register_student_progress(router, services);
   register_analytics_insights(router, services);
   register_material_views(router, services);
+  register_parent(router, services);
+  register_notifications(router, services);
 }
 
 }  // namespace tavrel::api

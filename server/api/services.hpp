@@ -1,9 +1,12 @@
 #pragma once
 // What endpoints are given to work with. Handlers run on worker threads, so they may call the store.
+#include <functional>
+
 #include "api/common/answer_cache.hpp"
 #include "auth/session.hpp"
 #include "core/config.hpp"
 #include "model/store.hpp"
+#include "settings/platform_settings.hpp"
 
 namespace tavrel::ai {
 class AiCalls;
@@ -18,6 +21,9 @@ struct Services {
   AnswerCache& answers;
   // Outgoing AI calls run here, off the worker threads (see api/common/ai_call.hpp).
   ai::AiCalls& ai;
+  settings::PlatformSettings& settings;
+  // Whether the administrator switch file exists now (the administration pages are on).
+  std::function<bool()> administration_on = [] { return true; };
 };
 
 }  // namespace tavrel::api

@@ -24,7 +24,7 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
   }
   // Every answer leaves through this, also one that a handler sends later (RequestContext::defer).
   ctx.add_reply_finisher([this, chained](http::RequestContext& c, http::Response& res) {
-    if (chained) pipeline_.add_headers(c, res);
+    add_security_headers(c, res, chained);
     res = log(c, std::move(res));
   });
   http::Response res;
@@ -49,6 +49,16 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
   return res;
 }
 
+// Answers of the chain get its headers; every other HTML document of the app gets the same policy,
+// since the app keeps the policy of its first document across later navigations.
+void RequestFlow::add_security_headers(const http::RequestContext& ctx, http::Response& res, bool chained) const {
+  if (chained) {
+    pipeline_.add_headers(ctx, res);
+  } else if (web::is_html_document(res)) {
+    pipeline_.add_document_headers(res);
+  }
+}
+
 std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) const {
   if (ctx.method() != http::Verb::get && ctx.method() != http::Verb::head) return std::nullopt;
   const std::string& path = ctx.path();
@@ -63,7 +73,7 @@ std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) cons
     res = static_files_.serve_from_memory(ctx);
   }
   if (!res) return std::nullopt;
-  if (chained) pipeline_.add_headers(ctx, *res);
+  add_security_headers(ctx, *res, chained);
   return log(ctx, std::move(*res));
 }
 

@@ -30,6 +30,7 @@ class RequestFlow {
 
  private:
   http::Response log(const http::RequestContext& ctx, http::Response res) const;
+  void add_security_headers(const http::RequestContext& ctx, http::Response& res, bool chained) const;
 
   const pipeline::RequestPipeline& pipeline_;
   const http::Router& router_;

@@ -31,17 +31,23 @@ ServerApp::ServerApp(AppOptions options)
       model::StoreOptions{config.database_url, static_cast<std::size_t>(config.worker_threads)});
   store_->migrate();
   auth::configure_password_pool(static_cast<std::size_t>(config.bcrypt_threads));
+  settings_ = std::make_unique<settings::PlatformSettings>(*store_, settings::SettingsDefaults::from_env(),
+                                                           config.session_secret);
   sessions_ = std::make_unique<auth::SessionService>(config.session_secret,
-                                                     std::make_shared<StoreUserDirectory>(*store_));
+                                                     std::make_shared<StoreUserDirectory>(*store_, *settings_));
   answers_ = std::make_unique<api::AnswerCache>();
   auto ai_settings = ai::ProviderSettings::from(config);
   ai_settings.cloud_policy = std::make_shared<StoreCloudPolicy>(*store_);
   ai_calls_ = std::make_unique<ai::AiCalls>(ai::make_reply_provider(std::move(ai_settings)),
                                             ai::CallLimits::from(config));
   services_ = std::make_unique<api::Services>(
-      api::Services{options_.config, *store_, *sessions_, *answers_, *ai_calls_});
-  pipeline_ =
-      std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config));
+      api::Services{options_.config, *store_, *sessions_, *answers_, *ai_calls_, *settings_});
+  if (!pipeline::is_valid_conference_host(config.conference_host)) {
+    throw std::runtime_error("JITSI_HOST must be a bare host name such as meet.example.org");
+  }
+  pipeline_ = std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config),
+                                                          ".admin/.enabled", config.conference_host);
+  services_->administration_on = [this] { return pipeline_->admin_switch_on(); };
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
   static_files_ = std::make_unique<web::StaticFiles>(options_.assets);
 

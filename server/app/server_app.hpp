@@ -28,6 +28,9 @@ class AnswerCache;
 namespace ai {
 class AiCalls;
 }
+namespace settings {
+class PlatformSettings;
+}
 namespace realtime {
 class RealtimeService;
 }
@@ -58,6 +61,7 @@ class ServerApp {
  private:
   AppOptions options_;
   std::unique_ptr<model::Store> store_;
+  std::unique_ptr<settings::PlatformSettings> settings_;
   std::unique_ptr<auth::SessionService> sessions_;
   std::unique_ptr<api::AnswerCache> answers_;
   std::unique_ptr<ai::AiCalls> ai_calls_;

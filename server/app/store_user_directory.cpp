@@ -26,4 +26,11 @@ void StoreUserDirectory::end_sessions(const std::string& id) {
   model::raise_session_epoch(store_.database(), id);
 }
 
+void StoreUserDirectory::record_sign_in(const std::string& user_id) {
+  // A plain column write: the account's update time stays the time of its last edit.
+  model::Statement statement{"UPDATE users SET last_login = :p0 WHERE id = :p1",
+                             {model::to_ms(model::now()), user_id}};
+  store_.database().execute(statement);
+}
+
 }  // namespace tavrel

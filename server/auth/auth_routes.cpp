@@ -169,6 +169,8 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
   }
   try {
     auto account = users.find_by_email(email);
+    // Addresses are stored trimmed and in lower case; older rows may hold them as typed.
+    if (!account) account = users.find_by_email(normalized_email(email));
     if (!account || !account->password_hash || account->password_hash->empty()) {
       // As slow as a wrong password, so that the answer's time does not tell who has an account.
       verify_against_dummy(password);
@@ -180,6 +182,7 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
       return std::nullopt;
     }
     logger().info("User authenticated successfully:", {{"email", email}, {"role", account->role}});
+    users.record_sign_in(account->id);
     return SessionUser{account->id, account->email, account->name, account->role};
   } catch (const std::exception& e) {
     logger().error("Error in authorize function:", errorFields(e));

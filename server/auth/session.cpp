@@ -161,9 +161,20 @@ void SessionService::end_sessions(const std::string& user_id) {
   roles_.erase(user_id);
 }
 
+std::string normalized_email(std::string_view email) {
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!email.empty() && is_space(email.front())) email.remove_prefix(1);
+  while (!email.empty() && is_space(email.back())) email.remove_suffix(1);
+  std::string out(email);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& user) {
   const std::int64_t now_s = now_ms() / 1000;
-  const std::int64_t exp = now_s + kSessionLifetimeSeconds;
+  const std::int64_t exp = now_s + users_->session_lifetime_seconds();
   boost::json::object claims{{"sub", user.id},       {"email", user.email}, {"picture", nullptr},
                              {"role", user.role},    {"iat", now_s},        {"exp", exp},
                              {"jti", random_hex(16)},  {"sep", current_account(user.id).session_epoch}};

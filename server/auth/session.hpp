@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <boost/json.hpp>
@@ -32,6 +33,9 @@ struct Session {
   boost::json::object to_json() const;
 };
 
+// An e-mail address as accounts store it: without surrounding white space, in lower case.
+std::string normalized_email(std::string_view email);
+
 // An account as the sign-in check needs it.
 struct UserAccount {
   std::string id;
@@ -51,6 +55,10 @@ class UserDirectory {
   virtual std::optional<UserAccount> find_by_id(const std::string& id) = 0;
   // Raises the account's session epoch: every session issued before ends.
   virtual void end_sessions(const std::string& id) = 0;
+  // Notes a successful sign-in (the account's last-login time).
+  virtual void record_sign_in(const std::string& /*user_id*/) {}
+  // How long a new session lasts, as the administrators set it.
+  virtual std::int64_t session_lifetime_seconds() { return kSessionLifetimeSeconds; }
 };
 
 struct CookieNames {
@@ -77,7 +85,7 @@ class SessionService {
   // Administrator rights follow the stored role, so a demoted administrator loses them at once.
   bool is_admin_now(const Session& session) { return current_role(session.user.id) == "ADMIN"; }
 
-  // A fresh token for the user expiring 30 days after now; returns the token and its expiry (ms).
+  // A fresh token for the user expiring one session lifetime after now; returns the token and its expiry (ms).
   // The token carries the account's current session epoch.
   std::pair<std::string, std::int64_t> issue(const SessionUser& user);
   void set_session_cookie(http::Response& res, const http::RequestContext& ctx, const std::string& token,

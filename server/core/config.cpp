@@ -74,6 +74,7 @@ Config Config::from_env() {
     if (!entry.empty()) c.allowed_origins.push_back(entry);
     start = end + 1;
   }
+  c.conference_host = env_or("JITSI_HOST", c.conference_host);
   return c;
 }
 

@@ -44,6 +44,9 @@ struct Config {
   // PUBLIC_BASE_URL and the comma-separated ALLOWED_ORIGINS.
   std::vector<std::string> allowed_origins;
 
+  // Host of the video conference service whose script and frame the pages may load (JITSI_HOST).
+  std::string conference_host = "meet.jit.si";
+
   // Reads every setting from the environment; throws std::invalid_argument on a malformed value.
   static Config from_env();
 };

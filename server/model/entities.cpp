@@ -58,7 +58,8 @@ const Table<User>& User::table() {
       {column("id", &User::id), column("email", &User::email), column("name", &User::name),
        column("password", &User::password, hidden_from_json()), column("role", &User::role),
        column("teacherId", &User::teacherId), column("parentId", &User::parentId),
-       column("createdAt", &User::createdAt), column("updatedAt", &User::updatedAt)},
+       column("createdAt", &User::createdAt), column("updatedAt", &User::updatedAt),
+       column("lastLogin", &User::lastLogin)},
       &User::createdAt, &User::updatedAt);
   return t;
 }

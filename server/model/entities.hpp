@@ -32,6 +32,7 @@ struct User {
   std::optional<std::string> parentId;
   Timestamp createdAt{};
   Timestamp updatedAt{};
+  std::optional<Timestamp> lastLogin;  // the latest successful sign-in
   static const Table<User>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

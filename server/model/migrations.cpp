@@ -523,6 +523,35 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
 ){table})",
            "CREATE INDEX ix_material_views_user_id ON material_views (user_id)",
        }},
+      {9,
+       "last sign-in, parent links and notifications",
+       {
+           "ALTER TABLE users ADD COLUMN last_login {time}",
+           // Several parents may follow one student; each pair once.
+           R"(CREATE TABLE parent_links (
+  id {id} NOT NULL PRIMARY KEY,
+  parent_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_parent_links UNIQUE (parent_id, student_id),
+  CONSTRAINT fk_parent_links_parent FOREIGN KEY (parent_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_parent_links_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_parent_links_student_id ON parent_links (student_id)",
+           R"(CREATE TABLE notifications (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  type {key} NOT NULL,
+  title {text} NOT NULL,
+  message {text} NOT NULL,
+  action_url {text},
+  action_text {text},
+  is_read {bool} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_notifications_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_notifications_user ON notifications (user_id, created_at)",
+       }},
   };
   return all;
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -19,7 +20,7 @@ namespace tavrel::model {
 
 // A filter in dialect-free form; built through the typed helpers below.
 struct Condition {
-  enum class Op { Eq, Ne, Lt, Le, Gt, Ge, In, IsNull, NotNull, And, Or, InSelect };
+  enum class Op { Eq, Ne, Lt, Le, Gt, Ge, In, IsNull, NotNull, And, Or, InSelect, Contains };
   Op op = Op::And;
   std::string column;
   std::vector<SqlValue> values;
@@ -144,6 +145,28 @@ Filter<E> is_null(T E::*member) {
 template <class E, class T>
 Filter<E> not_null(T E::*member) {
   return {Condition{Condition::Op::NotNull, detail::column_name(member), {}, {}, {}, {}}};
+}
+
+// The LIKE pattern that matches texts holding `needle` anywhere: ASCII letters in lower case, and the
+// pattern characters %, _ and the escape character ! escaped, so they match only themselves.
+inline std::string contains_pattern(std::string_view needle) {
+  std::string out = "%";
+  for (char c : needle) {
+    if (c == '%' || c == '_' || c == '!') out += '!';
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  out += '%';
+  return out;
+}
+
+// The text field holds `needle`, ignoring the case of ASCII letters; a NULL field never matches.
+template <class E, class T>
+Filter<E> contains(T E::*member, std::string_view needle) {
+  Condition c;
+  c.op = Condition::Op::Contains;
+  c.column = detail::column_name(member);
+  c.values.push_back(contains_pattern(needle));
+  return {std::move(c)};
 }
 
 // field matches `inner_member` of at least one row of R that passes `inner`, e.g. the groups

@@ -65,6 +65,12 @@ void add_condition(Statement& out, const Condition& c) {
     case Op::NotNull:
       out.text += c.column + " IS NOT NULL";
       return;
+    case Op::Contains:
+      // The pattern is a bound parameter; "!" escapes its wildcards in every dialect.
+      out.text += "LOWER(" + c.column + ") LIKE ";
+      add_param(out, c.values.front());
+      out.text += " ESCAPE '!'";
+      return;
     case Op::InSelect:
       out.text += c.column + " IN (SELECT " + c.inner_column + " FROM " + c.inner_table;
       if (!c.children.empty()) {

@@ -16,6 +16,7 @@
 
 #include "model/database_url.hpp"
 #include "model/entities.hpp"
+#include "model/family_records.hpp"
 #include "model/repository.hpp"
 #include "model/study_room.hpp"
 
@@ -90,6 +91,8 @@ class Repositories {
     return Repository<StudyRoomParticipant>(*db_);
   }
   Repository<PeerReview> peerReview() const { return Repository<PeerReview>(*db_); }
+  Repository<ParentLink> parentLink() const { return Repository<ParentLink>(*db_); }
+  Repository<Notification> notification() const { return Repository<Notification>(*db_); }
 
   // The connection itself, for the few statements the repositories don't cover (atomic counters).
   Database& database() const { return *db_; }

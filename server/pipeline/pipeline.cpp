@@ -46,17 +46,21 @@ bool in_filter(std::string_view path) {
   return is_at_or_under(path, "/api") || is_at_or_under(path, "/dashboard") || is_at_or_under(path, "/admin");
 }
 
-std::string content_security_policy() {
-  static const std::pair<std::string_view, std::string_view> directives[] = {
+std::string content_security_policy(std::string_view conference_host) {
+  const std::string conference = "https://" + std::string(conference_host);
+  // The video conference is the only outside page the app embeds, and its script the only outside code.
+  const std::string script_src = "'self' 'unsafe-inline' 'unsafe-eval' " + conference;
+  const std::string frame_src = conference;
+  const std::pair<std::string_view, std::string_view> directives[] = {
       {"defaultSrc", "'self'"},
-      {"scriptSrc", "'self' 'unsafe-inline' 'unsafe-eval'"},
+      {"scriptSrc", script_src},
       {"styleSrc", "'self' 'unsafe-inline'"},
       {"imgSrc", "'self' data: https:"},
       {"fontSrc", "'self'"},
       {"connectSrc", "'self'"},
       {"mediaSrc", "'self'"},
       {"objectSrc", "'none'"},
-      {"frameSrc", "'none'"},
+      {"frameSrc", frame_src},
       {"baseUri", "'self'"},
       {"formAction", "'self'"},
   };
@@ -70,6 +74,21 @@ std::string content_security_policy() {
   return out;
 }
 
+std::string permissions_policy(std::string_view conference_host) {
+  // Voice input needs the microphone on our own pages; the conference frame needs camera and microphone.
+  const std::string allowed = "(self \"https://" + std::string(conference_host) + "\")";
+  return "camera=" + allowed + ", microphone=" + allowed + ", geolocation=()";
+}
+
+bool is_valid_conference_host(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    if (!ok) return false;
+  }
+  return host.front() != '.' && host.front() != '-';
+}
+
 std::string strict_transport_security() {
   Hsts hsts;
   std::string out = "max-age=" + std::to_string(hsts.max_age);
@@ -79,8 +98,18 @@ std::string strict_transport_security() {
 }
 
 RequestPipeline::RequestPipeline(auth::SessionService& sessions, RateLimitCheck rate_limit,
-                                 std::filesystem::path admin_switch)
-    : sessions_(sessions), rate_limit_(std::move(rate_limit)), admin_switch_(std::move(admin_switch)) {}
+                                 std::filesystem::path admin_switch, std::string_view conference_host)
+    : sessions_(sessions),
+      rate_limit_(std::move(rate_limit)),
+      admin_switch_(std::move(admin_switch)),
+      csp_(content_security_policy(conference_host)),
+      permissions_(permissions_policy(conference_host)) {}
+
+bool RequestPipeline::admin_switch_on() const {
+  // Tested on every call: an operator can turn the pages on and off live.
+  std::error_code ec;
+  return std::filesystem::exists(admin_switch_, ec);
+}
 
 std::optional<http::Response> RequestPipeline::before(http::RequestContext& ctx) const {
   if (rate_limit_) {
@@ -92,25 +121,27 @@ std::optional<http::Response> RequestPipeline::before(http::RequestContext& ctx)
 std::optional<http::Response> RequestPipeline::admin_guard(http::RequestContext& ctx) const {
   const std::string& path = ctx.path();
   if (!starts_with(path, "/admin")) return std::nullopt;
-  // The switch file is tested on every guarded request: an operator can turn the pages on and off live.
-  std::error_code ec;
-  if (!std::filesystem::exists(admin_switch_, ec)) return http::redirect_response(ctx.origin() + "/", 307);
   auto session = sessions_.auth(ctx);
   if (!session) return http::redirect_response(ctx.origin() + "/login", 307);
   if (!sessions_.is_admin_now(*session)) return http::redirect_response(ctx.origin() + "/dashboard", 307);
+  // With the switch off an administrator still gets the page, which explains that administration is
+  // turned off (it asks GET /api/admin/status) instead of leaving them on the start page.
   return std::nullopt;
 }
 
 void RequestPipeline::add_headers(const http::RequestContext& ctx, http::Response& res) const {
   if (skips_headers(ctx.path())) return;
-  static const std::string csp = content_security_policy();
+  add_document_headers(res);
+}
+
+void RequestPipeline::add_document_headers(http::Response& res) const {
   static const std::string hsts = strict_transport_security();
   res.set("X-Frame-Options", "DENY");
   res.set("X-Content-Type-Options", "nosniff");
   res.set("X-XSS-Protection", "1; mode=block");
   res.set("Referrer-Policy", "strict-origin-when-cross-origin");
-  res.set("Permissions-Policy", "camera=(), microphone=(), geolocation=()");
-  res.set("Content-Security-Policy", csp);
+  res.set("Permissions-Policy", permissions_);
+  res.set("Content-Security-Policy", csp_);
   res.set("Strict-Transport-Security", hsts);
 }
 

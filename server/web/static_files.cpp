@@ -125,31 +125,19 @@ std::string content_type_for(std::string_view path) {
 
 bool is_page_path(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  static const std::string_view exact[] = {
-      "/landing",
-      "/login",
-      "/register",
-      "/dashboard",
-      "/dashboard/student",
-      "/dashboard/teacher",
-      "/dashboard/linked-student",
-      "/parent-portal",
-      "/admin",
-      "/admin/users",
-      "/admin/settings",
-      "/ai-chat",
-      "/video",
+  // Exactly the pages of the client's route table (web/app/app.tsx); anything else is its not-found page.
+  static const std::string_view pages[] = {
+      "/landing",           "/login",         "/register", "/dashboard",    "/dashboard/student",
+      "/dashboard/teacher", "/parent-portal", "/admin",    "/admin/users",  "/admin/settings",
   };
-  for (auto p : exact) {
+  for (auto p : pages) {
     if (path == p) return true;
   }
-  auto under = [&](std::string_view prefix) {
-    return path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix &&
-           path.find('/', prefix.size()) == std::string_view::npos;
-  };
-  // Course pages below the student dashboard, and one meeting room per id.
-  if (path.rfind("/dashboard/student/courses/", 0) == 0 && path.size() > 27) return true;
-  return under("/video/meeting/");
+  return false;
+}
+
+bool is_html_document(const http::Response& res) {
+  return res[http::Field::content_type].starts_with("text/html");
 }
 
 http::Response StaticFiles::serve(const http::RequestContext& ctx) const {

@@ -39,6 +39,8 @@ std::string content_type_for(std::string_view path);
 
 // True for the paths of the portal's pages, which answer the app's HTML with 200.
 bool is_page_path(std::string_view path);
+// True for an answer that is an HTML document (a page, or the app's not-found page).
+bool is_html_document(const http::Response& res);
 
 // Files are held in memory once read, with a strong ETag (If-None-Match answers 304); a folder's file
 // is looked at again at most once per `recheck_after` (a second) and read again when it changed.

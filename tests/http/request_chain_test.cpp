@@ -124,7 +124,9 @@ TEST_F(RequestChain, SecurityHeadersByPath) {
     const char* path;
     bool headers;
   } cases[] = {{"/api/health", true},         {"/api/auth/session", false}, {"/dashboard/student", true},
-               {"/video/meeting/abc", false}, {"/landing", false},          {"/dashboard/logo.png", false}};
+               // Every HTML document carries the same policy, wherever the app was first loaded.
+               {"/video/meeting/abc", true},  {"/landing", true},           {"/parent-portal", true},
+               {"/dashboard/logo.png", false}};
   for (auto& c : cases) {
     auto res = from(unique_client("headers"), c.path);
     for (const char* name :
@@ -151,10 +153,14 @@ TEST_F(RequestChain, AdministratorGuard) {
   ASSERT_TRUE(admin.sign_in("admin@example.com", "secret-pass"));
   EXPECT_EQ(admin.get("/admin/users").result_int(), 200u);
 
-  // Without the switch file every administration page goes to the start page, whatever the session.
+  // Without the switch file an administrator still gets the page, and the status endpoint tells it
+  // that administration is off; others are still sent away.
   std::filesystem::remove(server_->workdir() / ".admin" / ".enabled");
-  EXPECT_EQ(location(admin.get("/admin/users")), origin + "/");
+  EXPECT_EQ(admin.get("/admin/users").result_int(), 200u);
+  EXPECT_EQ(HttpClient::json(admin.get("/api/admin/status")).at("enabled"), false);
+  EXPECT_EQ(location(teacher.get("/admin")), origin + "/dashboard");
   std::ofstream(server_->workdir() / ".admin" / ".enabled") << "";
+  EXPECT_EQ(HttpClient::json(admin.get("/api/admin/status")).at("enabled"), true);
 }
 
 TEST(RequestChainRedisProtocol, StrictLimitOverRedisUrl) {

@@ -15,8 +15,12 @@ const StudentDashboardPage = lazyPage(() => import('@/app/dashboard/student/page
 const TeacherDashboardPage = lazyPage(() => import('@/app/dashboard/teacher/page'));
 const ParentPortalPage = lazyPage(() => import('@/app/parent-portal/page'));
 const AdminPage = lazyPage(() => import('@/app/admin/page'));
+const AdminUsersPage = lazyPage(() => import('@/app/admin/users/page'));
+const AdminSettingsPage = lazyPage(() => import('@/app/admin/settings/page'));
 const NotFoundPage = lazyPage(() => import('@/app/not-found'));
 
+// Every path here is also in the server's page list (is_page_path in server/web/static_files.cpp),
+// which answers 404 for paths without a page.
 export function AppRoutes() {
   return (
     <Suspense fallback={<PageLoading />}>
@@ -51,6 +55,8 @@ export function AppRoutes() {
           }
         />
         <Route path="/admin" element={<AdminPage />} />
+        <Route path="/admin/users" element={<AdminUsersPage />} />
+        <Route path="/admin/settings" element={<AdminSettingsPage />} />
         <Route path="*" element={<NotFoundPage />} />
       </Routes>
     </Suspense>

@@ -12,6 +12,7 @@ import admin from './tests/admin.mjs';
 import auth from './tests/auth.mjs';
 import pages from './tests/pages.mjs';
 import routing from './tests/routing.mjs';
+import portal from './tests/portal.mjs';
 import studentDashboard from './tests/student-dashboard.mjs';
 import studentTools from './tests/student-tools.mjs';
 import teacherDashboard from './tests/teacher-dashboard.mjs';
@@ -27,6 +28,7 @@ const suites = [
   ['auth', auth],
   ['admin', admin],
   ['routing', routing],
+  ['portal', portal],
   ['accessibility', accessibility],
   ['student-dashboard', studentDashboard],
   ['student-tools', studentTools],

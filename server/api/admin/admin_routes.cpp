@@ -3,55 +3,109 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/users/account_fields.hpp"
 #include "api/users/account_json.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
+#include "api/admin/admin_access.hpp"
+#include "api/admin/admin_overview_routes.hpp"
+#include "auth/session.hpp"
 #include "domain/account_ownership.hpp"
 #include "model/relations.hpp"
+
+#include <algorithm>
+#include <map>
 
 namespace tavrel::api {
 
 namespace {
-
-auth::Session require_admin(Services& services, http::RequestContext& ctx) {
-  auto session = services.sessions.auth(ctx);
-  if (!session || !services.sessions.is_admin_now(*session))
-    refuse(403, "Unauthorized - Admin access required");
-  return std::move(*session);
-}
 
 struct AccountForm {
   std::string name;
   std::string email;
   std::string role;
   std::optional<std::string> password;
+  // Links of a student: its teacher and its parents. Absent fields leave the links as they are.
+  std::optional<std::optional<std::string>> teacherId;
+  std::optional<std::vector<std::string>> parentIds;
 };
 
-// Reads name, email, role and password after the missing-field check: types, sizes, the role and the
-// e-mail's form. A password that is missing stays nullopt.
+void require_fields(const JsonBody& body, std::initializer_list<std::string_view> names,
+                    std::string_view message) {
+  for (auto name : names) {
+    auto f = body.field(name);
+    // A name or address of blanks is as missing as an empty one.
+    if (f.missing() || (f.kind == FieldValue::Kind::Text && trim(f.text).empty())) refuse(400, message);
+  }
+}
+
+// Reads the form after the missing-field check, with the checks of the public registration: the
+// address trimmed, lower-cased and well-formed, the name trimmed, a password of at least 6 characters.
 AccountForm read_account_form(const JsonBody& body) {
   AccountForm form;
-  form.name = *body.text("name", kMaxNameLength);
+  form.name = trim(*body.text("name", kMaxNameLength));
   auto role = body.field("role");
   if (role.kind != FieldValue::Kind::Text || !is_valid_role(role.text)) {
     refuse(400, "Invalid role. Must be one of: ADMIN, TEACHER, STUDENT, PARENT");
   }
   form.role = role.text;
-  form.email = *body.text("email", kMaxEmailLength);
+  form.email = auth::normalized_email(*body.text("email", kMaxEmailLength));
   if (!is_valid_email(form.email)) refuse(400, "Invalid email format");
   form.password = body.text("password", kMaxPasswordLength);
   if (form.password) {
+    if (utf8_length(*form.password) < kMinPasswordLength) refuse(400, "Password must be at least 6 characters");
     if (auto why = password_problem(*form.password)) refuse(400, *why);
+  }
+  if (const auto* teacher = body.object().if_contains("teacherId")) {
+    if (teacher->is_null() || (teacher->is_string() && teacher->get_string().empty())) {
+      form.teacherId = std::optional<std::string>{};
+    } else {
+      form.teacherId = body.id("teacherId");
+    }
+  }
+  if (const auto* parents = body.object().if_contains("parentIds")) {
+    if (!parents->is_array() || parents->get_array().size() > 20) body.refuse_field("parentIds", "a list of ids");
+    std::vector<std::string> ids;
+    for (const auto& item : parents->get_array()) {
+      if (!item.is_string() || !looks_like_id(item.get_string())) body.refuse_field("parentIds", "a list of ids");
+      std::string id(item.get_string());
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    }
+    form.parentIds = std::move(ids);
   }
   return form;
 }
 
-void require_fields(const JsonBody& body, std::initializer_list<std::string_view> names,
-                    std::string_view message) {
-  for (auto name : names)
-    if (body.field(name).missing()) refuse(400, message);
+std::optional<model::User> find_user(model::Repositories& store, const std::string& id) {
+  if (!looks_like_id(id)) return std::nullopt;
+  return store.user().find(id);
+}
+
+std::optional<model::User> find_user(Services& services, const std::string& id) {
+  if (!looks_like_id(id)) return std::nullopt;
+  return services.store.user().find(id);
+}
+
+// In a locking transaction: locks the acting administrator's row and the target's row (always in the
+// same order, so two such transactions cannot deadlock) and returns the target. 404 when the target is
+// gone; 403 when the caller is no longer an administrator.
+model::User lock_pair(model::Repositories& tx, const std::string& caller_id, const std::string& target_id) {
+  if (!looks_like_id(target_id)) refuse(404, "User not found");
+  std::optional<model::User> caller, target;
+  if (caller_id == target_id) {
+    caller = target = tx.user().find_for_update(target_id);
+  } else if (caller_id < target_id) {
+    caller = tx.user().find_for_update(caller_id);
+    target = tx.user().find_for_update(target_id);
+  } else {
+    target = tx.user().find_for_update(target_id);
+    caller = tx.user().find_for_update(caller_id);
+  }
+  if (!caller || caller->role != "ADMIN") refuse(403, "Unauthorized - Admin access required");
+  if (!target) refuse(404, "User not found");
+  return std::move(*target);
 }
 
 [[noreturn]] void refuse_owned(const domain::OwnedRows& owned) {
@@ -63,17 +117,88 @@ void require_fields(const JsonBody& body, std::initializer_list<std::string_view
                                                              {"groups", std::move(groups)}}));
 }
 
-std::optional<model::User> find_user(Services& services, const std::string& id) {
-  if (!looks_like_id(id)) return std::nullopt;
-  return services.store.user().find(id);
+std::int64_t administrator_count(model::Repositories& store) {
+  return store.user().count(model::Query<model::User>(model::eq(&model::User::role, std::string("ADMIN"))));
+}
+
+std::vector<std::string> parent_ids_of(model::Repositories& store, const std::string& student_id) {
+  std::vector<std::string> out;
+  for (const auto& link : store.parentLink().find_many(
+           model::Query<model::ParentLink>(model::eq(&model::ParentLink::studentId, student_id))
+               .order_by(&model::ParentLink::createdAt))) {
+    out.push_back(link.parentId);
+  }
+  return out;
+}
+
+// The account as the administrators' list shows it: the account fields, the last sign-in, and for a
+// student its teacher and parents.
+boost::json::object admin_account_json(const model::User& user, const std::vector<std::string>& parent_ids) {
+  auto out = account_json(user);
+  out["lastLogin"] = user.lastLogin ? boost::json::value(model::format_iso8601(*user.lastLogin)) : nullptr;
+  if (user.role == "STUDENT") {
+    out["teacherId"] = user.teacherId ? boost::json::value(*user.teacherId) : nullptr;
+    boost::json::array parents;
+    for (const auto& id : parent_ids) parents.emplace_back(id);
+    out["parentIds"] = std::move(parents);
+  }
+  return out;
+}
+
+boost::json::object admin_account_json(model::Repositories& store, const model::User& user) {
+  return admin_account_json(user, parent_ids_of(store, user.id));
+}
+
+void require_role(model::Repositories& store, const std::string& id, std::string_view role,
+                  std::string_view message) {
+  auto user = store.user().find(id);
+  if (!user || user->role != role) refuse(400, message);
+}
+
+// Refuses a teacher or parent link that names an account of another role.
+void check_link_targets(model::Repositories& store, const AccountForm& form) {
+  if (form.role != "STUDENT") return;
+  if (form.teacherId && *form.teacherId)
+    require_role(store, **form.teacherId, "TEACHER", "teacherId must name a teacher account");
+  if (form.parentIds)
+    for (const auto& id : *form.parentIds) require_role(store, id, "PARENT", "parentIds must name parent accounts");
+}
+
+// Sets a student's teacher and parents as the form says, and drops the links a changed role no
+// longer allows. Runs inside the caller's transaction.
+void apply_links(model::Repositories& tx, model::User& user, const AccountForm& form) {
+  using model::eq;
+  if (user.role != "STUDENT") {
+    user.teacherId.reset();
+    user.parentId.reset();
+    tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::studentId, user.id)));
+  } else {
+    check_link_targets(tx, form);
+    if (form.teacherId) user.teacherId = *form.teacherId;
+    if (form.parentIds) {
+      tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::studentId, user.id)));
+      for (const auto& id : *form.parentIds) tx.parentLink().create({"", id, user.id, {}});
+      // The single parent field of the own record names the first parent.
+      user.parentId = form.parentIds->empty() ? std::nullopt : std::optional(form.parentIds->front());
+    }
+  }
+  if (user.role != "PARENT") {
+    tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::parentId, user.id)));
+  }
 }
 
 http::Response list_users(Services& services, http::RequestContext& ctx) {
   require_admin(services, ctx);
   auto users = services.store.user().find_many(
       model::Query<model::User>().order_by(&model::User::createdAt, model::Order::Desc));
+  // One read of every link instead of one per student.
+  std::map<std::string, std::vector<std::string>> parents;
+  for (const auto& link :
+       services.store.parentLink().find_many(model::Query<model::ParentLink>().order_by(&model::ParentLink::createdAt))) {
+    parents[link.studentId].push_back(link.parentId);
+  }
   boost::json::array out;
-  for (const auto& user : users) out.push_back(account_json(user));
+  for (const auto& user : users) out.push_back(admin_account_json(user, parents[user.id]));
   return http::json_response(200, std::move(out));
 }
 
@@ -85,45 +210,68 @@ http::Response create_user(Services& services, http::RequestContext& ctx) {
   auto form = read_account_form(body);
   const auto taken = [] { return http::error_response(409, "User with this email already exists"); };
   if (services.store.user().find_by_email(form.email)) return taken();
+  // Checked before the account exists, so a refused link leaves nothing behind.
+  check_link_targets(services.store, form);
   try {
     auto user =
         create_account(services.store, form.email, form.name, form.role, auth::hash_password(*form.password));
-    return http::json_response(201, account_json(user));
+    if (form.teacherId || form.parentIds) {
+      services.store.transaction([&](model::Repositories& tx) {
+        apply_links(tx, user, form);
+        tx.user().update(user);
+      });
+    }
+    return http::json_response(201, admin_account_json(services.store, user));
   } catch (const model::UniqueViolation&) {
     return taken();
   }
 }
 
 http::Response update_user(Services& services, http::RequestContext& ctx) {
-  require_admin(services, ctx);
+  auto session = require_admin(services, ctx);
   auto body = JsonBody::parse(ctx);
   require_fields(body, {"name", "email", "role"}, "Missing required fields: name, email, role");
   auto form = read_account_form(body);
-  auto user = find_user(services, ctx.param("id"));
-  if (!user) refuse(404, "User not found");
+  // Hashing is slow: done before the transaction that decides the write.
+  std::optional<std::string> hash;
+  if (form.password) hash = auth::hash_password(*form.password);
 
-  const auto taken = [] { return http::error_response(409, "Email already taken by another user"); };
-  if (form.email != user->email) {
-    auto other = services.store.user().find_by_email(form.email);
-    if (other && other->id != user->id) return taken();
-  }
-  // Only the fields of the form are written (not a whole row read earlier), so two administrators
-  // editing one account at once never undo each other's other changes. An absent or empty password
-  // keeps the old one.
-  using model::User;
-  std::vector<model::Assignment<User>> changes{model::set(&User::name, form.name), model::set(&User::email, form.email),
-                                               model::set(&User::role, form.role)};
-  if (form.password) changes.push_back(model::set(&User::password, auth::hash_password(*form.password)));
+  std::optional<http::Response> answer;
   try {
-    if (!services.store.user().update_fields(user->id, changes)) refuse(404, "User not found");
+    services.store.transaction(
+        [&](model::Repositories& tx) {
+          // The caller's and the target's rows are locked, in one order, so two administrators demoting
+          // each other at once are taken one after the other and the last one stays.
+          auto user = lock_pair(tx, session.user.id, ctx.param("id"));
+          if (form.email != user.email) {
+            auto other = tx.user().find_by_email(form.email);
+            if (other && other->id != user.id) {
+              answer = http::error_response(409, "Email already taken by another user");
+              return;
+            }
+          }
+          if (user.role == "ADMIN" && form.role != "ADMIN") {
+            if (user.id == session.user.id) refuse(400, "You cannot remove your own administrator role");
+            if (administrator_count(tx) <= 1) refuse(409, "The last administrator must stay an administrator");
+          }
+          user.name = form.name;
+          user.email = form.email;
+          user.role = form.role;
+          // An absent or empty password keeps the old one.
+          if (hash) user.password = *hash;
+          apply_links(tx, user, form);
+          // The row is locked, so writing it whole undoes no other administrator's change.
+          if (!tx.user().update(user)) refuse(404, "User not found");
+          answer = http::json_response(200, admin_account_json(tx, user));
+        },
+        model::TransactionMode::Locking);
   } catch (const model::UniqueViolation&) {
-    return taken();
+    return http::error_response(409, "Email already taken by another user");
   }
+  if (!answer || answer->result_int() != 200) return std::move(*answer);
   // A new password ends the sessions opened with the old one.
-  if (form.password) services.sessions.end_sessions(user->id);
-  user = services.store.user().find(user->id);
-  if (!user) refuse(404, "User not found");
-  return http::json_response(200, account_json(*user));
+  if (hash) services.sessions.end_sessions(ctx.param("id"));
+  return std::move(*answer);
 }
 
 // Deleting an account would take its courses (with every student's enrollments and progress) and its
@@ -132,13 +280,18 @@ http::Response update_user(Services& services, http::RequestContext& ctx) {
 http::Response delete_user(Services& services, http::RequestContext& ctx) {
   auto session = require_admin(services, ctx);
   const std::string& id = ctx.param("id");
-  if (!find_user(services, id)) refuse(404, "User not found");
   if (id == session.user.id) refuse(400, "Cannot delete your own account");
+  // The checks and the delete are one transaction, so two administrators deleting each other at once
+  // can't leave the platform without one. What else refers to the account goes with it or is detached
+  // (the store's references cascade or are set to null).
   services.store.transaction(
       [&](model::Repositories& tx) {
-        if (!tx.user().find_for_update(id)) refuse(404, "User not found");
+        auto user = lock_pair(tx, session.user.id, id);
         auto owned = domain::owned_by(tx, id);
         if (!owned.empty()) refuse_owned(owned);
+        if (user.role == "ADMIN" && administrator_count(tx) <= 1) {
+          refuse(409, "The last administrator can't be deleted");
+        }
         tx.user().remove(id);
       },
       model::TransactionMode::Locking);
@@ -185,6 +338,7 @@ http::Handler admin_endpoint(Services& services, std::string log_message, std::s
 }  // namespace
 
 void register_admin(http::Router& router, Services& services) {
+  register_admin_overview(router, services);
   router.route("/api/admin/users")
       .get(admin_endpoint(services, "Error fetching users:", "GET /api/admin/users", list_users))
       .post(admin_endpoint(services, "Error creating user:", "POST /api/admin/users", create_user));

@@ -1,5 +1,7 @@
 #include "api/common/query_params.hpp"
 
+#include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
 #include "api/common/text_checks.hpp"
 
 namespace tavrel::api {
@@ -22,6 +24,15 @@ std::optional<std::string> single_query(const http::RequestContext& ctx, std::st
   }
   if (!found || found->empty() || !is_valid_utf8(*found)) return std::nullopt;
   return found;
+}
+
+std::optional<std::string> search_query(const http::RequestContext& ctx) {
+  auto text = single_query(ctx, "search");
+  if (!text) return std::nullopt;
+  auto term = trim(*text);
+  if (term.empty()) return std::nullopt;
+  if (utf8_length(term) > 200) refuse(400, "Search text must be at most 200 characters");
+  return term;
 }
 
 }  // namespace tavrel::api

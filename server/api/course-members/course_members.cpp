@@ -9,6 +9,7 @@
 #include "api/teacher/teacher_access.hpp"
 #include "api/users/account_json.hpp"
 #include "model/relations.hpp"
+#include "notifications/notify.hpp"
 
 namespace tavrel::api {
 
@@ -57,7 +58,11 @@ http::Response add_member(Services& services, http::RequestContext& ctx) {
   enrollment.courseId = course.id;
   enrollment.studentId = student->id;
   enrollment.status = "active";
-  enrollment = services.store.courseEnrollment().create(enrollment);
+  // The student hears of it in their bell; the enrollment and its notification land together.
+  services.store.transaction([&](model::Repositories& tx) {
+    enrollment = tx.courseEnrollment().create(enrollment);
+    notifications::notify(tx, notifications::enrolled_in_course(student->id, course.title));
+  });
   if (student->role == "STUDENT") link_to_teacher_if_unlinked(services.store, student->id, course.teacherId);
   return http::json_response(201, with_student(enrollment, &*student));
 }

@@ -2,6 +2,7 @@
 
 #include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
+#include "api/common/query_params.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/courses/course_fields.hpp"
@@ -21,15 +22,18 @@ using model::CourseEnrollment;
 // status and notes never leave the store.
 http::Response list_courses(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
+  const auto term = search_query(ctx);
   // A teacher sees their own courses with materials and quizzes, read fresh.
-  if (current_role(services, session) == "TEACHER") return own_courses_with_content(services, session.user.id);
+  if (current_role(services, session) == "TEACHER") return own_courses_with_content(services, session.user.id, term);
   const std::string& uid = session.user.id;
   const bool admin = services.sessions.is_admin_now(session);
-  // Which enrollment rows a caller sees depends on who they are: answers are shared per caller.
+  // Which enrollment rows a caller sees depends on who they are: answers are shared per caller and search.
   return cached_answer(
-      services, ctx, uid + "\n" + (admin ? "ADMIN" : session.user.role), {"courses", "course_enrollments", "users"},
-      [&](boost::json::storage_ptr sp) -> boost::json::value {
-        auto courses = services.store.course().find_many(model::Query<Course>().order_by(&Course::createdAt));
+      services, ctx, uid + "\n" + (admin ? "ADMIN" : session.user.role) + "\n" + term.value_or(""),
+      {"courses", "course_enrollments", "users"}, [&](boost::json::storage_ptr sp) -> boost::json::value {
+        model::Query<Course> query;
+        if (term) query.where(model::contains(&Course::title, *term) || model::contains(&Course::description, *term));
+        auto courses = services.store.course().find_many(query.order_by(&Course::createdAt));
         model::Query<CourseEnrollment> visible;
         if (!admin) {
           visible.where(model::eq(&CourseEnrollment::studentId, uid) ||

@@ -37,9 +37,11 @@ http::Response update_course(Services& services, http::RequestContext& ctx) {
 
 }  // namespace
 
-http::Response own_courses_with_content(Services& services, const std::string& teacher_id) {
-  auto courses = services.store.course().find_many(
-      model::Query<Course>(model::eq(&Course::teacherId, teacher_id)).order_by(&Course::createdAt));
+http::Response own_courses_with_content(Services& services, const std::string& teacher_id,
+                                        const std::optional<std::string>& term) {
+  model::Query<Course> query(model::eq(&Course::teacherId, teacher_id));
+  if (term) query.where(model::contains(&Course::title, *term) || model::contains(&Course::description, *term));
+  auto courses = services.store.course().find_many(query.order_by(&Course::createdAt));
   const auto ids = model::pluck(courses, &Course::id);
   auto enrollments = model::group_by(
       services.store.courseEnrollment().find_many(

@@ -8,6 +8,7 @@
 #include "api/courses/course_fields.hpp"
 #include "api/users/account_json.hpp"
 #include "model/relations.hpp"
+#include "notifications/notify.hpp"
 
 namespace tavrel::api {
 
@@ -48,6 +49,8 @@ http::Response enroll(Services& services, http::RequestContext& ctx) {
                                                               model::eq(&CourseEnrollment::studentId, student->id))) > 0)
         refuse(409, "Student is already enrolled in this course");
       enrollment = tx.courseEnrollment().create(enrollment);
+      // The student hears of it in their bell; the enrollment and its notification land together.
+      notifications::notify(tx, notifications::enrolled_in_course(student->id, course.title));
     });
   } catch (const model::UniqueViolation&) {
     refuse(409, "Student is already enrolled in this course");

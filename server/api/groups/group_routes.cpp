@@ -1,6 +1,7 @@
 #include "api/groups/group_routes.hpp"
 
 #include "api/common/endpoint.hpp"
+#include "api/common/query_params.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/groups/canvas_elements.hpp"
@@ -20,10 +21,12 @@ constexpr std::size_t kMaxDescriptionLength = 5000;
 
 http::Response list_groups(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto groups = services.store.group().find_many(
-      model::Query<Group>(model::in_related(&Group::id, &GroupMember::groupId,
-                                            model::eq(&GroupMember::studentId, session.user.id)))
-          .order_by(&Group::createdAt));
+  model::Query<Group> query(
+      model::in_related(&Group::id, &GroupMember::groupId, model::eq(&GroupMember::studentId, session.user.id)));
+  if (auto term = search_query(ctx)) {
+    query.where(model::contains(&Group::name, *term) || model::contains(&Group::description, *term));
+  }
+  auto groups = services.store.group().find_many(query.order_by(&Group::createdAt));
   return http::json_response(200, model::to_json_array(groups));
 }
 

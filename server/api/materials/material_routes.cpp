@@ -3,6 +3,7 @@
 #include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/query_params.hpp"
+#include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/materials/material_draft.hpp"
@@ -18,8 +19,10 @@ using model::Material;
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const std::string& uid = session.user.id;
+  const auto term = search_query(ctx);
   return cached_answer(
-      services, ctx, uid, {"materials", "course_enrollments", "courses"}, [&](boost::json::storage_ptr sp) {
+      services, ctx, uid + "\n" + term.value_or(""), {"materials", "course_enrollments", "courses"},
+      [&](boost::json::storage_ptr sp) {
         // One query, so a material that matches two conditions comes back once: the caller's own, those
         // of the courses they are enrolled in, and those of the courses they teach.
         model::Query<Material> query(
@@ -28,6 +31,7 @@ http::Response list_materials(Services& services, http::RequestContext& ctx) {
                               model::eq(&CourseEnrollment::studentId, uid)) ||
             model::in_related(&Material::courseId, &model::Course::id, model::eq(&model::Course::teacherId, uid)));
         if (auto course_id = single_query(ctx, "courseId")) query.where(model::eq(&Material::courseId, *course_id));
+        if (term) query.where(model::contains(&Material::title, *term) || model::contains(&Material::content, *term));
         auto materials = services.store.material().find_many(query.order_by(&Material::createdAt, model::Order::Desc));
         return boost::json::value(model::to_json_array(materials, sp));
       });

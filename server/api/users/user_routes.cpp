@@ -3,12 +3,14 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
+#include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/users/account_fields.hpp"
 #include "api/users/account_json.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
+#include "auth/session.hpp"
 #include "core/offload.hpp"
 #include "logging/logger.hpp"
 
@@ -50,19 +52,20 @@ struct Registration {
 boost::json::array validate(const JsonBody& body, Registration& out) {
   boost::json::array problems;
   auto email = body.field("email");
-  if (email.kind != FieldValue::Kind::Text || !is_valid_email(email.text)) {
+  // Addresses are kept trimmed and in lower case, so "Ana@X.si " and "ana@x.si" are one account.
+  out.email = auth::normalized_email(email.text);
+  if (email.kind != FieldValue::Kind::Text || !is_valid_email(out.email)) {
     problems.push_back(problem("email", "Invalid email format"));
   }
-  out.email = email.text;
 
   auto name = body.field("name");
-  if (name.kind != FieldValue::Kind::Text) {
+  if (name.kind != FieldValue::Kind::Text || trim(name.text).empty()) {
     problems.push_back(problem("name", "Name is required"));
   } else if (utf8_length(name.text) > kMaxNameLength) {
     problems.push_back(
         problem("name", "Name must be at most " + std::to_string(kMaxNameLength) + " characters"));
   }
-  out.name = name.text;
+  out.name = trim(name.text);
 
   auto password = body.field("password");
   if (password.kind != FieldValue::Kind::Text || utf8_length(password.text) < kMinPasswordLength) {
@@ -90,6 +93,7 @@ http::Response email_in_use(const std::string& email) {
 }
 
 http::Response register_user(Services& services, http::RequestContext& ctx) {
+  if (!services.settings.self_registration()) refuse(403, "Self-registration is turned off");
   auto body = JsonBody::parse(ctx);
   logger().info("POST /api/users - Received data:", {{"body", loggable_body(body.object())}});
 

@@ -21,10 +21,14 @@ TEST(Pipeline, PathFilter) {
 }
 
 TEST(Pipeline, SecurityHeaderValues) {
-  EXPECT_EQ(pipeline::content_security_policy(),
-            "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' "
-            "'unsafe-inline'; img-src 'self' data: https:; font-src 'self'; connect-src 'self'; media-src "
-            "'self'; object-src 'none'; frame-src 'none'; base-uri 'self'; form-action 'self'");
+  EXPECT_EQ(pipeline::content_security_policy("meet.example.org"),
+            "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' https://meet.example.org; "
+            "style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; font-src 'self'; connect-src 'self'; "
+            "media-src 'self'; object-src 'none'; frame-src https://meet.example.org; base-uri 'self'; "
+            "form-action 'self'");
+  EXPECT_EQ(pipeline::permissions_policy("meet.example.org"),
+            "camera=(self \"https://meet.example.org\"), microphone=(self \"https://meet.example.org\"), "
+            "geolocation=()");
   EXPECT_EQ(pipeline::strict_transport_security(), "max-age=31536000; includeSubDomains");
 }
 
@@ -58,13 +62,9 @@ TEST(Pipeline, AdminGuardRedirectsAndHeaders) {
     return http::RequestContext(std::move(req), "127.0.0.1", false);
   };
 
-  auto no_switch = request("/admin/users", true);
-  auto res = chain.before(no_switch);
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->result_int(), 307u);
-  EXPECT_EQ((*res)[http::Field::location], "http://portal.test/");
-
+  EXPECT_FALSE(chain.admin_switch_on());
   std::ofstream(switch_file) << "";
+  EXPECT_TRUE(chain.admin_switch_on());
   auto anonymous = request("/admin", false);
   EXPECT_EQ((*chain.before(anonymous))[http::Field::location], "http://portal.test/login");
   // The token says ADMIN, but the stored role is TEACHER now: the stored role decides.
@@ -77,6 +77,10 @@ TEST(Pipeline, AdminGuardRedirectsAndHeaders) {
   EXPECT_FALSE(chain2.before(admin));
   auto api = request("/api/admin/users", false);
   EXPECT_FALSE(chain2.before(api));
+  // Without the switch an administrator still reaches the page, which explains that it is off.
+  std::filesystem::remove(switch_file);
+  auto switched_off = request("/admin", true);
+  EXPECT_FALSE(chain2.before(switched_off));
 
   auto headers_of = [&](const std::string& path) {
     auto ctx = request(path, false);

@@ -57,10 +57,11 @@ TEST_F(StaticFilesTest, AssetsPagesAndNotFound) {
   struct Case {
     const char* path;
     unsigned status;
-  } pages[] = {{"/landing", 200},           {"/dashboard/student", 200},
-               {"/video/meeting/abc", 200}, {"/dashboard/student/courses/c1", 200},
-               {"/admin/settings", 200},    {"/nope", 404},
-               {"/video/meeting/a/b", 404}};
+  } pages[] = {{"/landing", 200},       {"/dashboard/student", 200}, {"/admin/settings", 200},
+               {"/admin/users/", 200},  {"/parent-portal", 200},     {"/nope", 404},
+               // Paths the client has no page for yet answer 404 with the app's not-found page.
+               {"/video", 404},         {"/ai-chat", 404},           {"/dashboard/student/courses/c1", 404},
+               {"/admin/other", 404}};
   for (auto& c : pages) {
     auto res = get(c.path);
     EXPECT_EQ(res.result_int(), c.status) << c.path;

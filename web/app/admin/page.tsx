@@ -1,22 +1,10 @@
-import { Crown, Settings, Users } from 'lucide-react';
-import { RoleFrame } from '@/components/role-frame';
-import { RoleWelcome } from '@/components/role-welcome';
-
-const SECTIONS = [
-  { icon: Users, title: 'Uporabniki', description: 'Upravljanje uporabniških računov in vlog.' },
-  { icon: Settings, title: 'Nastavitve', description: 'Pregled nastavitev platforme.' },
-];
+import { AdminDashboard } from '@/components/admin/admin-dashboard';
+import { AdminGate } from '@/components/admin/admin-gate';
 
 export default function AdminPage() {
   return (
-    <RoleFrame title="Admin Panel" roleLabel="Admin" fallbackName="Admin" icon={Crown}>
-      {({ name }) => (
-        <RoleWelcome
-          name={name}
-          intro="Dobrodošli v skrbniški plošči. Tukaj boste upravljali račune in nastavitve platforme."
-          sections={SECTIONS}
-        />
-      )}
-    </RoleFrame>
+    <AdminGate>
+      <AdminDashboard />
+    </AdminGate>
   );
 }

@@ -53,7 +53,7 @@ suite.test('a parent lands on the parent portal', async ({ page, server }) => {
   await server.createUser({ email, name: 'Maja Horvat', role: 'PARENT', password: PASSWORD });
   await signIn(page, email, PASSWORD);
   await expectPath(page, '/parent-portal');
-  await page.getByRole('heading', { name: 'Pozdravljeni, Maja Horvat!' }).waitFor();
+  await page.getByRole('heading', { name: 'No Students Linked' }).waitFor();
 });
 
 suite.test(

@@ -17,10 +17,8 @@ export function EmptySlot(_: SlotProps) {
 }
 
 // Header (wide screens).
-export const GlobalSearch = () => (
-  <EmptySlot name="GlobalSearch" compact className="hidden xl:flex" />
-);
-export const NotificationDropdown = () => <EmptySlot name="NotificationDropdown" compact />;
+export { GlobalSearch } from '@/components/navigation/global-search';
+export { NotificationDropdown } from '@/components/navigation/notification-dropdown';
 
 // AI assistant.
 export const AIQueryStreamingClient = (_: {

@@ -48,9 +48,14 @@ export function StudentDashboard() {
 function DashboardFrame({ session }: { session: Session }) {
   // A link may name the section to open (search results, notification actions).
   const [searchParams] = useSearchParams();
-  const [activeSection, setActiveSection] = useState(
-    () => searchParams.get('section') ?? 'overview',
-  );
+  const linkedSection = searchParams.get('section');
+  const [activeSection, setActiveSection] = useState(linkedSection ?? 'overview');
+  // A link followed while the dashboard is open (a search result) switches the section too.
+  const [shownLink, setShownLink] = useState(linkedSection);
+  if (linkedSection !== shownLink) {
+    setShownLink(linkedSection);
+    if (linkedSection) setActiveSection(linkedSection);
+  }
   const currentUser = useCurrentUser();
   const hasTeacher = !!currentUser.data?.teacherId;
   const wide = useMediaQuery(WIDE_SCREEN);

@@ -1,0 +1,425 @@
+import { Crown, GraduationCap, Heart, Plus, School, Search } from 'lucide-react';
+import { type FormEvent, useState } from 'react';
+import { Badge } from '@/components/ui/badge';
+import { Button } from '@/components/ui/button';
+import { Card, CardContent } from '@/components/ui/card';
+import { Checkbox } from '@/components/ui/checkbox';
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from '@/components/ui/dialog';
+import { Input } from '@/components/ui/input';
+import { Label } from '@/components/ui/label';
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from '@/components/ui/select';
+import { Spinner } from '@/components/ui/spinner';
+import {
+  type AccountForm,
+  type AdminAccount,
+  useAdminUsers,
+  useCreateUser,
+  useDeleteUser,
+  useUpdateUser,
+} from '@/hooks/useAdmin';
+import type { Role } from '@/lib/auth-client';
+import { cn } from '@/lib/utils';
+
+export const ROLES: { role: Role; label: string; colour: string; icon: typeof Crown }[] = [
+  { role: 'ADMIN', label: 'Admin', colour: 'bg-yellow-500', icon: Crown },
+  { role: 'TEACHER', label: 'Učitelj', colour: 'bg-blue-500', icon: School },
+  { role: 'STUDENT', label: 'Učenec', colour: 'bg-green-500', icon: GraduationCap },
+  { role: 'PARENT', label: 'Starš', colour: 'bg-purple-500', icon: Heart },
+];
+const roleInfo = (role: Role) =>
+  ROLES.find((r) => r.role === role) ?? { role, label: role, colour: 'bg-gray-500', icon: Crown };
+const NO_TEACHER = 'none';
+
+const EMPTY_FORM: AccountForm = { name: '', email: '', role: 'STUDENT', password: '' };
+
+/** A row is shown when its name or e-mail holds the search text (any case) and its role passes the filter. */
+export function filterAccounts(rows: AdminAccount[], search: string, role: string) {
+  const needle = search.toLowerCase();
+  return rows.filter(
+    (row) =>
+      ((row.name ?? '').toLowerCase().includes(needle) ||
+        row.email.toLowerCase().includes(needle)) &&
+      (role === 'all' || row.role === role),
+  );
+}
+
+const shortDate = (iso: string | null) =>
+  iso ? new Date(iso).toLocaleDateString('sl-SI') : 'Nikoli';
+
+/** The server's reason under the page's own failure text. */
+const failure = (text: string, error: Error) => `${text}\n${error.message}`;
+
+/** The administrators' account manager: counts, search, role filter, create/edit/delete dialogs. */
+export function AdminUsersSection() {
+  const users = useAdminUsers();
+  const createUser = useCreateUser();
+  const updateUser = useUpdateUser();
+  const deleteUser = useDeleteUser();
+  const [search, setSearch] = useState('');
+  const [roleFilter, setRoleFilter] = useState('all');
+  const [dialog, setDialog] = useState<'create' | 'edit' | null>(null);
+  const [editing, setEditing] = useState<AdminAccount | null>(null);
+  const [form, setForm] = useState<AccountForm>(EMPTY_FORM);
+
+  if (users.isPending) {
+    return (
+      <div role="status" className="flex flex-col items-center gap-3 py-16">
+        <Spinner className="size-8 text-primary" />
+        <p className="text-muted-foreground">Nalaganje uporabnikov...</p>
+      </div>
+    );
+  }
+  if (users.isError) {
+    return (
+      <div className="flex flex-col items-center gap-3 py-16 text-center">
+        <p className="font-medium text-destructive">Failed to load users</p>
+        <p className="text-sm text-muted-foreground">{users.error.message}</p>
+        <Button onClick={() => void users.refetch()}>Poskusi znova</Button>
+      </div>
+    );
+  }
+
+  const rows = users.data;
+  const shown = filterAccounts(rows, search, roleFilter);
+  const teachers = rows.filter((r) => r.role === 'TEACHER');
+  const parents = rows.filter((r) => r.role === 'PARENT');
+
+  const closeDialog = () => {
+    setDialog(null);
+    setEditing(null);
+    setForm(EMPTY_FORM);
+  };
+  const openEdit = (row: AdminAccount) => {
+    setEditing(row);
+    setForm({
+      name: row.name ?? '',
+      email: row.email,
+      role: row.role,
+      password: '',
+      teacherId: row.teacherId ?? null,
+      parentIds: row.parentIds ?? [],
+    });
+    setDialog('edit');
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    // Links travel only for students; the password only when one was typed.
+    const body: AccountForm = { name: form.name, email: form.email, role: form.role };
+    if (form.password) body.password = form.password;
+    if (form.role === 'STUDENT') {
+      body.teacherId = form.teacherId ?? null;
+      body.parentIds = form.parentIds ?? [];
+    }
+    if (dialog === 'create') {
+      createUser.mutate(body, {
+        onSuccess: (created) => {
+          closeDialog();
+          window.alert(`Uporabnik ${created.name ?? form.name} je bil uspešno ustvarjen.`);
+        },
+        onError: (error) => window.alert(failure('Napaka pri ustvarjanju uporabnika.', error)),
+      });
+    } else if (editing) {
+      updateUser.mutate(
+        { id: editing.id, form: body },
+        {
+          onSuccess: () => {
+            closeDialog();
+            window.alert(`Uporabnik ${form.name} je bil uspešno posodobljen.`);
+          },
+          onError: (error) => window.alert(failure('Napaka pri posodabljanju uporabnika.', error)),
+        },
+      );
+    }
+  };
+
+  const remove = (row: AdminAccount) => {
+    if (!window.confirm(`Ali ste prepričani, da želite izbrisati uporabnika ${row.name ?? ''}?`))
+      return;
+    deleteUser.mutate(row.id, {
+      onSuccess: () => window.alert('Uporabnik je bil uspešno izbrisan.'),
+      onError: (error) => window.alert(failure('Napaka pri brisanju uporabnika.', error)),
+    });
+  };
+
+  const saving = createUser.isPending || updateUser.isPending;
+
+  return (
+    <div className="space-y-6">
+      <div className="flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <h1 className="text-2xl font-bold">Upravljanje uporabnikov</h1>
+          <p className="text-muted-foreground">Upravljajte z vsemi uporabniki sistema</p>
+        </div>
+        <Button
+          onClick={() => {
+            setForm(EMPTY_FORM);
+            setDialog('create');
+          }}
+        >
+          <Plus aria-hidden="true" />
+          Dodaj uporabnika
+        </Button>
+      </div>
+
+      <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
+        {ROLES.map(({ role, label, colour, icon: Icon }) => (
+          <Card key={role} className="py-4">
+            <CardContent className="flex items-center justify-between">
+              <div>
+                <p className="text-sm text-muted-foreground">{label}</p>
+                <p className="text-2xl font-bold" data-testid={`count-${role}`}>
+                  {rows.filter((r) => r.role === role).length}
+                </p>
+              </div>
+              <span
+                className={cn(
+                  'flex size-10 items-center justify-center rounded-lg text-white',
+                  colour,
+                )}
+              >
+                <Icon aria-hidden="true" className="size-5" />
+              </span>
+            </CardContent>
+          </Card>
+        ))}
+      </div>
+
+      <div className="flex flex-col gap-3 sm:flex-row">
+        <div className="relative flex-1">
+          <Search
+            aria-hidden="true"
+            className="absolute top-2.5 left-3 size-4 text-muted-foreground"
+          />
+          <Input
+            aria-label="Išči po imenu ali emailu"
+            placeholder="Išči po imenu ali emailu..."
+            className="pl-9"
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+          />
+        </div>
+        <Select value={roleFilter} onValueChange={setRoleFilter}>
+          <SelectTrigger className="sm:w-48" aria-label="Filtriraj po vlogi">
+            <SelectValue placeholder="Filtriraj po vlogi" />
+          </SelectTrigger>
+          <SelectContent>
+            <SelectItem value="all">Vse vloge</SelectItem>
+            {ROLES.map(({ role, label }) => (
+              <SelectItem key={role} value={role}>
+                {label}
+              </SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+      </div>
+
+      {shown.length === 0 ? (
+        <p className="py-8 text-center text-muted-foreground">
+          {rows.length === 0 ? 'Ni uporabnikov.' : 'Noben uporabnik ne ustreza iskanju.'}
+        </p>
+      ) : (
+        <ul className="grid gap-4 md:grid-cols-2 xl:grid-cols-3" aria-label="Uporabniki">
+          {shown.map((row) => (
+            <li key={row.id}>
+              <AccountCard row={row} onEdit={() => openEdit(row)} onDelete={() => remove(row)} />
+            </li>
+          ))}
+        </ul>
+      )}
+
+      <Dialog open={dialog !== null} onOpenChange={(open) => !open && closeDialog()}>
+        <DialogContent>
+          <form onSubmit={submit} className="space-y-4">
+            <DialogHeader>
+              <DialogTitle>
+                {dialog === 'create' ? 'Dodaj novega uporabnika' : 'Uredi uporabnika'}
+              </DialogTitle>
+              <DialogDescription>
+                {dialog === 'create'
+                  ? 'Ustvarite novega uporabnika z določeno vlogo.'
+                  : 'Posodobite podatke uporabnika.'}
+              </DialogDescription>
+            </DialogHeader>
+            <div className="space-y-2">
+              <Label htmlFor="account-name">Ime in priimek</Label>
+              <Input
+                id="account-name"
+                placeholder="Vnesite ime in priimek"
+                value={form.name}
+                onChange={(e) => setForm({ ...form, name: e.target.value })}
+              />
+            </div>
+            <div className="space-y-2">
+              <Label htmlFor="account-email">Email</Label>
+              <Input
+                id="account-email"
+                type="email"
+                placeholder="Vnesite email naslov"
+                value={form.email}
+                onChange={(e) => setForm({ ...form, email: e.target.value })}
+              />
+            </div>
+            <div className="space-y-2">
+              <Label htmlFor="account-role">Vloga</Label>
+              <Select
+                value={form.role}
+                onValueChange={(role) => setForm({ ...form, role: role as Role })}
+              >
+                <SelectTrigger id="account-role" className="w-full">
+                  <SelectValue />
+                </SelectTrigger>
+                <SelectContent>
+                  <SelectItem value="STUDENT">Učenec</SelectItem>
+                  <SelectItem value="TEACHER">Učitelj</SelectItem>
+                  <SelectItem value="PARENT">Starš</SelectItem>
+                  <SelectItem value="ADMIN">Admin</SelectItem>
+                </SelectContent>
+              </Select>
+            </div>
+            {form.role === 'STUDENT' && (
+              <>
+                <div className="space-y-2">
+                  <Label htmlFor="account-teacher">Učitelj</Label>
+                  <Select
+                    value={form.teacherId ?? NO_TEACHER}
+                    onValueChange={(id) =>
+                      setForm({ ...form, teacherId: id === NO_TEACHER ? null : id })
+                    }
+                  >
+                    <SelectTrigger id="account-teacher" className="w-full">
+                      <SelectValue />
+                    </SelectTrigger>
+                    <SelectContent>
+                      <SelectItem value={NO_TEACHER}>Brez učitelja</SelectItem>
+                      {teachers.map((t) => (
+                        <SelectItem key={t.id} value={t.id}>
+                          {t.name || t.email}
+                        </SelectItem>
+                      ))}
+                    </SelectContent>
+                  </Select>
+                </div>
+                <fieldset className="space-y-2">
+                  <legend className="text-sm font-medium">Starši</legend>
+                  {parents.length === 0 ? (
+                    <p className="text-sm text-muted-foreground">Ni računov staršev.</p>
+                  ) : (
+                    parents.map((p) => {
+                      const checked = form.parentIds?.includes(p.id) ?? false;
+                      return (
+                        <div key={p.id} className="flex items-center gap-2">
+                          <Checkbox
+                            id={`parent-${p.id}`}
+                            checked={checked}
+                            onCheckedChange={(on) =>
+                              setForm({
+                                ...form,
+                                parentIds: on
+                                  ? [...(form.parentIds ?? []), p.id]
+                                  : (form.parentIds ?? []).filter((id) => id !== p.id),
+                              })
+                            }
+                          />
+                          <Label htmlFor={`parent-${p.id}`} className="font-normal">
+                            {p.name || p.email}
+                          </Label>
+                        </div>
+                      );
+                    })
+                  )}
+                </fieldset>
+              </>
+            )}
+            <div className="space-y-2">
+              <Label htmlFor="account-password">
+                {dialog === 'create' ? 'Geslo' : 'Novo geslo (pustite prazno za nespreminjanje)'}
+              </Label>
+              <Input
+                id="account-password"
+                type="password"
+                autoComplete="new-password"
+                placeholder={dialog === 'create' ? 'Vnesite geslo' : 'Vnesite novo geslo'}
+                value={form.password ?? ''}
+                onChange={(e) => setForm({ ...form, password: e.target.value })}
+              />
+            </div>
+            <DialogFooter>
+              <Button type="button" variant="outline" onClick={closeDialog}>
+                Prekliči
+              </Button>
+              <Button type="submit" disabled={saving}>
+                {saving && <Spinner />}
+                {dialog === 'create' ? 'Ustvari uporabnika' : 'Posodobi uporabnika'}
+              </Button>
+            </DialogFooter>
+          </form>
+        </DialogContent>
+      </Dialog>
+    </div>
+  );
+}
+
+function AccountCard({
+  row,
+  onEdit,
+  onDelete,
+}: {
+  row: AdminAccount;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
+  const info = roleInfo(row.role);
+  return (
+    <Card className="h-full" data-testid="account-card">
+      <CardContent className="space-y-3">
+        <div className="flex items-center gap-3">
+          <span className="flex size-10 shrink-0 items-center justify-center rounded-full bg-primary/10 font-semibold text-primary">
+            {(row.name?.charAt(0) || 'U').toUpperCase()}
+          </span>
+          <div className="min-w-0">
+            <p className="truncate font-medium">{row.name}</p>
+            <p className="truncate text-sm text-muted-foreground">{row.email}</p>
+          </div>
+        </div>
+        <dl className="space-y-1 text-sm">
+          <div className="flex items-center justify-between">
+            <dt className="text-muted-foreground">Vloga:</dt>
+            <dd>
+              <Badge className={cn('text-white', info.colour)}>{info.label}</Badge>
+            </dd>
+          </div>
+          <div className="flex justify-between">
+            <dt className="text-muted-foreground">Registriran:</dt>
+            <dd>{shortDate(row.createdAt)}</dd>
+          </div>
+          <div className="flex justify-between">
+            <dt className="text-muted-foreground">Zadnja prijava:</dt>
+            <dd>{shortDate(row.lastLogin)}</dd>
+          </div>
+        </dl>
+        <div className="flex gap-2">
+          <Button variant="outline" size="sm" className="flex-1" onClick={onEdit}>
+            Uredi
+          </Button>
+          <Button variant="destructive" size="sm" className="flex-1" onClick={onDelete}>
+            Izbriši
+          </Button>
+        </div>
+      </CardContent>
+    </Card>
+  );
+}
