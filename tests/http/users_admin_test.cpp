@@ -21,7 +21,10 @@ std::set<std::string> keys_of(const value& v) {
   return out;
 }
 
-const std::set<std::string> kAdminFields{"id", "email", "name", "role", "createdAt", "updatedAt"};
+// What the administrators' list shows of an account; a student's also names its teacher and parents.
+const std::set<std::string> kAdminFields{"id", "email", "name", "role", "createdAt", "updatedAt", "lastLogin"};
+const std::set<std::string> kAdminStudentFields{"id",        "email",    "name",     "role", "createdAt",
+                                                "updatedAt", "lastLogin", "teacherId", "parentIds"};
 
 http::Response register_account(const value& body) {
   return ApiWorld::anonymous().post_json("/api/users", body);
@@ -205,7 +208,7 @@ TEST_F(AdminUsers, ListsEveryAccountNewestFirstWithoutPasswords) {
   std::string previous = "9999";
   int older_at = -1, newer_at = -1;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    EXPECT_EQ(keys_of(list[i]), kAdminFields);
+    EXPECT_EQ(keys_of(list[i]), list[i].at("role") == "STUDENT" ? kAdminStudentFields : kAdminFields);
     std::string created(list[i].at("createdAt").as_string());
     EXPECT_LE(created, previous);
     previous = created;
@@ -239,7 +242,7 @@ TEST_F(AdminUsers, CreatesAccountsThatCanSignIn) {
     unsigned status;
     const char* error;
   } cases[] = {
-      {{{"name", "N"}, {"email", email}, {"role", "STUDENT"}, {"password", "pw"}},
+      {{{"name", "N"}, {"email", email}, {"role", "STUDENT"}, {"password", "pw1234"}},
        409,
        "User with this email already exists"},
       {{{"name", "N"}, {"email", ApiWorld::unique_email("m")}, {"role", "STUDENT"}},
