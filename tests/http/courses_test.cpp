@@ -204,7 +204,7 @@ TEST_F(CourseWorld, MaterialsAreTheCallersOwnAndThoseOfTheirCourses) {
   // The teacher's course material matches two conditions for the teacher and still comes once.
   auto teacher_list = HttpClient::json(teacher_.http().get("/api/materials"));
   EXPECT_EQ(teacher_list.as_array().size(), 1u);
-  EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?search=x"))),
+  EXPECT_EQ(ids_of(HttpClient::json(student_.http().get("/api/materials?unused=x"))),
             (std::set<std::string>{std::string(course_material.at("id").as_string()),
                                    std::string(own.at("id").as_string())}));
   // A course id narrows the list to that course.
