@@ -168,9 +168,8 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
     return std::nullopt;
   }
   try {
+    // The address is compared exactly, as it was stored.
     auto account = users.find_by_email(email);
-    // Addresses are stored trimmed and in lower case; older rows may hold them as typed.
-    if (!account) account = users.find_by_email(normalized_email(email));
     if (!account || !account->password_hash || account->password_hash->empty()) {
       // As slow as a wrong password, so that the answer's time does not tell who has an account.
       verify_against_dummy(password);

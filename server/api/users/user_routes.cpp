@@ -52,8 +52,8 @@ struct Registration {
 boost::json::array validate(const JsonBody& body, Registration& out) {
   boost::json::array problems;
   auto email = body.field("email");
-  // Addresses are kept trimmed and in lower case, so "Ana@X.si " and "ana@x.si" are one account.
-  out.email = auth::normalized_email(email.text);
+  // Stored as given: the registration page trims and lower-cases the address before it sends it.
+  out.email = email.text;
   if (email.kind != FieldValue::Kind::Text || !is_valid_email(out.email)) {
     problems.push_back(problem("email", "Invalid email format"));
   }

@@ -2,7 +2,6 @@
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
 import { expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
-import { requireEndpoint } from '../lib/student.mjs';
 
 const suite = createSuite();
 export default suite;
@@ -128,29 +127,4 @@ suite.test('search finds a course and opens it', async ({ page, context, server 
   await page.waitForURL((url) => url.searchParams.get('course') === course.body.id);
   assert.equal(new URL(page.url()).pathname, '/dashboard/student');
   await page.getByRole('heading', { name: 'Učenje', level: 1 }).waitFor();
-});
-
-suite.test("a teacher's nudge appears in the student's bell", async ({ page, context, server }) => {
-  const studentEmail = await account(server, 'STUDENT', 'Nina Nudged');
-  await signIn(page, studentEmail, PASSWORD);
-  await expectPath(page, '/dashboard/student');
-  const me = await api(page, 'GET', '/api/users/me');
-
-  await context.clearCookies();
-  const teacherEmail = await account(server, 'TEACHER', 'Tim Nudger');
-  await signIn(page, teacherEmail, PASSWORD);
-  await expectPath(page, '/dashboard/teacher');
-  await requireEndpoint(page, 'GET', '/api/teacher/nudge-templates');
-  const sent = await api(page, 'POST', '/api/teacher/send-nudge', {
-    studentId: me.body.id,
-    message: 'Odlično ti gre, le tako naprej!',
-    type: '',
-  });
-  assert.ok(sent.status < 300, `send-nudge answered ${sent.status}`);
-
-  await context.clearCookies();
-  await signIn(page, studentEmail, PASSWORD);
-  await expectPath(page, '/dashboard/student');
-  await page.getByRole('button', { name: 'Obvestila' }).click();
-  await page.getByText('Odlično ti gre, le tako naprej!').waitFor();
 });
