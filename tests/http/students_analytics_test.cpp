@@ -203,7 +203,9 @@ TEST(ProgressTimeZones, SummerTimeBeginningInsideThePeriodGivesNPlusOneEntries) 
   ZonedServer server("XST0XDT-1," + std::to_string(begin_day) + "/0," + std::to_string(end_day) + "/0");
   auto dates = dates_of(server.progress("7d"));
   ASSERT_EQ(dates.size(), 8u);
-  for (std::size_t i = 1; i < dates.size(); ++i) EXPECT_LT(dates[i - 1], dates[i]);
+  // The steps keep the local time of day, so in the first hour of a UTC day a step after the change
+  // lands on the same UTC date as the one before it: the dates never go back, but may repeat.
+  for (std::size_t i = 1; i < dates.size(); ++i) EXPECT_LE(dates[i - 1], dates[i]);
 }
 
 TEST_F(StudentsAnalytics, LearningPathHasAStepPerEnrollmentAndARecommendationAfterACompletion) {
