@@ -1,6 +1,7 @@
 // The parent portal's data, the administration figures and settings, the account rules of the
 // administrators' dialogs, list search and server notifications, against the real server and store.
 #include <chrono>
+#include <cstdlib>
 #include <set>
 
 #include "api_test_helpers.hpp"
@@ -139,7 +140,9 @@ TEST_F(ParentAdmin, SettingsAreStoredAppliedAndSecretsNeverComeBack) {
   EXPECT_EQ(settings.at("sessionTimeout"), 2);
   EXPECT_EQ(settings.at("smtpPassword"), "");
   EXPECT_EQ(settings.at("smtpPasswordSet"), true);
-  EXPECT_EQ(settings.at("databaseType"), "sqlite");
+  // The store these tests run on: SQLite, or PostgreSQL in the dialect stage.
+  const char* pg_url = std::getenv("TAVREL_TEST_PG_URL");
+  EXPECT_EQ(settings.at("databaseType"), pg_url && *pg_url ? "postgresql" : "sqlite");
 
   // Self-registration off: the public registration refuses.
   res = world().anonymous().post_json("/api/users", object{{"email", "new-user@example.com"},
