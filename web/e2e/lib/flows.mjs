@@ -49,3 +49,26 @@ export async function expectText(page, text) {
 export async function session(page) {
   return page.evaluate(async () => (await fetch('/api/auth/session')).json());
 }
+
+/**
+ * Accepts every browser alert and confirmation of the page and hands their texts out in order.
+ * One listener for the whole test, so a dialog that opens right after another is never missed
+ * (a listener added after the first one closed could come too late).
+ */
+export function browserDialogs(page) {
+  const texts = [];
+  const waiting = [];
+  page.on('dialog', (dialog) => {
+    const text = dialog.message();
+    const waiter = waiting.shift();
+    if (waiter) waiter(text);
+    else texts.push(text);
+    dialog.accept().catch(() => {});
+  });
+  return {
+    next: () =>
+      texts.length > 0
+        ? Promise.resolve(texts.shift())
+        : new Promise((resolve) => waiting.push(resolve)),
+  };
+}

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
-import { expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
+import { browserDialogs, expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
 
 const suite = createSuite();
 export default suite;
@@ -13,17 +13,6 @@ async function signInAdmin(page, server, name = 'Ada Admin') {
   await signIn(page, email, PASSWORD);
   await expectPath(page, '/dashboard/student');
   return email;
-}
-
-/** Accepts the next browser alert or confirmation and returns its text. */
-function nextDialog(page) {
-  return new Promise((resolve) => {
-    page.once('dialog', async (dialog) => {
-      const text = dialog.message();
-      await dialog.accept();
-      resolve(text);
-    });
-  });
 }
 
 suite.test(
@@ -72,6 +61,7 @@ suite.test(
   'an administrator edits and deletes a user on /admin/users',
   async ({ page, server }) => {
     server.setAdminPages(true);
+    const dialogs = browserDialogs(page);
     const victim = uniqueEmail('victim');
     await server.createUser({
       email: victim,
@@ -87,16 +77,16 @@ suite.test(
     const card = page.getByTestId('account-card').filter({ hasText: victim });
     await card.getByRole('button', { name: 'Uredi' }).click();
     await page.getByRole('dialog').getByLabel('Ime in priimek').fill('Vida Renamed');
-    let alert = nextDialog(page);
     await page.getByRole('button', { name: 'Posodobi uporabnika' }).click();
-    assert.equal(await alert, 'Uporabnik Vida Renamed je bil uspešno posodobljen.');
+    assert.equal(await dialogs.next(), 'Uporabnik Vida Renamed je bil uspešno posodobljen.');
     await card.getByText('Vida Renamed').waitFor();
 
-    const confirm = nextDialog(page);
     await card.getByRole('button', { name: 'Izbriši' }).click();
-    assert.equal(await confirm, 'Ali ste prepričani, da želite izbrisati uporabnika Vida Renamed?');
-    alert = nextDialog(page);
-    assert.equal(await alert, 'Uporabnik je bil uspešno izbrisan.');
+    assert.equal(
+      await dialogs.next(),
+      'Ali ste prepričani, da želite izbrisati uporabnika Vida Renamed?',
+    );
+    assert.equal(await dialogs.next(), 'Uporabnik je bil uspešno izbrisan.');
     await card.waitFor({ state: 'detached' });
     const rows = await page.evaluate(async () => (await fetch('/api/admin/users')).json());
     assert.ok(!rows.some((row) => row.email === victim));

@@ -1,7 +1,7 @@
 // The parent portal with real figures, role routing, search and the notification bell.
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
-import { expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
+import { browserDialogs, expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
 
 const suite = createSuite();
 export default suite;
@@ -29,20 +29,11 @@ function api(page, method, path, body) {
   );
 }
 
-function nextDialog(page) {
-  return new Promise((resolve) => {
-    page.once('dialog', async (dialog) => {
-      const text = dialog.message();
-      await dialog.accept();
-      resolve(text);
-    });
-  });
-}
-
 suite.test(
   'an administrator creates a parent and links a student; the parent sees that child',
   async ({ page, context, server }) => {
     server.setAdminPages(true);
+    const dialogs = browserDialogs(page);
     const childEmail = await account(server, 'STUDENT', 'Tina Child');
     const adminEmail = await account(server, 'ADMIN', 'Ada Admin');
     await signIn(page, adminEmail, PASSWORD);
@@ -57,16 +48,14 @@ suite.test(
     await dialog.getByRole('combobox', { name: 'Vloga' }).click();
     await page.getByRole('option', { name: 'Starš' }).click();
     await dialog.getByLabel('Geslo').fill(PASSWORD);
-    let alert = nextDialog(page);
     await dialog.getByRole('button', { name: 'Ustvari uporabnika' }).click();
-    assert.equal(await alert, 'Uporabnik Petra Parent je bil uspešno ustvarjen.');
+    assert.equal(await dialogs.next(), 'Uporabnik Petra Parent je bil uspešno ustvarjen.');
 
     const card = page.getByTestId('account-card').filter({ hasText: childEmail });
     await card.getByRole('button', { name: 'Uredi' }).click();
     await page.getByRole('dialog').getByLabel('Petra Parent').check();
-    alert = nextDialog(page);
     await page.getByRole('button', { name: 'Posodobi uporabnika' }).click();
-    assert.equal(await alert, 'Uporabnik Tina Child je bil uspešno posodobljen.');
+    assert.equal(await dialogs.next(), 'Uporabnik Tina Child je bil uspešno posodobljen.');
 
     // The child finishes a focus session, so the parent has a real activity to see.
     await context.clearCookies();
