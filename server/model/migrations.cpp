@@ -552,6 +552,24 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
 ){table})",
            "CREATE INDEX ix_notifications_user ON notifications (user_id, created_at)",
        }},
+      {10,
+       "remedial work given to students, once per student, course and day",
+       {
+           R"(CREATE TABLE remedial_assignments (
+  id {id} NOT NULL PRIMARY KEY,
+  course_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  teacher_id {id} NOT NULL,
+  day {key} NOT NULL,
+  reason {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_remedial_assignments UNIQUE (course_id, student_id, day),
+  CONSTRAINT fk_remedial_assignments_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_remedial_assignments_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_remedial_assignments_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_remedial_assignments_student ON remedial_assignments (student_id)",
+       }},
   };
   return all;
 }

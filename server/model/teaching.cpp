@@ -32,10 +32,24 @@ const Table<StoredFile>& StoredFile::table() {
   return t;
 }
 
+const Table<RemedialAssignment>& RemedialAssignment::table() {
+  static const Table<RemedialAssignment> t(
+      "remedial_assignments",
+      {column("id", &RemedialAssignment::id), column("courseId", &RemedialAssignment::courseId),
+       column("studentId", &RemedialAssignment::studentId), column("teacherId", &RemedialAssignment::teacherId),
+       column("day", &RemedialAssignment::day), column("reason", &RemedialAssignment::reason),
+       column("createdAt", &RemedialAssignment::createdAt)},
+      &RemedialAssignment::createdAt);
+  return t;
+}
+
 boost::json::object Quiz::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object CourseTask::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object RemedialAssignment::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object StoredFile::to_json(boost::json::storage_ptr sp) const {

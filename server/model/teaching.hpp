@@ -52,9 +52,24 @@ struct StoredFile {
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
+// Extra work a teacher gave a student who fell behind in a course: one per student, course and
+// calendar day "YYYY-MM-DD" (a unique key), so repeated or concurrent assignments on a day add nothing.
+struct RemedialAssignment {
+  std::string id;
+  std::string courseId;
+  std::string studentId;
+  std::string teacherId;
+  std::string day;
+  std::string reason;  // what the at-risk rule saw when it was given
+  Timestamp createdAt{};
+  static const Table<RemedialAssignment>& table();
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
 // `db` is the store's or a transaction's connection (Repositories::database()).
 inline Repository<Quiz> quizzes(Database& db) { return Repository<Quiz>(db); }
 inline Repository<CourseTask> courseTasks(Database& db) { return Repository<CourseTask>(db); }
+inline Repository<RemedialAssignment> remedialAssignments(Database& db) { return Repository<RemedialAssignment>(db); }
 inline Repository<StoredFile> storedFiles(Database& db) { return Repository<StoredFile>(db); }
 
 }  // namespace tavrel::model

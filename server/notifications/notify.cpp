@@ -34,4 +34,22 @@ Message enrolled_in_course(const std::string& student_id, const std::string& cou
           .actionText = "Začni učenje"};
 }
 
+Message teacher_nudge(const std::string& student_id, const std::string& teacher_name, const std::string& text) {
+  return {.userId = student_id,
+          .type = "info",
+          .title = teacher_name.empty() ? "Sporočilo učitelja" : "Sporočilo učitelja " + teacher_name,
+          .message = text};
+}
+
+Message remedial_assigned(const std::string& student_id, const std::string& course_title,
+                          const std::string& course_id) {
+  return {.userId = student_id,
+          .type = "warning",
+          .title = "Dodatno delo",
+          .message = "Učitelj vam je v tečaju \"" + course_title +
+                     "\" dodelil dodatno vadbo. Preglejte gradiva tečaja in rešite praktični test.",
+          .actionUrl = "/dashboard/student/courses/" + course_id,
+          .actionText = "Odpri tečaj"};
+}
+
 }  // namespace tavrel::notifications

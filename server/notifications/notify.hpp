@@ -28,4 +28,11 @@ model::Notification notify(model::Repositories& store, const Message& message);
 // The notice a student gets when they are enrolled in a course.
 Message enrolled_in_course(const std::string& student_id, const std::string& course_title);
 
+// A teacher's personal message to a student ("nudge").
+Message teacher_nudge(const std::string& student_id, const std::string& teacher_name, const std::string& text);
+
+// The notice a student gets when a teacher gives them extra work in a course.
+Message remedial_assigned(const std::string& student_id, const std::string& course_title,
+                          const std::string& course_id);
+
 }  // namespace tavrel::notifications
