@@ -82,6 +82,14 @@ async function shootTeacher(label, viewport) {
       name: 'Ana Novak',
       password: 'screenshot 42',
     });
+    // Ana in the course, whose first task fell due two days ago: the nudges and risk radar flag her.
+    await post('/api/course-members', { courseId: course.id, email: `ana.${suffix}@example.com` });
+    await post('/api/course-tasks', {
+      courseId: course.id,
+      title: 'Poročilo',
+      description: 'Poročilo o vaji.',
+      dueDate: new Date(Date.now() - 2 * 86400000).toISOString().slice(0, 10),
+    });
     await post('/api/materials', {
       title: 'Zgradba celice',
       type: 'link',
@@ -127,6 +135,19 @@ async function shootTeacher(label, viewport) {
   ]) {
     await open(name);
     await shoot(`teacher-${section}`);
+  }
+  if (label === 'desktop') {
+    // Sections of the wide menu only.
+    for (const [section, name] of [
+      ['advanced-analytics', 'Napredna analitika'],
+      ['automated-nudges', 'AI Nudges'],
+    ]) {
+      await open(name);
+      await shoot(`teacher-${section}`);
+    }
+    await page.getByRole('button', { name: 'Pošlji Nudge' }).first().click();
+    await shoot('teacher-nudge-dialog');
+    await page.getByRole('button', { name: 'Prekliči' }).click();
   }
   await open('Tečaji');
   await page.getByText('Biologija 7').first().click();

@@ -12,6 +12,7 @@ export * from '@/hooks/usePlagiarismSettings';
 export * from '@/hooks/useStudyTools';
 export * from '@/hooks/useCourseWorkspace';
 export * from '@/hooks/useProgressViews';
+export * from '@/hooks/useTeacherInsights';
 
 export function useCourses() {
   return useQuery({

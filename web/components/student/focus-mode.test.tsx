@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { FocusMode } from '@/components/student/focus-mode';
 import { json, mockFetch } from '@/test/fetch-mock';
 import { renderPage } from '@/test/render';
+import { stubResizeObserver } from '@/test/resize-observer';
 
 const SESSION = {
   user: { id: 'u1', email: 'ana@example.com', name: 'Ana', image: null, role: 'STUDENT' },
@@ -11,14 +12,7 @@ const SESSION = {
 
 beforeEach(() => {
   // jsdom has no media playback and no resize observer (the volume slider asks for one).
-  vi.stubGlobal(
-    'ResizeObserver',
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
   vi.spyOn(HTMLMediaElement.prototype, 'play').mockResolvedValue(undefined);
   vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => undefined);
 });

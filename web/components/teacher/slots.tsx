@@ -6,13 +6,11 @@
 /** The header's search box. */
 export const GlobalSearch = () => null;
 
-/** Sections built elsewhere: groups, advanced analytics, nudges, parents, curriculum, plagiarism. */
+/** Sections built elsewhere: groups, parents, curriculum, plagiarism. */
 export const SectionSlot = (_: { id: string }) => null;
 
 /** The AI settings form in the tools section's overlay; `onSave` closes the overlay. */
 export const AISettings = (_: { userId: string; userType: 'teacher'; onSave: () => void }) => null;
 
-/** AI insights, the teacher's AI assistant and the intervention hub of the tools section. */
-export const AIInsightsSection = () => null;
+/** The teacher's AI assistant of the tools section. */
 export const TeacherAIAssistant = () => null;
-export const InterventionHub = (_: { courseId: string }) => null;

@@ -6,7 +6,9 @@ import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { useMediaQuery, useSwipe } from '@/components/student/dashboard/use-swipe';
+import { AdvancedAnalyticsSection } from '@/components/teacher/advanced-analytics-section';
 import { AnalyticsSection } from '@/components/teacher/analytics-section';
+import { AutomatedNudgesSection } from '@/components/teacher/automated-nudges-section';
 import { CoursesSection } from '@/components/teacher/courses-section';
 import { EnrollmentSection } from '@/components/teacher/enrollment-section';
 import { MaterialsSection } from '@/components/teacher/materials-section';
@@ -214,9 +216,11 @@ function ActiveSection({ id, userId, name, onOpen }: ActiveSectionProps) {
       return <AnalyticsSection />;
     case 'tools':
       return <ToolsSection userId={userId} />;
-    case 'groups':
     case 'advanced-analytics':
+      return <AdvancedAnalyticsSection />;
     case 'automated-nudges':
+      return <AutomatedNudgesSection />;
+    case 'groups':
     case 'parents-portal':
     case 'curriculum-planner':
     case 'plagiarism':

@@ -1,8 +1,9 @@
 import { fireEvent, screen, waitFor } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { TeacherFakeTestGenerator } from '@/components/teacher/teacher-fake-test-generator';
 import { json, mockFetch } from '@/test/fetch-mock';
 import { renderPage } from '@/test/render';
+import { stubResizeObserver } from '@/test/resize-observer';
 
 const STUDENTS = [
   { id: 's1', name: 'Ana', email: 'ana@example.com', createdAt: '' },
@@ -22,15 +23,7 @@ const TEST = {
 };
 
 function setup() {
-  // The tick boxes measure themselves; jsdom has no ResizeObserver.
-  vi.stubGlobal(
-    'ResizeObserver',
-    class {
-      observe() {}
-      unobserve() {}
-      disconnect() {}
-    },
-  );
+  stubResizeObserver();
   return mockFetch({
     'GET /api/auth/session': () => json(null),
     'GET /api/students': () => json(STUDENTS),

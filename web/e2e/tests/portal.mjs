@@ -117,3 +117,32 @@ suite.test('search finds a course and opens it', async ({ page, context, server 
   assert.equal(new URL(page.url()).pathname, '/dashboard/student');
   await page.getByRole('heading', { name: 'Učenje', level: 1 }).waitFor();
 });
+
+suite.test("a teacher's nudge appears in the student's bell", async ({ page, context, server }) => {
+  const studentEmail = await account(server, 'STUDENT', 'Nina Nudged');
+  const teacherEmail = await account(server, 'TEACHER', 'Tim Nudger');
+  await signIn(page, teacherEmail, PASSWORD);
+  await expectPath(page, '/dashboard/teacher');
+  // A teacher reaches only the students of their own courses.
+  const course = await api(page, 'POST', '/api/courses', { title: 'Slovenščina', description: '' });
+  assert.equal(course.status, 201);
+  const added = await api(page, 'POST', '/api/course-members', {
+    courseId: course.body.id,
+    email: studentEmail,
+  });
+  assert.ok(added.status < 300, `course-members answered ${added.status}`);
+  const members = await api(page, 'GET', `/api/course-members?courseId=${course.body.id}`);
+  const studentId = members.body.find((m) => m.student?.email === studentEmail).studentId;
+  const sent = await api(page, 'POST', '/api/teacher/send-nudge', {
+    studentId,
+    message: 'Odlično ti gre, le tako naprej!',
+    type: '',
+  });
+  assert.equal(sent.status, 201, `send-nudge answered ${sent.status}`);
+
+  await context.clearCookies();
+  await signIn(page, studentEmail, PASSWORD);
+  await expectPath(page, '/dashboard/student');
+  await page.getByRole('button', { name: 'Obvestila' }).click();
+  await page.getByText('Odlično ti gre, le tako naprej!').waitFor();
+});

@@ -31,6 +31,23 @@ async function signInTeacher(page, server) {
 
 const menu = (page) => page.getByRole('navigation', { name: 'Razdelki' });
 
+/** JSON requests from the page, with its cookies, as the screens send them; any failure throws. */
+function post(page, requests) {
+  return page.evaluate(async (requests) => {
+    const answers = [];
+    for (const [path, body] of requests) {
+      const response = await fetch(path, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+      if (!response.ok) throw new Error(`${path}: ${response.status}`);
+      answers.push(await response.json());
+    }
+    return answers;
+  }, requests);
+}
+
 suite.test(
   'a teacher runs a course, a student and a test end to end',
   async ({ page, context, server }) => {
@@ -156,5 +173,74 @@ suite.test(
     await page.getByRole('heading', { name: 'Pregled' }).waitFor();
     await swipe(page, 'main', 200);
     await page.getByRole('heading', { name: 'Orodja' }).waitFor();
+  },
+);
+
+suite.test(
+  'a teacher sees an idle student flagged from real activity and nudges them into the bell',
+  async ({ page, context, server }) => {
+    const idle = await newAccount(server, 'STUDENT', 'Tilen Zaspan');
+    const busy = await newAccount(server, 'STUDENT', 'Maja Pridna');
+
+    // Maja studies today: one reviewed flashcard.
+    await signIn(page, busy, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    const [deck] = await post(page, [
+      ['/api/flashcards/decks', { title: 'Kemija', subject: 'Kemija' }],
+    ]);
+    const [card] = await post(page, [
+      [`/api/flashcards/decks/${deck.id}/cards`, { front: 'NaCl?', back: 'Sol' }],
+    ]);
+    await post(page, [['/api/flashcards/review/submit', { reviewId: card.reviewId, quality: 4 }]]);
+
+    // Both in the teacher's course, whose task fell due yesterday.
+    await context.clearCookies();
+    await signInTeacher(page, server);
+    const [course] = await post(page, [
+      ['/api/courses', { title: 'Kemija 8', description: 'Snovi' }],
+    ]);
+    const yesterday = new Date(Date.now() - 24 * 3600 * 1000).toISOString().slice(0, 10);
+    await post(page, [
+      ['/api/course-members', { courseId: course.id, email: idle }],
+      ['/api/course-members', { courseId: course.id, email: busy }],
+      [
+        '/api/course-tasks',
+        { courseId: course.id, title: 'Poročilo', description: '', dueDate: yesterday },
+      ],
+    ]);
+
+    await menu(page).getByRole('button', { name: 'AI Nudges' }).click();
+    const flagged = page.getByTestId('struggling-student');
+    await flagged.filter({ hasText: 'Tilen Zaspan' }).waitFor();
+    assert.equal(await flagged.count(), 1, 'only the idle student is flagged');
+    await flagged.getByText('Visoka prioriteta').waitFor();
+    await flagged
+      .getByText('Zamujene naloge: 1, brez aktivnosti v zadnjih 7 dneh', { exact: false })
+      .waitFor();
+
+    await flagged.getByRole('button', { name: 'Pošlji Nudge' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Pošlji Nudge - Tilen Zaspan' });
+    await dialog.getByRole('combobox', { name: 'Izberi predlogo' }).click();
+    await page.getByRole('option', { name: 'Opomnik za naloge' }).click();
+    const message = dialog.getByLabel('Sporočilo');
+    assert.match(await message.inputValue(), /zapadlo/);
+    await message.fill('Tilen, poročilo je zapadlo včeraj. Oddaj ga do petka!');
+    await dialog.getByRole('button', { name: 'Pošlji Nudge' }).click();
+    await dialog.waitFor({ state: 'detached' });
+
+    // The tools section's risk radar names him too.
+    await menu(page).getByRole('button', { name: 'Orodja' }).click();
+    const hub = page.getByTestId('intervention-hub');
+    await hub.getByText('Tilen Zaspan').waitFor();
+    await page
+      .getByTestId('ai-insights')
+      .getByText('Likely to fall further behind on course tasks')
+      .waitFor();
+
+    await context.clearCookies();
+    await signIn(page, idle, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.getByRole('button', { name: 'Obvestila' }).click();
+    await page.getByText('Tilen, poročilo je zapadlo včeraj. Oddaj ga do petka!').waitFor();
   },
 );
