@@ -3,6 +3,7 @@ import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { precompress } from './build/precompress.ts';
+import { serviceWorker } from './build/service-worker.ts';
 
 const root = fileURLToPath(new URL('.', import.meta.url));
 
@@ -11,7 +12,7 @@ export default defineConfig({
   // Public settings (PUBLIC_SOCKET_URL, PUBLIC_BASE_URL, ...) are read from the environment at build time.
   envPrefix: 'PUBLIC_',
   resolve: { alias: { '@': root } },
-  plugins: [react(), tailwindcss(), precompress()],
+  plugins: [react(), tailwindcss(), serviceWorker(), precompress()],
   build: {
     outDir: 'dist',
     assetsDir: 'assets',

@@ -2,6 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from '@/app/app';
 import '@/app/globals.css';
+import { registerServiceWorker } from '@/lib/service-worker';
 
 const container = document.getElementById('root');
 if (!container) throw new Error('The page has no #root element');
@@ -11,3 +12,9 @@ createRoot(container).render(
     <App />
   </StrictMode>,
 );
+
+// The built portal keeps its shell for offline use from the first visit on, not only once the
+// offline panel has been opened (the development server has no worker to register).
+if (import.meta.env.PROD) {
+  registerServiceWorker().catch((error: unknown) => console.log('SW registration failed: ', error));
+}

@@ -1,7 +1,9 @@
 import { useQueryClient } from '@tanstack/react-query';
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { useSession } from '@/components/session-provider';
+import { useFlushOnReconnect } from '@/hooks/useOfflineQueue';
+import { keepQueries, restoreQueries } from '@/lib/persisted-queries';
 import { claimUserStores } from '@/lib/user-stores';
 
 /** Pages anyone may open: a 401 there needs no trip to sign-in. */
@@ -12,7 +14,8 @@ type UnauthorizedHandler = { current: (() => void) | null };
 /**
  * Keeps cached answers and the browser stores to the signed-in user: when the user changes (a
  * sign-out, an expired session, another account) the query cache is emptied, and another user's
- * stores are cleared. A 401 from any call re-reads the session and sends the user to sign-in.
+ * stores are cleared; each user's last seen answers are kept and restored for that user only. A
+ * 401 from any call re-reads the session and sends the user to sign-in.
  */
 export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: UnauthorizedHandler }) {
   const queryClient = useQueryClient();
@@ -21,13 +24,21 @@ export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: Unauthor
   const { pathname } = useLocation();
   const shownUser = useRef<string | null | undefined>(undefined);
 
-  useEffect(() => {
-    if (status === 'loading') return;
-    const userId = session?.user.id ?? null;
-    if (shownUser.current !== undefined && shownUser.current !== userId) queryClient.clear();
+  const userId = status === 'loading' ? undefined : (session?.user.id ?? null);
+  // Before the page's reads start: the user's last seen answers fill the cache (shown at once,
+  // refreshed when the network allows) and every new answer is kept for the next offline start.
+  useLayoutEffect(() => {
+    if (userId === undefined) return;
+    const changed = shownUser.current !== userId;
+    if (shownUser.current !== undefined && changed) queryClient.clear();
     shownUser.current = userId;
-    if (userId) claimUserStores(userId);
-  }, [session, status, queryClient]);
+    if (!userId) return;
+    claimUserStores(userId);
+    if (changed) restoreQueries(queryClient, userId, window.localStorage);
+    return keepQueries(queryClient, userId, window.localStorage);
+  }, [userId, queryClient]);
+
+  useFlushOnReconnect(userId);
 
   useEffect(() => {
     onUnauthorized.current = () => {

@@ -9,6 +9,7 @@ import {
   useState,
 } from 'react';
 import { getSession, onAuthChange, type Session } from '@/lib/auth-client';
+import { recallSession, rememberSession } from '@/lib/offline-session';
 
 export type SessionStatus = 'loading' | 'authenticated' | 'unauthenticated';
 
@@ -16,6 +17,11 @@ export interface SessionContextValue {
   data: Session | null;
   status: SessionStatus;
   update: () => Promise<Session | null>;
+  /**
+   * True while the server could not be reached: the session shown is the last one it confirmed
+   * (kept in the browser), and the page shows the data it last saw.
+   */
+  offline: boolean;
 }
 
 const SessionContext = createContext<SessionContextValue | null>(null);
@@ -33,6 +39,7 @@ export function SessionProvider({
   refetchOnWindowFocus = true,
 }: SessionProviderProps) {
   const [session, setSession] = useState<Session | null | undefined>(undefined);
+  const [offline, setOffline] = useState(false);
   const inFlight = useRef<Promise<Session | null> | null>(null);
   const latestRequest = useRef(0);
 
@@ -40,13 +47,22 @@ export function SessionProvider({
     const requestId = ++latestRequest.current;
     const request = getSession()
       .then((next) => {
-        if (requestId === latestRequest.current) setSession(next);
+        // The server's answer is the truth: it keeps a valid session and forgets an invalid one.
+        rememberSession(next);
+        if (requestId === latestRequest.current) {
+          setSession(next);
+          setOffline(false);
+        }
         return next;
       })
       .catch((error: unknown) => {
         console.error('Session read failed:', error);
-        // A failed re-read keeps what we had; a failed first read counts as signed out.
-        if (requestId === latestRequest.current) setSession((previous) => previous ?? null);
+        // No answer says nothing about the session: a re-read keeps what we had, a first read
+        // takes the last session the server confirmed (none: signed out).
+        if (requestId === latestRequest.current) {
+          setSession((previous) => previous ?? recallSession());
+          setOffline(true);
+        }
         return null;
       })
       .finally(() => {
@@ -74,6 +90,13 @@ export function SessionProvider({
     return () => window.clearInterval(timer);
   }, [refetchInterval, update]);
 
+  // Back on the network: confirm (or end) a session that was taken from the browser's store.
+  useEffect(() => {
+    const onOnline = () => void update();
+    window.addEventListener('online', onOnline);
+    return () => window.removeEventListener('online', onOnline);
+  }, [update]);
+
   useEffect(() => {
     if (!refetchOnWindowFocus) return;
     const onFocus = () => void update();
@@ -93,8 +116,9 @@ export function SessionProvider({
       data: session ?? null,
       status: session === undefined ? 'loading' : session ? 'authenticated' : 'unauthenticated',
       update,
+      offline,
     }),
-    [session, update],
+    [session, update, offline],
   );
 
   return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;

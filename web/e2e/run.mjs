@@ -17,6 +17,7 @@ import studentDashboard from './tests/student-dashboard.mjs';
 import studentTools from './tests/student-tools.mjs';
 import teacherDashboard from './tests/teacher-dashboard.mjs';
 import studentProgress from './tests/student-progress.mjs';
+import studentOffline from './tests/student-offline.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -34,6 +35,7 @@ const suites = [
   ['student-tools', studentTools],
   ['teacher-dashboard', teacherDashboard],
   ['student-progress', studentProgress],
+  ['student-offline', studentOffline],
 ];
 
 async function main() {

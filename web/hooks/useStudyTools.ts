@@ -7,7 +7,9 @@ import {
   type TestResult,
   type TestSummary,
 } from '@/components/student/practice-test';
+import { useSession } from '@/components/session-provider';
 import { fixed, getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { sendStudyAction } from '@/hooks/useOfflineQueue';
 import { useInvalidateStudyRecord } from '@/hooks/useProgressViews';
 
 export type CardDifficulty = 'easy' | 'medium' | 'hard';
@@ -187,17 +189,23 @@ export function useDeleteCard() {
   });
 }
 
-/** Rates one card; the due list goes stale on success so the server's schedule is read again. */
+/**
+ * Rates one card; the due list goes stale on success so the server's schedule is read again.
+ * Offline the rating is queued and sent when the network returns.
+ */
 export function useSubmitReview() {
   const queryClient = useQueryClient();
   const invalidateRecord = useInvalidateStudyRecord();
+  const userId = useSession().data?.user.id;
   return useMutation({
+    networkMode: 'always',
     mutationFn: (rating: { reviewId: string; quality: number }) =>
-      send<unknown>('/api/flashcards/review/submit', {
-        method: 'POST',
-        body: rating,
-        error: fixed('Failed to submit review'),
-      }),
+      sendStudyAction(
+        userId,
+        '/api/flashcards/review/submit',
+        rating,
+        fixed('Failed to submit review'),
+      ),
     onSuccess: () =>
       Promise.all([
         queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
@@ -216,15 +224,18 @@ export function useFocusSessions(enabled = true) {
   });
 }
 
-/** Saves a finished session; the history is not reloaded (it shows on the next visit). */
+/** Saves a finished session (queued offline, sent when the network returns). */
 export function useSaveFocusSession() {
+  const userId = useSession().data?.user.id;
   return useMutation({
+    networkMode: 'always',
     mutationFn: (session: FocusSessionInput) =>
-      send<unknown>('/api/focus/sessions', {
-        method: 'POST',
-        body: session,
-        error: fixed('Failed to save focus session'),
-      }),
+      sendStudyAction(
+        userId,
+        '/api/focus/sessions',
+        session,
+        fixed('Failed to save focus session'),
+      ),
   });
 }
 

@@ -1,4 +1,5 @@
 /** Page-side calls to the authentication endpoints under /api/auth/. */
+import { forgetSession } from '@/lib/offline-session';
 import { releaseUserStores } from '@/lib/user-stores';
 
 export type Role = 'STUDENT' | 'TEACHER' | 'PARENT' | 'ADMIN';
@@ -108,6 +109,7 @@ export async function signOut(
   if (!response.ok) throw new Error(`Sign-out failed with status ${response.status}`);
   const url = (await readUrl(response)) ?? callbackUrl;
   releaseUserStores();
+  forgetSession();
   notifyAuthChange();
   if (options.redirect !== false) {
     window.location.href = url;

@@ -1,4 +1,4 @@
-import { MutationCache, QueryCache, QueryClient } from '@tanstack/react-query';
+import { MutationCache, onlineManager, QueryCache, QueryClient } from '@tanstack/react-query';
 import { isClientError, isUnauthorized } from '@/lib/http-error';
 
 /** Retry n (from 0) waits min(1000 · 2^n, 30000) ms. */
@@ -23,6 +23,9 @@ interface QueryClientOptions {
  * entries refetch on mount, focus and reconnect, reads retry 3 times (never on 4xx), writes never.
  */
 export function createQueryClient({ onUnauthorized }: QueryClientOptions = {}): QueryClient {
+  // The cache assumes a network until the browser says otherwise: a page opened offline tells it
+  // at once, so its reads wait for the network (showing what was kept) instead of failing.
+  if (typeof navigator !== 'undefined') onlineManager.setOnline(navigator.onLine);
   const onError = (error: unknown) => {
     if (isUnauthorized(error)) onUnauthorized?.();
   };

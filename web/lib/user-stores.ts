@@ -1,3 +1,5 @@
+import { PERSISTED_QUERIES_PREFIX } from '@/lib/persisted-queries';
+
 /**
  * Browser stores that belong to the signed-in user. When another user signs in on the same browser
  * (or the session ends) they are cleared, so nobody sees the previous user's data.
@@ -5,8 +7,11 @@
 
 /** Keys of localStorage entries kept for one user. */
 export const USER_STORE_KEYS = ['notifications-storage', 'study-sessions', 'ai-new-conversation'];
-/** Prefixes of localStorage entries kept for one user (one entry per item). */
-export const USER_STORE_PREFIXES = ['video-notes-'];
+/**
+ * Prefixes of localStorage entries kept for one user (one entry per item). The answers kept for
+ * offline use carry their user's id as well, and go with the rest.
+ */
+export const USER_STORE_PREFIXES = ['video-notes-', PERSISTED_QUERIES_PREFIX];
 
 /** Which user the stores above belong to. */
 export const STORE_OWNER_KEY = 'user-stores-owner';

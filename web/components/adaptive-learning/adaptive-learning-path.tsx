@@ -8,6 +8,7 @@ import { Progress } from '@/components/ui/progress';
 import { Skeleton } from '@/components/ui/skeleton';
 import { useLearningPath } from '@/hooks/useProgressViews';
 import { cn } from '@/lib/utils';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 const TITLE = 'Prilagodljiva učna pot';
 
@@ -25,6 +26,18 @@ export function AdaptiveLearningPath({ courseId }: { courseId?: string }) {
     if (id) void navigate(`/dashboard/student/courses/${id}`);
   };
 
+  if (waitsForNetwork(query)) {
+    return (
+      <Card>
+        <CardHeader>
+          <CardTitle>{TITLE}</CardTitle>
+        </CardHeader>
+        <CardContent>
+          <OfflineEmpty />
+        </CardContent>
+      </Card>
+    );
+  }
   if (query.isPending) {
     return (
       <Card>

@@ -1,6 +1,7 @@
 import { SectionError } from '@/components/student/progress/section-error';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
 import { useWeaknessAnalysis, type WeakTopic } from '@/hooks';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 const SIZE = 300;
 const CENTRE = SIZE / 2;
@@ -11,6 +12,7 @@ const SCALE_ANGLE = (30 * Math.PI) / 180;
 /** The weakest topics as a radar chart with advice; loads its own data. */
 export function WeaknessAnalysisChart() {
   const query = useWeaknessAnalysis();
+  if (waitsForNetwork(query)) return <OfflineEmpty />;
   if (query.isPending)
     return <p className="text-sm text-muted-foreground">Nalaganje analitike...</p>;
   if (query.isError) {

@@ -38,6 +38,7 @@ import {
   useSubmitPracticeTest,
 } from '@/hooks/useStudyTools';
 import { cn } from '@/lib/utils';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 interface GeneratorForm {
   subject: string;
@@ -125,6 +126,7 @@ export function FakeTestGenerator() {
         <TestList
           tests={tests.data}
           loading={tests.isLoading}
+          offline={waitsForNetwork(tests)}
           error={tests.error}
           onTake={(id) => void takeTest(id)}
         />
@@ -209,11 +211,13 @@ export function FakeTestGenerator() {
 function TestList({
   tests,
   loading,
+  offline,
   error,
   onTake,
 }: {
   tests: TestSummary[] | undefined;
   loading: boolean;
+  offline: boolean;
   error: Error | null;
   onTake: (id: string) => void;
 }) {
@@ -224,7 +228,9 @@ function TestList({
         <CardDescription>View and retake your previously generated practice tests</CardDescription>
       </CardHeader>
       <CardContent>
-        {loading ? (
+        {offline ? (
+          <OfflineEmpty />
+        ) : loading ? (
           <div className="flex items-center justify-center gap-2 py-6 text-muted-foreground">
             <Spinner />
             <span>Loading tests...</span>

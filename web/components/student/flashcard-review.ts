@@ -9,14 +9,19 @@ export interface ReviewState {
   currentCardIndex: number;
   showAnswer: boolean;
   timeLeft: number;
+  /** Wall-clock instant (ms) the review started: the time left is read from it, not counted. */
+  startedAt: number;
+  /** Counts the reviews started, so an answer meant for an earlier review is recognised. */
+  run: number;
 }
 
 export type ReviewAction =
-  | { type: 'start'; deck: DueDeck }
+  | { type: 'start'; deck: DueDeck; now: number }
   | { type: 'flip' }
-  /** The server accepted the rating of the shown card. */
-  | { type: 'rated' }
-  | { type: 'tick' };
+  /** The server accepted the rating of card `index` of review `run`. */
+  | { type: 'rated'; run: number; index: number }
+  /** The clock was read: `now` is the wall-clock instant in ms. */
+  | { type: 'tick'; now: number };
 
 export const idleReview: ReviewState = {
   isReviewMode: false,
@@ -24,7 +29,16 @@ export const idleReview: ReviewState = {
   currentCardIndex: 0,
   showAnswer: false,
   timeLeft: REVIEW_SECONDS,
+  startedAt: 0,
+  run: 0,
 };
+
+/** Out of review mode; the count of reviews goes on, so late answers stay recognisable. */
+const ended = (state: ReviewState): ReviewState => ({ ...idleReview, run: state.run });
+
+/** Whole seconds left at `now`: a tab whose timers the browser slowed still shows the true time. */
+export const secondsLeft = (startedAt: number, now: number) =>
+  Math.max(0, REVIEW_SECONDS - Math.floor(Math.max(0, now - startedAt) / 1000));
 
 export function reviewReducer(state: ReviewState, action: ReviewAction): ReviewState {
   switch (action.type) {
@@ -36,18 +50,25 @@ export function reviewReducer(state: ReviewState, action: ReviewAction): ReviewS
         currentCardIndex: 0,
         showAnswer: false,
         timeLeft: REVIEW_SECONDS,
+        startedAt: action.now,
+        run: state.run + 1,
       };
     case 'flip':
       return state.isReviewMode ? { ...state, showAnswer: !state.showAnswer } : state;
     case 'rated': {
-      if (!state.currentDeck) return state;
+      // A rating that arrives after the review ended, or another started, changes nothing on screen.
+      if (!state.currentDeck || action.run !== state.run) return state;
+      if (action.index !== state.currentCardIndex) return state;
       const next = state.currentCardIndex + 1;
-      if (next >= state.currentDeck.cards.length) return idleReview;
+      if (next >= state.currentDeck.cards.length) return ended(state);
       return { ...state, currentCardIndex: next, showAnswer: false };
     }
-    case 'tick':
-      if (!state.isReviewMode || state.timeLeft <= 0) return state;
-      return state.timeLeft - 1 <= 0 ? idleReview : { ...state, timeLeft: state.timeLeft - 1 };
+    case 'tick': {
+      if (!state.isReviewMode) return state;
+      const timeLeft = secondsLeft(state.startedAt, action.now);
+      if (timeLeft <= 0) return ended(state);
+      return timeLeft === state.timeLeft ? state : { ...state, timeLeft };
+    }
   }
 }
 

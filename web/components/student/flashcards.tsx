@@ -26,6 +26,7 @@ import {
   useFlashcardDecks,
   useSubmitReview,
 } from '@/hooks/useStudyTools';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 /** The student's decks, the due-card banner and a two-minute review against the server's schedule. */
 export function Flashcards() {
@@ -42,12 +43,18 @@ function FlashcardTool() {
   const [review, dispatch] = useReducer(reviewReducer, idleReview);
   const [loadingDeckId, setLoadingDeckId] = useState<string | null>(null);
 
-  // One tick a second after each change of the time left, only while reviewing.
+  // While reviewing, the clock is read about once a second and whenever the tab shows again; the
+  // time left comes from the start instant, so a slowed-down background tab still keeps time.
   useEffect(() => {
-    if (!review.isReviewMode || review.timeLeft <= 0) return;
-    const timer = setTimeout(() => dispatch({ type: 'tick' }), 1000);
-    return () => clearTimeout(timer);
-  }, [review.isReviewMode, review.timeLeft]);
+    if (!review.isReviewMode) return;
+    const tick = () => dispatch({ type: 'tick', now: Date.now() });
+    const timer = setInterval(tick, 1000);
+    document.addEventListener('visibilitychange', tick);
+    return () => {
+      clearInterval(timer);
+      document.removeEventListener('visibilitychange', tick);
+    };
+  }, [review.isReviewMode, review.run]);
 
   const totalDue = due.data?.totalDue ?? 0;
   const firstDueDeck = due.data?.decks?.[0];
@@ -67,6 +74,7 @@ function FlashcardTool() {
       if (cards.length === 0) return;
       dispatch({
         type: 'start',
+        now: Date.now(),
         deck: {
           deckId: deck.id,
           deckTitle: deck.title,
@@ -82,11 +90,12 @@ function FlashcardTool() {
   };
 
   const rate = (quality: number) => {
-    const card = review.currentDeck?.cards[review.currentCardIndex];
+    const { run, currentCardIndex: index } = review;
+    const card = review.currentDeck?.cards[index];
     if (!card) return;
     submit.mutate(
       { reviewId: card.reviewId, quality },
-      { onSuccess: () => dispatch({ type: 'rated' }) },
+      { onSuccess: () => dispatch({ type: 'rated', run, index }) },
     );
   };
 
@@ -95,7 +104,7 @@ function FlashcardTool() {
       {totalDue > 0 && firstDueDeck && (
         <DueBanner
           total={totalDue}
-          onStart={() => dispatch({ type: 'start', deck: firstDueDeck })}
+          onStart={() => dispatch({ type: 'start', deck: firstDueDeck, now: Date.now() })}
         />
       )}
 
@@ -115,7 +124,9 @@ function FlashcardTool() {
         <NewDeckDialog />
       </div>
 
-      {decks.isLoading ? (
+      {waitsForNetwork(decks) ? (
+        <OfflineEmpty />
+      ) : decks.isLoading ? (
         <div className="flex items-center justify-center gap-2 py-8 text-muted-foreground">
           <Spinner />
           <span>Loading flashcard decks...</span>

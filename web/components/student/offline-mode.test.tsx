@@ -1,6 +1,20 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { OfflineMode } from '@/components/student/offline-mode';
+import { enqueue, queuedActions } from '@/lib/offline-queue';
+import { json, mockFetch } from '@/test/fetch-mock';
+import { renderPage } from '@/test/render';
+
+const SESSION = {
+  user: { id: 'u1', email: 'ana@example.com', name: 'Ana', image: null, role: 'STUDENT' },
+  expires: '2099-01-01T00:00:00.000Z',
+};
+
+function render(element: React.ReactElement, routes: Parameters<typeof mockFetch>[0] = {}) {
+  const fetches = mockFetch({ 'GET /api/auth/session': () => json(SESSION), ...routes });
+  renderPage(element);
+  return fetches;
+}
 
 function setOnline(online: boolean) {
   Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => online });
@@ -44,12 +58,41 @@ describe('OfflineMode', () => {
     expect(screen.queryByRole('button', { name: /View all/ })).toBeNull();
   });
 
-  it('synchronises after two seconds and shows the time', async () => {
-    vi.useFakeTimers();
-    render(<OfflineMode />);
+  it('sends the study actions made offline once and says what it did', async () => {
+    let answer = 503;
+    const { paths } = render(<OfflineMode />, {
+      'POST /api/flashcards/review/submit': () => json({}, answer),
+      'POST /api/focus/sessions': () => json({}, 201),
+    });
+    enqueue('u1', { path: '/api/flashcards/review/submit', body: { reviewId: 'r1', quality: 3 } });
+    enqueue('u1', { path: '/api/focus/sessions', body: { duration: 25 } });
+    expect(await screen.findByTestId('sync-status')).toHaveTextContent('2 changes waiting');
+
+    // A server that fails keeps both, in order, for the next attempt.
     fireEvent.click(screen.getByRole('button', { name: 'Sync Now' }));
-    expect(screen.getByRole('button', { name: 'Syncing...' })).toBeDisabled();
-    await act(() => vi.advanceTimersByTimeAsync(2_000));
+    expect(await screen.findByTestId('sync-outcome')).toHaveTextContent(
+      '2 still waiting for the connection.',
+    );
+    expect(queuedActions('u1')).toHaveLength(2);
+
+    answer = 200;
+    fireEvent.click(screen.getByRole('button', { name: 'Sync Now' }));
+    await vi.waitFor(() =>
+      expect(screen.getByTestId('sync-outcome')).toHaveTextContent('Sent 2 changes made offline.'),
+    );
     expect(screen.getByText(/^Last sync: /)).toBeInTheDocument();
+    expect(screen.getByTestId('sync-status')).toHaveTextContent('All synced');
+    const posts = paths().filter((path) => path.startsWith('POST'));
+    expect(posts).toEqual([
+      'POST /api/flashcards/review/submit',
+      'POST /api/flashcards/review/submit',
+      'POST /api/focus/sessions',
+    ]);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Sync Now' }));
+    await vi.waitFor(() =>
+      expect(screen.getByTestId('sync-outcome')).toHaveTextContent(/^Nothing needed syncing/),
+    );
+    expect(paths().filter((path) => path.startsWith('POST'))).toHaveLength(3);
   });
 });

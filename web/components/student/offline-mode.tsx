@@ -23,6 +23,10 @@ import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
+import { registerServiceWorker } from '@/lib/service-worker';
+import { useOnline } from '@/lib/use-online';
+import { useQueuedCount, useSyncNow } from '@/hooks/useOfflineQueue';
+import type { FlushResult } from '@/lib/offline-queue';
 import { cn } from '@/lib/utils';
 
 interface InstallPromptEvent extends Event {
@@ -49,37 +53,22 @@ const REQUIRES_CONNECTION = [
   'Sync progress',
 ];
 
-function useOnline() {
-  const [isOnline, setIsOnline] = useState(() =>
-    typeof navigator === 'undefined' ? true : navigator.onLine,
-  );
-  useEffect(() => {
-    const online = () => setIsOnline(true);
-    const offline = () => setIsOnline(false);
-    window.addEventListener('online', online);
-    window.addEventListener('offline', offline);
-    return () => {
-      window.removeEventListener('online', online);
-      window.removeEventListener('offline', offline);
-    };
-  }, []);
-  return isOnline;
-}
-
 /** Connection state, the service worker that keeps the app shell, installation and the cache list. */
 export function OfflineMode({ className }: { className?: string }) {
   const isOnline = useOnline();
   const [items, setItems] = useState<CacheItem[]>(() => sampleCacheItems());
   const [lastSync, setLastSync] = useState<Date | null>(null);
   const [syncing, setSyncing] = useState(false);
+  const [syncOutcome, setSyncOutcome] = useState<string | null>(null);
+  const sync = useSyncNow();
+  const pendingChanges = useQueuedCount();
   const [installEvent, setInstallEvent] = useState<InstallPromptEvent | null>(null);
   const [showInstall, setShowInstall] = useState(false);
   const [installing, setInstalling] = useState(false);
 
   useEffect(() => {
     if ('serviceWorker' in navigator) {
-      navigator.serviceWorker
-        .register('/sw.js')
+      registerServiceWorker()
         .then((registration) => console.log('SW registered: ', registration))
         .catch((error: unknown) => console.log('SW registration failed: ', error));
     }
@@ -92,14 +81,19 @@ export function OfflineMode({ className }: { className?: string }) {
     return () => window.removeEventListener('beforeinstallprompt', onInstallPrompt);
   }, []);
 
-  useEffect(() => {
-    if (!syncing) return;
-    const timer = setTimeout(() => {
+  // Sends the study actions made offline, then reloads the shown data.
+  const syncNow = async () => {
+    setSyncing(true);
+    try {
+      setSyncOutcome(describeSync(await sync()));
       setLastSync(new Date());
+    } catch (error) {
+      console.error('Sync failed:', error);
+      setSyncOutcome('Sync failed. Try again when the connection is stable.');
+    } finally {
       setSyncing(false);
-    }, 2000);
-    return () => clearTimeout(timer);
-  }, [syncing]);
+    }
+  };
 
   const install = async () => {
     if (!installEvent) return;
@@ -167,7 +161,9 @@ export function OfflineMode({ className }: { className?: string }) {
           </div>
           <div className="rounded-lg border p-3">
             <p className="text-xs text-muted-foreground">Sync Status</p>
-            <p className="text-sm font-medium">All synced</p>
+            <p className="text-sm font-medium" data-testid="sync-status">
+              {pendingChanges === 0 ? 'All synced' : `${pendingChanges} changes waiting`}
+            </p>
           </div>
         </CardContent>
       </Card>
@@ -260,7 +256,7 @@ export function OfflineMode({ className }: { className?: string }) {
           <CardTitle className="text-base">Synchronization</CardTitle>
         </CardHeader>
         <CardContent className="flex flex-wrap gap-2 px-4">
-          <Button disabled={!isOnline || syncing} onClick={() => setSyncing(true)}>
+          <Button disabled={!isOnline || syncing} onClick={() => void syncNow()}>
             {syncing ? <Spinner /> : <RefreshCw aria-hidden="true" />}
             {syncing ? 'Syncing...' : 'Sync Now'}
           </Button>
@@ -268,6 +264,15 @@ export function OfflineMode({ className }: { className?: string }) {
             <Monitor aria-hidden="true" />
             Sync to Desktop
           </Button>
+          {syncOutcome && (
+            <p
+              role="status"
+              className="w-full text-sm text-muted-foreground"
+              data-testid="sync-outcome"
+            >
+              {syncOutcome}
+            </p>
+          )}
         </CardContent>
       </Card>
 
@@ -282,6 +287,16 @@ export function OfflineMode({ className }: { className?: string }) {
       </Card>
     </div>
   );
+}
+
+/** What a synchronisation did, in one line. */
+export function describeSync({ sent, dropped, left }: FlushResult): string {
+  if (sent + dropped + left === 0) return 'Nothing needed syncing: no changes were waiting.';
+  const parts: string[] = [];
+  if (sent) parts.push(`Sent ${sent} ${sent === 1 ? 'change' : 'changes'} made offline.`);
+  if (dropped) parts.push(`${dropped} refused by the server (no longer valid).`);
+  if (left) parts.push(`${left} still waiting for the connection.`);
+  return parts.join(' ');
 }
 
 function FeatureList({

@@ -40,46 +40,63 @@ const deckOf = (count: number): DueDeck => ({
 
 const run = (state: ReviewState, ...actions: Parameters<typeof reviewReducer>[1][]) =>
   actions.reduce(reviewReducer, state);
+const T0 = 1_700_000_000_000;
+const startOf = (count: number, state = idleReview) =>
+  reviewReducer(state, { type: 'start', deck: deckOf(count), now: T0 });
+/** The server's acceptance of the shown card's rating. */
+const rated = (state: ReviewState) =>
+  reviewReducer(state, { type: 'rated', run: state.run, index: state.currentCardIndex });
+const isIdle = (state: ReviewState) =>
+  !state.isReviewMode && state.currentDeck === null && state.timeLeft === 120;
 
 describe('flashcard review flow', () => {
   it('walks a deck of four with the bar at 0, 25, 50 and 75 % and ends after the last rating', () => {
-    let state = reviewReducer(idleReview, { type: 'start', deck: deckOf(4) });
+    let state = startOf(4);
     const bars: number[] = [];
     for (let i = 0; i < 4; i += 1) {
       bars.push((state.currentCardIndex / (state.currentDeck?.cards.length ?? 1)) * 100);
-      state = run(state, { type: 'flip' }, { type: 'rated' });
+      state = rated(run(state, { type: 'flip' }));
       if (i < 3) expect(state.showAnswer).toBe(false);
     }
     expect(bars).toEqual([0, 25, 50, 75]);
-    expect(state).toEqual(idleReview);
+    expect(isIdle(state)).toBe(true);
   });
 
   it('ends a one-card review at once after its rating', () => {
-    const state = reviewReducer(idleReview, { type: 'start', deck: deckOf(1) });
+    const state = startOf(1);
     expect(state.currentCardIndex).toBe(0);
-    expect(reviewReducer(state, { type: 'rated' })).toEqual(idleReview);
+    expect(isIdle(rated(state))).toBe(true);
   });
 
   it('turns the face over and back without moving on', () => {
-    const start = reviewReducer(idleReview, { type: 'start', deck: deckOf(2) });
-    const twice = run(start, { type: 'flip' }, { type: 'flip' });
+    const twice = run(startOf(2), { type: 'flip' }, { type: 'flip' });
     expect(twice.showAnswer).toBe(false);
     expect(twice.currentCardIndex).toBe(0);
   });
 
-  it('counts two minutes down and closes the review at 0, even mid-card', () => {
-    let state = run(reviewReducer(idleReview, { type: 'start', deck: deckOf(3) }), {
-      type: 'flip',
-    });
-    for (let i = 0; i < 60; i += 1) state = reviewReducer(state, { type: 'tick' });
-    expect(formatTimeLeft(state.timeLeft)).toBe('1:00');
-    for (let i = 0; i < 60; i += 1) state = reviewReducer(state, { type: 'tick' });
-    expect(state).toEqual(idleReview);
+  it('reads the time left from the wall clock, however seldom the clock is read', () => {
+    const state = run(startOf(3), { type: 'flip' });
+    // A background tab may read the clock once a minute or less: the time left is still right.
+    expect(formatTimeLeft(run(state, { type: 'tick', now: T0 + 60_000 }).timeLeft)).toBe('1:00');
+    expect(formatTimeLeft(run(state, { type: 'tick', now: T0 + 119_400 }).timeLeft)).toBe('0:01');
+    // One late reading past the end closes the review, even mid-card.
+    expect(isIdle(run(state, { type: 'tick', now: T0 + 600_000 }))).toBe(true);
+  });
+
+  it('drops a rating that arrives after the review changed', () => {
+    const first = startOf(3);
+    const late = { type: 'rated', run: first.run, index: 0 } as const;
+    // The review ran out and a new one started before the answer came.
+    const second = startOf(3, run(first, { type: 'tick', now: T0 + 120_000 }));
+    expect(run(second, late).currentCardIndex).toBe(0);
+    // A second answer for the same card (a double click) moves on once only.
+    const once = rated(first);
+    expect(run(once, late).currentCardIndex).toBe(1);
   });
 
   it('keeps its own copy of the deck', () => {
     const deck = deckOf(2);
-    const state = reviewReducer(idleReview, { type: 'start', deck });
+    const state = reviewReducer(idleReview, { type: 'start', deck, now: T0 });
     deck.cards.pop();
     expect(state.currentDeck?.cards).toHaveLength(2);
   });

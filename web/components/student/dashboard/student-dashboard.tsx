@@ -8,6 +8,7 @@ import { MobileNavigation } from '@/components/student/dashboard/mobile-navigati
 import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { confirmLeave } from '@/components/student/leave-guard';
+import { OfflineBanner, useOfflineView } from '@/components/student/offline-state';
 import {
   getSectionDescription,
   getSectionTitle,
@@ -59,6 +60,7 @@ function DashboardFrame({ session }: { session: Session }) {
   const currentUser = useCurrentUser();
   const hasTeacher = !!currentUser.data?.teacherId;
   const wide = useMediaQuery(WIDE_SCREEN);
+  const offlineView = useOfflineView();
   const area = useRef<HTMLDivElement>(null);
 
   // Work in progress (a running focus session) asks before its section is left.
@@ -101,6 +103,7 @@ function DashboardFrame({ session }: { session: Session }) {
           <NarrowHeader activeSection={activeSection} />
         )}
         <main className={wide ? 'mx-auto w-full max-w-7xl flex-1 p-6' : 'p-4'}>
+          {offlineView && <OfflineBanner />}
           <SectionBoundary key={activeSection}>
             <ActiveSection
               id={activeSection}

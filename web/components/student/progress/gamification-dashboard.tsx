@@ -21,6 +21,7 @@ import {
 import { Spinner } from '@/components/ui/spinner';
 import { useGamification, useUnlockFeature } from '@/hooks/useProgressViews';
 import { cn } from '@/lib/utils';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 type Unlockable = NonNullable<
   NonNullable<ReturnType<typeof useGamification>['data']>['availableUnlocks']
@@ -32,6 +33,18 @@ export function GamificationDashboard({ studentId }: { studentId: string }) {
   const unlock = useUnlockFeature(studentId);
   const [picked, setPicked] = useState<Unlockable | null>(null);
 
+  if (waitsForNetwork(query)) {
+    return (
+      <Card>
+        <CardHeader>
+          <CardTitle>Achievement Center</CardTitle>
+        </CardHeader>
+        <CardContent>
+          <OfflineEmpty />
+        </CardContent>
+      </Card>
+    );
+  }
   if (query.isError) {
     return (
       <Card>

@@ -5,6 +5,7 @@ import { Progress } from '@/components/ui/progress';
 import { Spinner } from '@/components/ui/spinner';
 import { type CourseNode, useKnowledgeHeatmap } from '@/hooks/useProgressViews';
 import { cn } from '@/lib/utils';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 const NODE_COLOURS: Record<string, string> = {
   expert: '#fbbf24',
@@ -29,6 +30,13 @@ export function nodeColour(node: CourseNode): string {
 /** Per-course knowledge levels as a tree of coloured nodes, with overall figures. */
 export function KnowledgeHeatmap({ studentId }: { studentId: string }) {
   const query = useKnowledgeHeatmap(studentId);
+  if (waitsForNetwork(query)) {
+    return (
+      <TreeCard>
+        <OfflineEmpty />
+      </TreeCard>
+    );
+  }
   if (studentId && query.isPending) {
     return (
       <TreeCard>

@@ -1,13 +1,17 @@
 import { useLearningPath } from '@/hooks/useProgressViews';
 import { cn } from '@/lib/utils';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 /** The steps of the student's learning path under a named goal. */
 export function StudyPathTimeline({ goal }: { goal: string }) {
-  const { data, error, isPending } = useLearningPath();
+  const query = useLearningPath();
+  const { data, error, isPending } = query;
   return (
     <div className="space-y-3">
       <h4 className="font-semibold">Study Path{goal ? `: ${goal}` : ''}</h4>
-      {isPending ? (
+      {waitsForNetwork(query) ? (
+        <OfflineEmpty />
+      ) : isPending ? (
         <p className="text-sm text-muted-foreground">Nalaganje načrta...</p>
       ) : error ? (
         <p role="alert" className="text-sm text-destructive">

@@ -12,6 +12,7 @@ import { SectionHeading } from '@/components/student/dashboard/sections/section-
 import { SectionError } from '@/components/student/progress/section-error';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
 import { useAnalyticsComparison, useAnalyticsProgress, useAnalyticsSuggestions } from '@/hooks';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 export function AnalyticsSection() {
   // All three are requested when the section opens, whichever tab shows.
@@ -33,7 +34,9 @@ export function AnalyticsSection() {
         </TabsList>
         <TabsContent value="progress">
           <SectionBoundary>
-            {progress.isError ? (
+            {waitsForNetwork(progress) ? (
+              <OfflineEmpty />
+            ) : progress.isError ? (
               <SectionError
                 message="Podatkov o napredku ni bilo mogoče naložiti."
                 onRetry={() => void progress.refetch()}
@@ -48,7 +51,9 @@ export function AnalyticsSection() {
         </TabsContent>
         <TabsContent value="suggestions">
           <SectionBoundary>
-            {suggestions.isError ? (
+            {waitsForNetwork(suggestions) ? (
+              <OfflineEmpty />
+            ) : suggestions.isError ? (
               <SectionError
                 message="Predlogov ni bilo mogoče naložiti."
                 onRetry={() => void suggestions.refetch()}
@@ -68,7 +73,9 @@ export function AnalyticsSection() {
         </TabsContent>
         <TabsContent value="comparison">
           <SectionBoundary>
-            {comparison.isError ? (
+            {waitsForNetwork(comparison) ? (
+              <OfflineEmpty />
+            ) : comparison.isError ? (
               <SectionError
                 message="Primerjave ni bilo mogoče naložiti."
                 onRetry={() => void comparison.refetch()}

@@ -14,6 +14,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/com
 import { Progress } from '@/components/ui/progress';
 import { Skeleton } from '@/components/ui/skeleton';
 import { useEnrollments, useProgress } from '@/hooks';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 export function LearningSection() {
   const enrollments = useEnrollments();
@@ -47,6 +48,8 @@ export function LearningSection() {
           message="Predmetov ni bilo mogoče naložiti."
           onRetry={() => void Promise.all([enrollments.refetch(), progress.refetch()])}
         />
+      ) : waitsForNetwork(enrollments) ? (
+        <OfflineEmpty />
       ) : list.length === 0 ? (
         <div className="flex flex-col items-center gap-3 py-12 text-center">
           <span className="flex size-16 items-center justify-center rounded-full bg-muted">

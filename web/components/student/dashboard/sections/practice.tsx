@@ -9,6 +9,7 @@ import { Progress } from '@/components/ui/progress';
 import { SectionError } from '@/components/student/progress/section-error';
 import { useOwnProfile } from '@/hooks/useProgressViews';
 import { useAssignedTests, useDeleteAssignedTest, useFocusSessions } from '@/hooks/useStudyTools';
+import { OfflineEmpty, waitsForNetwork } from '@/components/student/offline-state';
 
 export function PracticeSection() {
   const assigned = useAssignedTests();
@@ -30,7 +31,9 @@ export function PracticeSection() {
             </CardDescription>
           </CardHeader>
           <CardContent className="space-y-2">
-            {assigned.isError ? (
+            {waitsForNetwork(assigned) ? (
+              <OfflineEmpty />
+            ) : assigned.isError ? (
               <SectionError
                 message="Dodeljenih nalog ni bilo mogoče naložiti."
                 onRetry={() => void assigned.refetch()}

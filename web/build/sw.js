@@ -1,24 +1,18 @@
-// Service worker of the portal: precaches the app shell (the page and the files it loads) so the
-// portal opens without a network. API answers are never cached; pages are network-first with the
-// cached shell as the fallback; hashed assets are cache-first (their names change with content).
-const SHELL_CACHE = 'tavrel-shell-v1';
+// Service worker of the portal (the build writes dist/sw.js from this file, putting the list of the
+// build's files in place of the SHELL marker below). It precaches the app shell, the page and every file
+// the build made, so the portal opens without a network. API answers are never cached here (the
+// page keeps the data it last saw itself); pages are network-first with the cached shell as the
+// fallback; hashed assets are cache-first (their names change with their content).
+const SHELL = self.__SHELL__;
+const SHELL_CACHE = `tavrel-shell-${SHELL.version}`;
 const SHELL_PAGE = '/index.html';
-
-async function shellFiles() {
-  const response = await fetch(SHELL_PAGE, { cache: 'no-cache' });
-  const html = await response.clone().text();
-  const files = new Set([SHELL_PAGE]);
-  for (const match of html.matchAll(/(?:src|href)="(\/[^"]+)"/g)) files.add(match[1]);
-  return { response, files: [...files] };
-}
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
     (async () => {
       const cache = await caches.open(SHELL_CACHE);
-      const { response, files } = await shellFiles();
-      await cache.put(SHELL_PAGE, response);
-      await cache.addAll(files.filter((file) => file !== SHELL_PAGE));
+      await cache.put(SHELL_PAGE, await fetch(SHELL_PAGE, { cache: 'no-cache' }));
+      await cache.addAll(SHELL.files);
       await self.skipWaiting();
     })(),
   );
@@ -36,7 +30,7 @@ self.addEventListener('activate', (event) => {
 });
 
 // Every page answer is the same app shell: a fresh one replaces the cached copy, so the offline
-// fallback follows the latest build (whose assets were cached as the page loaded them).
+// fallback follows the latest build.
 async function fromNetworkElseShell(request) {
   const cache = await caches.open(SHELL_CACHE);
   try {
@@ -67,7 +61,7 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
   if (request.mode === 'navigate') {
     event.respondWith(fromNetworkElseShell(request));
-  } else if (url.pathname.startsWith('/assets/') || url.pathname.startsWith('/fonts/')) {
+  } else if (url.pathname.startsWith('/assets/') || SHELL.files.includes(url.pathname)) {
     event.respondWith(fromCacheElseNetwork(request));
   }
 });
