@@ -1,11 +1,17 @@
 import { act, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { SessionProvider, useSession } from '@/components/session-provider';
+import type { Session } from '@/lib/auth-client';
+import { recallSession, rememberSession } from '@/lib/offline-session';
 import { json, mockFetch } from '@/test/fetch-mock';
 
 function Status() {
   const { status, data } = useSession();
   return <p data-testid="status">{`${status} ${data?.user.email ?? ''}`.trim()}</p>;
+}
+
+function OfflineFlag() {
+  return <p data-testid="offline">{useSession().offline ? 'offline' : 'online'}</p>;
 }
 
 const signedIn = {
@@ -56,5 +62,49 @@ describe('SessionProvider', () => {
     await act(async () => window.dispatchEvent(new Event('focus')));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect(screen.getByTestId('status')).toHaveTextContent('authenticated ana@example.com');
+  });
+
+  it('opens offline with the last session the server confirmed, and forgets it only when the server says so', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    mockFetch({ 'GET /api/auth/session': () => json(signedIn) });
+    const first = render(
+      <SessionProvider>
+        <Status />
+      </SessionProvider>,
+    );
+    expect(await screen.findByText('authenticated ana@example.com')).toBeInTheDocument();
+    first.unmount();
+
+    // A reload without a network: the request fails, the kept session opens the page, marked offline.
+    let answer: () => Response | Promise<Response> = () =>
+      Promise.reject(new TypeError('Failed to fetch'));
+    mockFetch({ 'GET /api/auth/session': () => answer() });
+    render(
+      <SessionProvider>
+        <Status />
+        <OfflineFlag />
+      </SessionProvider>,
+    );
+    expect(await screen.findByText('authenticated ana@example.com')).toBeInTheDocument();
+    expect(screen.getByTestId('offline')).toHaveTextContent('offline');
+
+    // Back online, the server says the session is over: it is gone, here and in the store.
+    answer = () => json({});
+    await act(async () => window.dispatchEvent(new Event('online')));
+    expect(await screen.findByText('unauthenticated')).toBeInTheDocument();
+    expect(screen.getByTestId('offline')).toHaveTextContent('online');
+    expect(recallSession()).toBeNull();
+  });
+
+  it('does not open offline with a kept session that has expired', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    rememberSession({ ...signedIn, expires: '2020-01-01T00:00:00.000Z' } as Session);
+    mockFetch({ 'GET /api/auth/session': () => Promise.reject(new TypeError('Failed to fetch')) });
+    render(
+      <SessionProvider>
+        <Status />
+      </SessionProvider>,
+    );
+    expect(await screen.findByText('unauthenticated')).toBeInTheDocument();
   });
 });

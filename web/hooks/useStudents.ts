@@ -155,3 +155,18 @@ export function useDeleteStudent() {
       ]),
   });
 }
+
+/**
+ * Creates an account from the registration page. Resolves with the server's answer whatever its
+ * status: the page reads a refusal's reason from it.
+ */
+export function useRegisterUser() {
+  return useMutation({
+    mutationFn: (body: object) =>
+      fetch('/api/users', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      }),
+  });
+}

@@ -97,16 +97,18 @@ export function useDueFlashcards(enabled = true) {
   });
 }
 
+/** A deck's cards: one key and one request for the editor's list and a deck's review alike. */
+export const deckCardsQuery = (deckId: string) => ({
+  queryKey: ['flashcard-cards', deckId],
+  queryFn: () =>
+    getJson<Flashcard[]>(
+      `/api/flashcards/decks/${encodeURIComponent(deckId)}/cards`,
+      'Failed to fetch flashcards',
+    ),
+});
+
 export function useDeckCards(deckId: string | null) {
-  return useQuery({
-    queryKey: ['flashcard-cards', deckId],
-    queryFn: () =>
-      getJson<Flashcard[]>(
-        `/api/flashcards/decks/${encodeURIComponent(deckId ?? '')}/cards`,
-        'Failed to fetch flashcards',
-      ),
-    enabled: !!deckId,
-  });
+  return useQuery({ ...deckCardsQuery(deckId ?? ''), enabled: !!deckId });
 }
 
 /** Everything a change of decks or cards makes stale. */

@@ -22,6 +22,7 @@ import {
   SelectValue,
 } from '@/components/ui/select';
 import { Spinner } from '@/components/ui/spinner';
+import { useRegisterUser } from '@/hooks/useStudents';
 import { signOut } from '@/lib/auth-client';
 
 const REDIRECT_AFTER_SUCCESS_MS = 2000;
@@ -39,6 +40,7 @@ export default function RegisterPage() {
   const [error, setError] = useState('');
   const [sending, setSending] = useState(false);
   const [success, setSuccess] = useState(false);
+  const registration = useRegisterUser();
 
   // The page is always used signed out.
   useEffect(() => {
@@ -67,11 +69,7 @@ export default function RegisterPage() {
     }
     setSending(true);
     try {
-      const response = await fetch('/api/users', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(toRegistrationBody(form)),
-      });
+      const response = await registration.mutateAsync(toRegistrationBody(form));
       if (!response.ok) {
         const body: unknown = await response.json().catch(() => null);
         console.error('Registration failed:', response.status, body);

@@ -122,6 +122,20 @@ describe('Flashcards', () => {
     expect(screen.queryByTestId('review-card')).toBeNull();
   });
 
+  it('keeps wall-clock time when the browser runs its ticks late (a background tab)', async () => {
+    vi.useFakeTimers();
+    setup();
+    for (let i = 0; i < 5; i += 1) await act(() => vi.advanceTimersByTimeAsync(10));
+    fireEvent.click(screen.getByRole('button', { name: 'Začni ponavljanje' }));
+    // Ninety seconds pass while no tick runs; the next one shows the true time left.
+    vi.setSystemTime(Date.now() + 90_000);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(screen.getByText('0:29')).toBeInTheDocument();
+    vi.setSystemTime(Date.now() + 60_000);
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(screen.queryByTestId('review-card')).toBeNull();
+  });
+
   it('shows the empty state when there are no decks, and no banner when nothing is due', async () => {
     mockFetch({
       'GET /api/auth/session': () => json(SESSION),

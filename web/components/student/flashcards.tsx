@@ -16,11 +16,10 @@ import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Progress } from '@/components/ui/progress';
 import { Spinner } from '@/components/ui/spinner';
-import { getJson } from '@/hooks/http';
 import {
   deckCardCount,
+  deckCardsQuery,
   type DueDeck,
-  type Flashcard,
   type FlashcardDeck,
   useDueFlashcards,
   useFlashcardDecks,
@@ -63,14 +62,7 @@ function FlashcardTool() {
   const startDeckReview = async (deck: FlashcardDeck) => {
     setLoadingDeckId(deck.id);
     try {
-      const cards = await queryClient.fetchQuery({
-        queryKey: ['flashcard-cards', deck.id],
-        queryFn: () =>
-          getJson<Flashcard[]>(
-            `/api/flashcards/decks/${encodeURIComponent(deck.id)}/cards`,
-            'Failed to fetch flashcards',
-          ),
-      });
+      const cards = await queryClient.fetchQuery(deckCardsQuery(deck.id));
       if (cards.length === 0) return;
       dispatch({
         type: 'start',
