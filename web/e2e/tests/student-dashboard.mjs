@@ -123,7 +123,9 @@ suite.test(
     await panel.getByRole('button', { name: 'View all 7 items' }).waitFor();
     await page.evaluate(() => navigator.serviceWorker.ready);
     const cached = await page.evaluate(async () => {
-      const cache = await caches.open('tavrel-shell-v1');
+      // One cache per build, named after it.
+      const name = (await caches.keys()).find((key) => key.startsWith('tavrel-shell-'));
+      const cache = await caches.open(name);
       return (await cache.keys()).map((request) => new URL(request.url).pathname);
     });
     assert.ok(cached.includes('/index.html'), `shell cached: ${cached.join(', ')}`);
