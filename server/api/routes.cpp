@@ -31,6 +31,7 @@
 #include "api/students/managed_student_routes.hpp"
 #include "api/teacher/teacher_test_routes.hpp"
 #include "api/teacher/teacher_insight_routes.hpp"
+#include "api/teacher/plagiarism_settings_routes.hpp"
 #include "api/uploads/upload_routes.hpp"
 #include "api/users/user_search.hpp"
 #include "api/students/progress_routes.hpp"
@@ -71,6 +72,7 @@ void register_all(http::Router& router, Services& services) {
   register_quizzes(router, services);
   register_teacher_tests(router, services);
   register_teacher_insights(router, services);
+  register_plagiarism_settings(router, services);
   register_uploads(router, services);
   register_student_progress(router, services);
   register_analytics_insights(router, services);

@@ -570,6 +570,22 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
 ){table})",
            "CREATE INDEX ix_remedial_assignments_student ON remedial_assignments (student_id)",
        }},
+      {11,
+       "plagiarism-check settings, one row per teacher",
+       {
+           R"(CREATE TABLE plagiarism_settings (
+  id {id} NOT NULL PRIMARY KEY,
+  teacher_id {id} NOT NULL,
+  sensitivity {int} NOT NULL,
+  check_academic {bool} NOT NULL,
+  check_web {bool} NOT NULL,
+  check_submissions {bool} NOT NULL,
+  auto_flag_threshold {real} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT uq_plagiarism_settings_teacher UNIQUE (teacher_id),
+  CONSTRAINT fk_plagiarism_settings_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

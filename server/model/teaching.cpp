@@ -43,6 +43,19 @@ const Table<RemedialAssignment>& RemedialAssignment::table() {
   return t;
 }
 
+const Table<PlagiarismSettings>& PlagiarismSettings::table() {
+  static const Table<PlagiarismSettings> t(
+      "plagiarism_settings",
+      {column("id", &PlagiarismSettings::id), column("teacherId", &PlagiarismSettings::teacherId),
+       column("sensitivity", &PlagiarismSettings::sensitivity),
+       column("checkAcademic", &PlagiarismSettings::checkAcademic), column("checkWeb", &PlagiarismSettings::checkWeb),
+       column("checkSubmissions", &PlagiarismSettings::checkSubmissions),
+       column("autoFlagThreshold", &PlagiarismSettings::autoFlagThreshold),
+       column("updatedAt", &PlagiarismSettings::updatedAt)},
+      nullptr, &PlagiarismSettings::updatedAt);
+  return t;
+}
+
 boost::json::object Quiz::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
@@ -50,6 +63,9 @@ boost::json::object CourseTask::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object RemedialAssignment::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object PlagiarismSettings::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object StoredFile::to_json(boost::json::storage_ptr sp) const {

@@ -66,10 +66,25 @@ struct RemedialAssignment {
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
+// A teacher's plagiarism-check settings: one row per teacher (a unique key on teacherId).
+struct PlagiarismSettings {
+  std::string id;
+  std::string teacherId;
+  int sensitivity = 75;  // per cent
+  bool checkAcademic = true;
+  bool checkWeb = true;
+  bool checkSubmissions = true;
+  double autoFlagThreshold = 60;  // originality per cent below which a submission is flagged
+  Timestamp updatedAt{};
+  static const Table<PlagiarismSettings>& table();
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
 // `db` is the store's or a transaction's connection (Repositories::database()).
 inline Repository<Quiz> quizzes(Database& db) { return Repository<Quiz>(db); }
 inline Repository<CourseTask> courseTasks(Database& db) { return Repository<CourseTask>(db); }
 inline Repository<RemedialAssignment> remedialAssignments(Database& db) { return Repository<RemedialAssignment>(db); }
+inline Repository<PlagiarismSettings> plagiarismSettings(Database& db) { return Repository<PlagiarismSettings>(db); }
 inline Repository<StoredFile> storedFiles(Database& db) { return Repository<StoredFile>(db); }
 
 }  // namespace tavrel::model

@@ -1,5 +1,6 @@
 // Struggling students, the risk radar, class insights, nudges and remedial work, against the real
-// server and store: the figures of a scripted class and who may see and reach which student.
+// server and store: the figures of a scripted class and who may see and reach which student; and the
+// teachers' plagiarism settings.
 #include <algorithm>
 #include <chrono>
 #include <numeric>
@@ -259,4 +260,40 @@ TEST_F(TeacherInsights, RemedialWorkIsGivenOncePerStudentCourseAndDayEvenWhenReq
   auto res = teacher().post_json("/api/teacher/interventions/remedial", object{{"courseId", course_}});
   ASSERT_EQ(status_of(res), 200u) << res.body();
   EXPECT_EQ(body_of(res).at("students"), (value(array{world().id_of("bor")})));
+}
+
+TEST_F(TeacherInsights, PlagiarismSettingsStartAtTheDefaultsAndKeepWhatATeacherSaves) {
+  const std::string path = "/api/teacher/plagiarism-settings";
+  const value defaults = object{{"sensitivity", 75}, {"checkAcademic", true}, {"checkWeb", true},
+                                {"checkSubmissions", true}, {"autoFlagThreshold", 60.0}};
+  EXPECT_EQ(body_of(teacher().get(path)), defaults);
+
+  // A switch turned off and a threshold of 0 are stored as such, not read as "not given".
+  const value chosen = object{{"sensitivity", 40}, {"checkAcademic", false}, {"checkWeb", true},
+                              {"checkSubmissions", false}, {"autoFlagThreshold", 0.0}};
+  auto res = teacher().post_json(path, chosen.as_object(), http::Verb::put);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res), chosen);
+  EXPECT_EQ(body_of(teacher().get(path)), chosen);
+  // Fields left out keep their value.
+  res = teacher().post_json(path, object{{"sensitivity", 90}}, http::Verb::put);
+  EXPECT_EQ(body_of(res).at("sensitivity").as_int64(), 90);
+  EXPECT_FALSE(body_of(res).at("checkAcademic").as_bool());
+
+  for (const auto& bad : {object{{"sensitivity", 101}}, object{{"sensitivity", 50.5}}, object{{"sensitivity", "high"}},
+                          object{{"checkWeb", "yes"}}, object{{"autoFlagThreshold", -1}}}) {
+    res = teacher().post_json(path, bad, http::Verb::put);
+    EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(bad);
+    EXPECT_FALSE(error_text(res).empty());
+  }
+  EXPECT_EQ(body_of(teacher().get(path)).at("sensitivity").as_int64(), 90);
+
+  // Each teacher has their own; other roles have none.
+  EXPECT_EQ(body_of(world().as("other-teacher").get(path)), defaults);
+  EXPECT_EQ(status_of(admin().get(path)), 200u);
+  for (const char* who : {"parent", "bor"}) {
+    EXPECT_EQ(status_of(world().as(who).get(path)), 403u) << who;
+    EXPECT_EQ(status_of(world().as(who).post_json(path, chosen.as_object(), http::Verb::put)), 403u) << who;
+  }
+  EXPECT_EQ(status_of(world().anonymous().get(path)), 401u);
 }
