@@ -141,10 +141,15 @@ async function shootTeacher(label, viewport) {
     for (const [section, name] of [
       ['advanced-analytics', 'Napredna analitika'],
       ['automated-nudges', 'AI Nudges'],
+      ['plagiarism', 'Detektor plagiatorstva'],
     ]) {
       await open(name);
       await shoot(`teacher-${section}`);
     }
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await shoot('teacher-plagiarism-settings');
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    await open('AI Nudges');
     await page.getByRole('button', { name: 'Pošlji Nudge' }).first().click();
     await shoot('teacher-nudge-dialog');
     await page.getByRole('button', { name: 'Prekliči' }).click();

@@ -6,7 +6,7 @@
 /** The header's search box. */
 export const GlobalSearch = () => null;
 
-/** Sections built elsewhere: groups, parents, curriculum, plagiarism. */
+/** Sections built elsewhere: groups, parents, curriculum. */
 export const SectionSlot = (_: { id: string }) => null;
 
 /** The AI settings form in the tools section's overlay; `onSave` closes the overlay. */

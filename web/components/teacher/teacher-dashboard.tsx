@@ -13,6 +13,7 @@ import { CoursesSection } from '@/components/teacher/courses-section';
 import { EnrollmentSection } from '@/components/teacher/enrollment-section';
 import { MaterialsSection } from '@/components/teacher/materials-section';
 import { OverviewSection } from '@/components/teacher/overview-section';
+import { PlagiarismDetectorSection } from '@/components/teacher/plagiarism-detector-section';
 import {
   MOBILE_SECTIONS,
   TEACHER_SECTIONS,
@@ -220,10 +221,11 @@ function ActiveSection({ id, userId, name, onOpen }: ActiveSectionProps) {
       return <AdvancedAnalyticsSection />;
     case 'automated-nudges':
       return <AutomatedNudgesSection />;
+    case 'plagiarism':
+      return <PlagiarismDetectorSection />;
     case 'groups':
     case 'parents-portal':
     case 'curriculum-planner':
-    case 'plagiarism':
       return <SectionSlot id={id} />;
     default:
       return <OverviewSection name={name} onOpen={onOpen} />;

@@ -244,3 +244,26 @@ suite.test(
     await page.getByText('Tilen, poročilo je zapadlo včeraj. Oddaj ga do petka!').waitFor();
   },
 );
+
+suite.test('plagiarism settings a teacher saves survive a reload', async ({ page, server }) => {
+  await signInTeacher(page, server);
+  const openSection = () =>
+    menu(page).getByRole('button', { name: 'Detektor plagiatorstva' }).click();
+  await openSection();
+  const summary = page.getByTestId('detection-settings');
+  await summary.getByText('Below 60% originality').waitFor();
+
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Plagiarism Detector Settings' });
+  await dialog.getByRole('switch', { name: 'Web content' }).click();
+  await dialog.getByLabel('Auto-flag threshold (originality %)').fill('45');
+  await dialog.getByRole('button', { name: 'Save' }).click();
+  await dialog.waitFor({ state: 'detached' });
+
+  await page.reload();
+  await openSection();
+  await summary.getByText('Below 45% originality').waitFor();
+  await page.getByRole('button', { name: 'Settings' }).click();
+  assert.equal(await dialog.getByRole('switch', { name: 'Web content' }).isChecked(), false);
+  assert.equal(await dialog.getByRole('switch', { name: 'Academic databases' }).isChecked(), true);
+});
