@@ -157,6 +157,22 @@ function SettingsForm(props: { onClose: () => void; initial: PlagiarismForm }) {
 const NOT_AVAILABLE =
   'Plagiarism checking is not available yet: no originality check runs on this server.';
 
+/** "Check for Plagiarism", and once pressed the plain answer that no check runs. */
+function CheckAction(props: { disabled: boolean; answered: boolean; onCheck: () => void }) {
+  return (
+    <>
+      <Button disabled={props.disabled} onClick={props.onCheck}>
+        Check for Plagiarism
+      </Button>
+      {props.answered && (
+        <p role="status" className="text-sm text-muted-foreground">
+          {NOT_AVAILABLE}
+        </p>
+      )}
+    </>
+  );
+}
+
 /** The teacher's plagiarism settings; the checks themselves say plainly that they do not run. */
 export function PlagiarismDetectorSection() {
   const settings = usePlagiarismSettings();
@@ -195,14 +211,11 @@ export function PlagiarismDetectorSection() {
             onChange={(event) => setFile(event.target.files?.[0] ?? null)}
           />
           {file && <p className="text-sm">Selected: {file.name}</p>}
-          <Button disabled={!file} onClick={() => setNotice('file')}>
-            Check for Plagiarism
-          </Button>
-          {notice === 'file' && (
-            <p role="status" className="text-sm text-muted-foreground">
-              {NOT_AVAILABLE}
-            </p>
-          )}
+          <CheckAction
+            disabled={!file}
+            answered={notice === 'file'}
+            onCheck={() => setNotice('file')}
+          />
         </InsightPanel>
         <InsightPanel title="Check Text" line="Paste text directly to check for plagiarism">
           <Label htmlFor="plagiarism-text">Text to Check</Label>
@@ -213,14 +226,11 @@ export function PlagiarismDetectorSection() {
             value={text}
             onChange={(event) => setText(event.target.value)}
           />
-          <Button disabled={!text.trim()} onClick={() => setNotice('text')}>
-            Check for Plagiarism
-          </Button>
-          {notice === 'text' && (
-            <p role="status" className="text-sm text-muted-foreground">
-              {NOT_AVAILABLE}
-            </p>
-          )}
+          <CheckAction
+            disabled={!text.trim()}
+            answered={notice === 'text'}
+            onCheck={() => setNotice('text')}
+          />
         </InsightPanel>
         <InsightPanel
           title="Recent Plagiarism Checks"
