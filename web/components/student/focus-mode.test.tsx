@@ -85,6 +85,18 @@ describe('FocusMode', () => {
     expect(screen.getByTestId('focus-time')).toHaveTextContent('14:59');
   });
 
+  it('ends a run that finished in a background tab as soon as the tab shows again, saved once', async () => {
+    const { requests } = await startDefaultSession();
+    // Four 25-minute cycles and three breaks pass in a hidden tab whose timers barely run.
+    vi.setSystemTime(Date.now() + 120 * 60_000);
+    await act(async () => document.dispatchEvent(new Event('visibilitychange')));
+    expect(screen.getByRole('button', { name: 'Start Focus Mode' })).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(posted(requests, '/api/focus/sessions')).toEqual([
+      expect.objectContaining({ duration: 100, pomodoroCycles: 4 }),
+    ]);
+  });
+
   it('shows 0 while muted and the previous volume again when unmuted', async () => {
     await startDefaultSession();
     expect(screen.getByTestId('focus-volume')).toHaveTextContent('50');

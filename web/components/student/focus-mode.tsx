@@ -128,18 +128,28 @@ function FocusTool() {
 
   useEffect(() => {
     if (!isActive) return;
-    // Time is read from the wall clock: a slowed-down tick catches up all the seconds it missed.
-    const timer = setInterval(() => {
+    // Time is read from the wall clock: a slowed-down tick catches up all the seconds it missed,
+    // and a tab that shows again is brought up to date at once.
+    // The session ends once, even when a tick and the tab showing again come one after the other.
+    let ended = false;
+    const tick = () => {
+      if (ended) return;
       const { run, changes } = catchUp(runRef.current, Date.now(), duration, totalCycles);
       if (changes.includes('end')) {
+        ended = true;
         onPhaseChange.current('end');
         return;
       }
       runRef.current = run;
       setPhase(run.phase);
       for (const change of changes) onPhaseChange.current(change);
-    }, 1000);
-    return () => clearInterval(timer);
+    };
+    const timer = setInterval(tick, 1000);
+    document.addEventListener('visibilitychange', tick);
+    return () => {
+      clearInterval(timer);
+      document.removeEventListener('visibilitychange', tick);
+    };
   }, [isActive, duration, totalCycles]);
 
   useEffect(() => {

@@ -66,7 +66,10 @@ describe('OfflineMode', () => {
     });
     enqueue('u1', { path: '/api/flashcards/review/submit', body: { reviewId: 'r1', quality: 3 } });
     enqueue('u1', { path: '/api/focus/sessions', body: { duration: 25 } });
-    expect(await screen.findByTestId('sync-status')).toHaveTextContent('2 changes waiting');
+    // The count shows once the session (whose user owns the queue) has arrived.
+    await vi.waitFor(() =>
+      expect(screen.getByTestId('sync-status')).toHaveTextContent('2 changes waiting'),
+    );
 
     // A server that fails keeps both, in order, for the next attempt.
     fireEvent.click(screen.getByRole('button', { name: 'Sync Now' }));
