@@ -1,5 +1,7 @@
 #include "analytics/student_summary.hpp"
 
+#include "domain/study_record.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -92,12 +94,19 @@ StudentSummary summarize_student(model::Repositories& store, const model::User& 
       Query<model::FakeTestResult>(eq(&model::FakeTestResult::userId, student.id) &&
                                    ge(&model::FakeTestResult::createdAt, now - 30 * kDay))
           .order_by(&model::FakeTestResult::createdAt, model::Order::Desc));
+  // A stored score counts correct answers; the per cent comes from the graded questions of the
+  // review, and a test with nothing graded counts for neither figure.
+  std::map<std::string, double> percent_of;
   double score_sum = 0;
   for (const auto& r : results) {
-    score_sum += r.score;
+    auto percent = domain::review_percent(r.review);
+    if (!percent) continue;
+    percent_of[r.id] = *percent;
+    score_sum += *percent;
     if (r.createdAt >= now - 7 * kDay) ++s.assignmentsThisWeek;
   }
-  if (!results.empty()) s.recentAverage = static_cast<int>(std::lround(score_sum / static_cast<double>(results.size())));
+  if (!percent_of.empty())
+    s.recentAverage = static_cast<int>(std::lround(score_sum / static_cast<double>(percent_of.size())));
 
   std::vector<std::string> test_ids;
   for (const auto& r : results) test_ids.push_back(r.testId);
@@ -113,8 +122,10 @@ StudentSummary summarize_student(model::Repositories& store, const model::User& 
     auto test = tests.find(r.testId);
     const std::string topic = test == tests.end() ? "Test" : test->second.topic;
     s.recentActivities.push_back({r.id, "test",
-                                  "Completed test \"" + topic + "\" with " +
-                                      std::to_string(static_cast<int>(std::lround(r.score))) + "%",
+                                  "Completed test \"" + topic + "\"" +
+                                      (percent_of.contains(r.id)
+                                           ? " with " + std::to_string(std::lround(percent_of[r.id])) + "%"
+                                           : std::string()),
                                   r.createdAt,
                                   test == tests.end() ? std::nullopt : std::optional(test->second.subject)});
   }

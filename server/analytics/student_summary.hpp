@@ -38,7 +38,7 @@ struct StudentSummary {
   int overallProgress = 0;     // per cent of enrolled courses completed, 0 without courses
   int activeCourses = 0;       // active enrollments
   int assignmentsThisWeek = 0; // tests graded in the last 7 days
-  int recentAverage = 0;       // mean test score of the last 30 days, rounded; 0 without tests
+  int recentAverage = 0;       // mean per cent of graded questions over the last 30 days, rounded; 0 without
   std::vector<Activity> recentActivities;  // newest first, at most kMaxActivities
   std::vector<UpcomingAssignment> upcomingAssignments;
 

@@ -61,10 +61,18 @@ TEST_F(ParentAdmin, ParentsSeeTheFiguresOfTheirOwnChildrenOnly) {
   store.progress().create({.userId = kid, .courseId = algebra.id, .completed = true});
   model::FakeTest test{.topic = "Fractions", .userId = kid};
   test = store.fakeTest().create(test);
-  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 80, .grade = "4"});
-  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 60, .grade = "3"});
-  // A result older than 30 days counts for neither figure.
-  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 0, .grade = "1",
+  // A stored score counts correct answers (4 of 5, 3 of 5); the per cent comes from the graded review.
+  const auto review = [](int right, int wrong) {
+    boost::json::array items;
+    for (int i = 0; i < right + wrong; ++i) items.push_back(object{{"isCorrect", i < right}, {"graded", true}});
+    return boost::json::serialize(items);
+  };
+  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 4, .grade = "4", .review = review(4, 1)});
+  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 3, .grade = "3", .review = review(3, 2)});
+  // A test with nothing graded, and a result older than 30 days, count for neither figure.
+  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 0, .grade = "",
+                                 .review = R"([{"isCorrect":null,"graded":false}])"});
+  store.fakeTestResult().create({.testId = test.id, .userId = kid, .score = 0, .grade = "1", .review = review(0, 5),
                                  .createdAt = model::now() - std::chrono::hours(24 * 40)});
 
   auto res = world().as("mum").get("/api/parent/students");
