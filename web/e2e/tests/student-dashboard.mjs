@@ -1,7 +1,7 @@
 // The student dashboard on wide and phone screens, and the tools that need no study endpoints.
 import assert from 'node:assert/strict';
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
-import { PHONE, settled } from '../lib/browser.mjs';
+import { DESKTOP, PHONE, settled } from '../lib/browser.mjs';
 import { expectPath, session } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent, swipe } from '../lib/student.mjs';
@@ -47,6 +47,26 @@ suite.test('on a wide screen the sidebar switches the sections', async ({ page, 
   await page.getByText('Nimate še nobenih predmetov.').waitFor({ state: 'detached' });
   await page.getByRole('button', { name: 'Odjava' }).waitFor();
 });
+
+suite.test(
+  'crossing the 1024 px layout boundary keeps the open section and its running work',
+  async ({ page, server }) => {
+    await signInNewStudent(page, server);
+    await openSection(page, 'Orodja');
+    const focus = page.getByTestId('focus-mode');
+    await focus.getByRole('button', { name: 'Start Focus Mode' }).click();
+    await focus.getByTestId('focus-phase').getByText('Focus 1/4').waitFor();
+
+    // Rotating a tablet: the narrow layout shows the same running session, and so does the wide one.
+    await page.setViewportSize(PHONE);
+    await page.getByTestId('dashboard-narrow').waitFor();
+    await focus.getByTestId('focus-phase').getByText('Focus 1/4').waitFor();
+    await page.setViewportSize(DESKTOP);
+    await page.getByTestId('dashboard-wide').waitFor();
+    await focus.getByTestId('focus-active').waitFor();
+    assert.equal(await focus.getByRole('button', { name: 'Start Focus Mode' }).count(), 0);
+  },
+);
 
 suite.test(
   'on a phone the section row and swipes switch the sections',
