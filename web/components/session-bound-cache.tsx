@@ -25,6 +25,9 @@ export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: Unauthor
   const shownUser = useRef<string | null | undefined>(undefined);
 
   const userId = status === 'loading' ? undefined : (session?.user.id ?? null);
+  // Only a student's own study data is kept for offline use: other roles' answers hold other
+  // people's records (class lists, accounts), which stay off the disk.
+  const keepsAnswers = session?.user.role === 'STUDENT';
   // Before the page's reads start: the user's last seen answers fill the cache (shown at once,
   // refreshed when the network allows) and every new answer is kept for the next offline start.
   useLayoutEffect(() => {
@@ -34,9 +37,10 @@ export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: Unauthor
     shownUser.current = userId;
     if (!userId) return;
     claimUserStores(userId);
+    if (!keepsAnswers) return;
     if (changed) restoreQueries(queryClient, userId, window.localStorage);
     return keepQueries(queryClient, userId, window.localStorage);
-  }, [userId, queryClient]);
+  }, [userId, keepsAnswers, queryClient]);
 
   useFlushOnReconnect(userId);
 

@@ -1,0 +1,49 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { render } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { describe, expect, it, vi } from 'vitest';
+import { SessionBoundCache } from '@/components/session-bound-cache';
+import { SessionProvider } from '@/components/session-provider';
+import { persistedQueriesKey, saveQueries } from '@/lib/persisted-queries';
+import { claimUserStores } from '@/lib/user-stores';
+import { json, mockFetch } from '@/test/fetch-mock';
+
+const sessionOf = (id: string, role: string) => ({
+  user: { id, email: `${id}@example.com`, name: id, image: null, role },
+  expires: '2099-01-01T00:00:00.000Z',
+});
+
+function renderFrame(session: object, client: QueryClient) {
+  mockFetch({ 'GET /api/auth/session': () => json(session) });
+  render(
+    <MemoryRouter>
+      <SessionProvider>
+        <QueryClientProvider client={client}>
+          <SessionBoundCache onUnauthorized={{ current: null }} />
+        </QueryClientProvider>
+      </SessionProvider>
+    </MemoryRouter>,
+  );
+}
+
+describe('SessionBoundCache', () => {
+  it("gives a student back the answers last seen, and keeps none of other roles' answers", async () => {
+    const earlier = new QueryClient();
+    earlier.setQueryData(['enrollments'], [{ id: 'e1' }]);
+    claimUserStores('ana');
+    saveQueries(earlier, 'ana', localStorage);
+
+    const student = new QueryClient();
+    renderFrame(sessionOf('ana', 'STUDENT'), student);
+    await vi.waitFor(() => expect(student.getQueryData(['enrollments'])).toEqual([{ id: 'e1' }]));
+
+    const teacher = new QueryClient();
+    renderFrame(sessionOf('tina', 'TEACHER'), teacher);
+    await vi.waitFor(() => expect(localStorage.getItem('user-stores-owner')).toBe('tina'));
+    await teacher.fetchQuery({ queryKey: ['students'], queryFn: async () => ['a pupil'] });
+    await Promise.resolve();
+    expect(localStorage.getItem(persistedQueriesKey('tina'))).toBeNull();
+    // The student's kept answers went when another user took the browser.
+    expect(localStorage.getItem(persistedQueriesKey('ana'))).toBeNull();
+  });
+});
