@@ -15,6 +15,12 @@ createRoot(container).render(
 
 // The built portal keeps its shell for offline use from the first visit on, not only once the
 // offline panel has been opened (the development server has no worker to register).
+// It starts after the page has loaded, so its precaching never slows the first paint.
 if (import.meta.env.PROD) {
-  registerServiceWorker().catch((error: unknown) => console.log('SW registration failed: ', error));
+  const register = () =>
+    registerServiceWorker().catch((error: unknown) =>
+      console.log('SW registration failed: ', error),
+    );
+  if (document.readyState === 'complete') void register();
+  else window.addEventListener('load', () => void register(), { once: true });
 }
