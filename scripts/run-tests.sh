@@ -28,7 +28,9 @@ server_tests() {
 }
 
 asan_tests() {
-  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
+  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
+  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
     cmake --build "$ASAN_DIR" -j "$JOBS" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -LE 'desktop|dialects'

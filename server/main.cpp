@@ -127,6 +127,7 @@ int create_user(const Config& config, const std::vector<std::string>& args) {
   }
   std::optional<std::string> name;
   if (flags.count("--name") && !flags["--name"].empty()) name = flags["--name"];
+  tavrel::auth::configure_password_cost(config.bcrypt_cost);
   auto user = tavrel::api::create_account(store, email, name, role, tavrel::auth::hash_password(password));
   std::cout << "Created " << role << " " << email << " (id " << user.id << ")" << std::endl;
   return 0;

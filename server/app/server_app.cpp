@@ -31,6 +31,7 @@ ServerApp::ServerApp(AppOptions options)
       model::StoreOptions{config.database_url, static_cast<std::size_t>(config.worker_threads)});
   store_->migrate();
   auth::configure_password_pool(static_cast<std::size_t>(config.bcrypt_threads));
+  auth::configure_password_cost(config.bcrypt_cost);
   settings_ = std::make_unique<settings::PlatformSettings>(*store_, settings::SettingsDefaults::from_env(),
                                                            config.session_secret);
   sessions_ = std::make_unique<auth::SessionService>(config.session_secret,

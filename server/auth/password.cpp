@@ -13,15 +13,23 @@ namespace tavrel::auth {
 
 namespace {
 std::size_t g_password_threads = 2;
+int g_password_cost = kBcryptCost;
 }
 
 void configure_password_pool(std::size_t threads) { g_password_threads = threads; }
+
+void configure_password_cost(int cost) {
+  if (cost < kMinBcryptCost || cost > kMaxBcryptCost) throw std::invalid_argument("bcrypt cost out of range");
+  g_password_cost = cost;
+}
 
 http::TaskPool& password_pool() {
   // Sign-ins beyond those waiting here are answered 503 at once.
   static http::TaskPool pool(g_password_threads, 64);
   return pool;
 }
+
+std::string hash_password(std::string_view password) { return hash_password(password, g_password_cost); }
 
 std::string hash_password(std::string_view password, int cost) {
   if (password.find('\0') != std::string_view::npos) throw std::invalid_argument("password holds a NUL byte");

@@ -1,5 +1,6 @@
 #pragma once
-// bcrypt ($2b$, cost 12) password hashes. Slow on purpose: call only from worker threads.
+// bcrypt ($2b$, cost 12 unless configured) password hashes. Slow on purpose: call only from the
+// password pool.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,11 +12,15 @@ class TaskPool;
 namespace tavrel::auth {
 
 constexpr int kBcryptCost = 12;
+constexpr int kMinBcryptCost = 4;
+constexpr int kMaxBcryptCost = 31;
 // bcrypt reads only the first 72 bytes: longer passwords are refused, never cut short silently.
 constexpr std::size_t kMaxPasswordBytes = 72;
 
 // Throws std::invalid_argument for a password over kMaxPasswordBytes or holding a NUL byte.
-std::string hash_password(std::string_view password, int cost = kBcryptCost);
+// New hashes take the configured cost; existing hashes keep the cost they were made with.
+std::string hash_password(std::string_view password);
+std::string hash_password(std::string_view password, int cost);
 // False for a wrong password and for a hash that is not a bcrypt hash.
 bool verify_password(std::string_view password, const std::string& hash);
 // Spends one comparison's time for an account that does not exist, so that an unknown e-mail
@@ -26,5 +31,8 @@ bool verify_against_dummy(std::string_view password);
 // (handlers move there with http::continue_on). Sized by configure_password_pool before first use.
 http::TaskPool& password_pool();
 void configure_password_pool(std::size_t threads);
+// The work factor of new hashes (kMinBcryptCost..kMaxBcryptCost). Test servers lower it so that
+// their many accounts cost milliseconds rather than a quarter second each.
+void configure_password_cost(int cost);
 
 }  // namespace tavrel::auth

@@ -61,6 +61,7 @@ Config Config::from_env() {
   c.worker_threads = env_number("WORKER_THREADS", std::max(8, 2 * hw), 1, 256);
   c.worker_queue_limit = env_number("WORKER_QUEUE_LIMIT", c.worker_queue_limit, 0, 1 << 20);
   c.bcrypt_threads = env_number("BCRYPT_THREADS", std::min(hw, 2), 1, 64);
+  c.bcrypt_cost = env_number("BCRYPT_COST", c.bcrypt_cost, 4, 31);
   c.ai_threads = env_number("AI_THREADS", c.ai_threads, 1, 1024);
   c.ai_calls_per_user = env_number("AI_CALLS_PER_USER", c.ai_calls_per_user, 1, 100);
   c.trust_proxy = env_flag("TRUST_PROXY");

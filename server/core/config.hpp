@@ -37,6 +37,7 @@ struct Config {
   int worker_threads = 8;
   int worker_queue_limit = 512;  // requests waiting for a worker beyond this answer 503
   int bcrypt_threads = 2;        // password hashing runs on a small pool of its own
+  int bcrypt_cost = 12;          // work factor of new password hashes
   int ai_threads = 16;           // outgoing AI calls run on a pool of their own
   int ai_calls_per_user = 2;     // AI calls one user may have in flight (beyond: 429)
   bool trust_proxy = false;  // honour X-Forwarded-Proto and the right-most X-Forwarded-For from a reverse proxy

@@ -65,6 +65,7 @@ export class TavrelServer {
       DATABASE_URL: `file:${path.join(this.dir, "tavrel.db")}`,
       DESKTOP_ENV_PLATFORM: "1", // no rate limiting between the many test requests
       LOG_LEVEL: "warn",
+      BCRYPT_COST: "4", // test accounts need no costly password hashes
       // Pages of this site may use the channel from another origin (the CORS tests); others may not.
       ALLOWED_ORIGINS: "http://elsewhere.test",
       ...env,

@@ -85,7 +85,9 @@ ServerProcess::ServerProcess(ServerOptions options) {
           {"DATABASE_URL", database_url_},
           {"HOME", workdir_.string()},
           {"WEB_ROOT", (workdir_ / "web").string()},
-          {"LOG_LEVEL", "debug"}};
+          {"LOG_LEVEL", "debug"},
+          // Test accounts need no costly hashes; the default cost is checked by the password tests.
+          {"BCRYPT_COST", "4"}};
   for (auto& [k, v] : options.env) env_[k] = v;
   fs::create_directories(workdir_ / "web");
   std::ofstream(workdir_ / "web" / "index.html") << "<!doctype html><title>tavrel</title>";

@@ -35,6 +35,17 @@ TEST(Password, BcryptHashesAndVerifies) {
   EXPECT_EQ(hash_password("x").rfind("$2b$12$", 0), 0u);
 }
 
+TEST(Password, ConfiguredCostAppliesToNewHashesOnly) {
+  const std::string made_before = hash_password("correct horse");
+  configure_password_cost(5);
+  const std::string made_after = hash_password("correct horse");
+  configure_password_cost(kBcryptCost);
+  EXPECT_EQ(made_after.rfind("$2b$05$", 0), 0u);
+  EXPECT_TRUE(verify_password("correct horse", made_before));
+  EXPECT_TRUE(verify_password("correct horse", made_after));
+  for (int bad : {0, 3, 32}) EXPECT_THROW(configure_password_cost(bad), std::invalid_argument) << bad;
+}
+
 TEST(Crypto, HkdfIsDeterministicAndKeyed) {
   auto a = hkdf_sha256("secret", "", "info", 64);
   EXPECT_EQ(a.size(), 64u);

@@ -28,6 +28,7 @@ export async function startServer({ bin, webRoot, logFile }) {
     DATABASE_URL: `file:${path.join(cwd, 'e2e.db')}`,
     WEB_ROOT: webRoot,
     LOG_LEVEL: process.env.LOG_LEVEL ?? 'warn',
+    BCRYPT_COST: '4', // test accounts need no costly password hashes
   };
   // Rate limiting stays off: no KV store is configured for the run.
   delete env.KV_REST_API_URL;
