@@ -32,6 +32,4 @@ std::vector<model::Timestamp> local_day_steps(model::Timestamp start, model::Tim
   return steps;
 }
 
-std::string utc_date(model::Timestamp t) { return model::format_iso8601(t).substr(0, 10); }
-
 }  // namespace tavrel::api

@@ -11,7 +11,4 @@ namespace tavrel::api {
 // or N when the change pushes the last one past `end`.
 std::vector<model::Timestamp> local_day_steps(model::Timestamp start, model::Timestamp end);
 
-// "YYYY-MM-DD" of the instant's UTC calendar date.
-std::string utc_date(model::Timestamp t);
-
 }  // namespace tavrel::api

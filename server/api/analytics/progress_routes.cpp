@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "analytics/class_insights.hpp"
 #include "api/analytics/day_steps.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/refusal.hpp"
@@ -46,11 +47,11 @@ http::Response progress(Services& services, http::RequestContext& ctx) {
 
   // The first activity of each UTC day counts; later ones that day are ignored.
   std::map<std::string, int> points_by_day;
-  for (const auto& activity : activities) points_by_day.emplace(utc_date(activity.date), activity.pointsEarned);
+  for (const auto& activity : activities) points_by_day.emplace(analytics::calendar_day(activity.date), activity.pointsEarned);
 
   boost::json::array dates, points;
   for (auto step : local_day_steps(start, now)) {
-    auto day = utc_date(step);
+    auto day = analytics::calendar_day(step);
     auto it = points_by_day.find(day);
     points.emplace_back(it == points_by_day.end() ? 0 : it->second);
     dates.emplace_back(std::move(day));
