@@ -217,6 +217,17 @@ export function record(socket, event) {
   return seen;
 }
 
+// A round trip through the server on each socket in turn (a review the server refuses at once, with
+// no other effect). The server handles a socket's packets in order and writes to it in order, so
+// once a socket's answer is back, everything the server sent that socket before has arrived, and
+// everything its earlier packets caused has been sent: "nothing arrived" then needs no waiting.
+export async function fence(...sockets) {
+  for (const socket of sockets) {
+    const answer = await socket.timeout(5000).emitWithAck("submit-peer-review", "fence");
+    if (answer?.ok !== false) throw new Error(`unexpected fence answer ${JSON.stringify(answer)}`);
+  }
+}
+
 export const TRANSPORTS = {
   polling: ["polling"],
   websocket: ["websocket"],

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { readFileSync } from "node:fs";
-import { TRANSPORTS, TavrelServer, connect, connected, next, record, sleep, sql, until } from "./helpers.mjs";
+import { TRANSPORTS, TavrelServer, connect, connected, fence, next, record, sql, until } from "./helpers.mjs";
 
 let server;
 let ana;
@@ -156,7 +156,7 @@ describe("live study rooms on the channel", () => {
       assert.equal(event.message.type, "text");
       assert.ok(event.message.id);
     }
-    await sleep(200);
+    await fence(watcher, b);
     assert.deepEqual(toWatcher, []);
     assert.deepEqual(selfJoins, []);
 
@@ -230,7 +230,7 @@ describe("shared canvas", () => {
     const left = next(a, "user-left-canvas");
     b.close();
     assert.deepEqual(await left, [bor.id]);
-    await sleep(100);
+    await fence(a);
     assert.deepEqual(ownOps, []);
 
     // The same user gets the same colour next time.
@@ -265,7 +265,7 @@ describe("shared canvas", () => {
     const unknown = await outsider.timeout(5000).emitWithAck("join-canvas", { canvasId: "no-such-canvas" });
     assert.deepEqual(unknown, { ok: false, error: "Forbidden" });
     outsider.emit("drawing-operation", { id: "x", type: "add", object: {} });
-    await sleep(300);
+    await fence(outsider, a);
     assert.deepEqual(seenByA, []);
     assert.deepEqual(opsSeenByA, []);
     for (const s of [a, b, outsider]) s.close();
@@ -291,7 +291,7 @@ describe("study-group presence", () => {
       userId: bor.id,
       user: { id: bor.id, name: bor.name },
     });
-    await sleep(200);
+    await fence(outsider);
     const left = next(a, "user-left", (e) => e.groupId === "g-presence");
     b.close();
     assert.deepEqual((await left)[0], { groupId: "g-presence", userId: bor.id });
@@ -392,7 +392,7 @@ describe("peer review", () => {
       const refused = await reviewer.timeout(5000).emitWithAck("submit-peer-review", bad);
       assert.equal(refused.ok, false);
     }
-    await sleep(200);
+    await fence(viewer);
     assert.deepEqual(heard, []);
     viewer.close();
     reviewer.close();
