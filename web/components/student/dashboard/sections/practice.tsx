@@ -109,6 +109,7 @@ export function PracticeSection() {
 function PracticeFigures() {
   const profile = useOwnProfile();
   const sessions = useFocusSessions();
+  if (waitsForNetwork(profile, sessions)) return <OfflineEmpty />;
   if (profile.isPending || sessions.isPending) {
     return <p className="text-sm text-muted-foreground">Nalaganje...</p>;
   }
