@@ -9,6 +9,7 @@
 #include "api/health/health.hpp"
 #include "api/materials/material_routes.hpp"
 #include "api/notifications/notification_routes.hpp"
+#include "api/parent/observer_routes.hpp"
 #include "api/parent/parent_routes.hpp"
 #include "api/teacher-courses/teacher_courses.hpp"
 #include "api/users/user_routes.hpp"
@@ -78,6 +79,7 @@ void register_all(http::Router& router, Services& services) {
   register_analytics_insights(router, services);
   register_material_views(router, services);
   register_parent(router, services);
+  register_observer_links(router, services);
   register_notifications(router, services);
 }
 

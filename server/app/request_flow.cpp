@@ -57,6 +57,8 @@ void RequestFlow::add_security_headers(const http::RequestContext& ctx, http::Re
   } else if (web::is_html_document(res)) {
     pipeline_.add_document_headers(res);
   }
+  // The observer page's address holds its access token: nothing it loads or links to learns it.
+  if (ctx.path() == "/parent/observer") res.set("Referrer-Policy", "no-referrer");
 }
 
 std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) const {

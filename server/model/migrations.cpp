@@ -586,6 +586,23 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_plagiarism_settings_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE
 ){table})",
        }},
+      {12,
+       "observer links: read-only views of a student's progress, kept as a token hash",
+       {
+           R"(CREATE TABLE observer_links (
+  id {id} NOT NULL PRIMARY KEY,
+  student_id {id} NOT NULL,
+  creator_id {id} NOT NULL,
+  token_hash {key} NOT NULL,
+  sealed_token {text} NOT NULL,
+  expires_at {time} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_observer_links_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_observer_links_creator FOREIGN KEY (creator_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_observer_links_student ON observer_links (student_id, expires_at)",
+           "CREATE INDEX ix_observer_links_creator ON observer_links (creator_id)",
+       }},
   };
   return all;
 }
