@@ -3,14 +3,13 @@
 // (platform settings, see model/account_state.hpp), and the count of each user's calls per UTC day.
 #include "ai/cloud_policy.hpp"
 #include "model/store.hpp"
+#include "settings/platform_settings.hpp"
 
 namespace tavrel {
 
-// Setting names, for the administration pages: "true" turns cloud models on (off when unset);
-// the quota is a whole number of calls per user and day.
-inline constexpr const char* kCloudModelsSetting = "ai.cloudModelsEnabled";
-inline constexpr const char* kCloudDailyQuotaSetting = "ai.cloudDailyQuota";
-inline constexpr int kDefaultCloudDailyQuota = 20;
+using settings::kCloudDailyQuotaSetting;
+using settings::kCloudModelsSetting;
+using settings::kDefaultCloudDailyQuota;
 
 class StoreCloudPolicy : public ai::CloudPolicy {
  public:

@@ -22,6 +22,9 @@ struct Definition {
   Kind kind;
   std::int64_t min = 0;  // Number: range; Text and Secret: longest length
   std::int64_t max = 0;
+  const char* stored_as = nullptr;  // the store's name, where it differs from the page's
+
+  std::string key() const { return stored_as ? stored_as : name; }
 };
 
 const Definition kDefinitions[] = {
@@ -29,6 +32,8 @@ const Definition kDefinitions[] = {
     {"smtpHost", Kind::Text, 0, 253},    {"smtpPort", Kind::Number, 1, 65535},
     {"smtpUser", Kind::Text, 0, 254},    {"smtpPassword", Kind::Secret, 0, 512},
     {"jwtSecret", Kind::Secret, 32, 512}, {"sessionTimeout", Kind::Number, 1, 8760},
+    {"cloudModelsEnabled", Kind::Flag, 0, 0, kCloudModelsSetting},
+    {"cloudDailyQuota", Kind::Number, 0, 100000, kCloudDailyQuotaSetting},
 };
 
 const Definition* definition_of(std::string_view name) {
@@ -141,17 +146,19 @@ json::object PlatformSettings::current() const {
       {"smtpPort", defaults_.smtp_port},
       {"smtpUser", defaults_.smtp_user},
       {"sessionTimeout", defaults_.session_timeout_hours},
+      {"cloudModelsEnabled", false},
+      {"cloudDailyQuota", kDefaultCloudDailyQuota},
   };
   bool smtp_password_set = defaults_.smtp_password_configured;
   bool jwt_secret_set = defaults_.jwt_secret_configured;
   for (const auto& d : kDefinitions) {
     if (d.kind == Kind::Secret) {
-      if (model::platform_setting(store_.database(), d.name)) {
+      if (model::platform_setting(store_.database(), d.key())) {
         (std::string_view(d.name) == "smtpPassword" ? smtp_password_set : jwt_secret_set) = true;
       }
       continue;
     }
-    if (auto value = stored(d.name)) out[d.name] = *value;
+    if (auto value = stored(d.key())) out[d.name] = *value;
   }
   const auto dialect = store_.dialect();
   out["databaseType"] = dialect == model::Dialect::Postgres ? "postgresql"
@@ -177,7 +184,10 @@ std::int64_t PlatformSettings::session_lifetime_seconds() const {
 }
 
 std::vector<std::string> PlatformSettings::update(const json::object& changes) {
-  std::vector<std::pair<std::string, std::string>> rows;
+  struct Row {
+    std::string name, key, text;
+  };
+  std::vector<Row> rows;
   for (const auto& [key, value] : changes) {
     const std::string name(key);
     if (name == "databaseType" || name == "databaseUrl") {
@@ -191,13 +201,13 @@ std::vector<std::string> PlatformSettings::update(const json::object& changes) {
       if (value_to_store.get_string().empty()) continue;
       value_to_store = sealer_.encrypt(json::object{{"value", value_to_store}});
     }
-    rows.emplace_back(name, json::serialize(value_to_store));
+    rows.push_back({name, d->key(), json::serialize(value_to_store)});
   }
   std::vector<std::string> names;
   store_.transaction([&](model::Repositories& tx) {
-    for (const auto& [name, text] : rows) model::set_platform_setting(tx.database(), name, text);
+    for (const auto& row : rows) model::set_platform_setting(tx.database(), row.key, row.text);
   });
-  for (const auto& [name, _] : rows) names.push_back(name);
+  for (const auto& row : rows) names.push_back(row.name);
   return names;
 }
 

@@ -18,6 +18,12 @@
 
 namespace tavrel::settings {
 
+// The cloud AI policy's settings, as the store names them: "true" turns cloud models on (off when
+// unset); the quota is a whole number of calls per user and UTC day.
+inline constexpr const char* kCloudModelsSetting = "ai.cloudModelsEnabled";
+inline constexpr const char* kCloudDailyQuotaSetting = "ai.cloudDailyQuota";
+inline constexpr int kDefaultCloudDailyQuota = 20;
+
 struct SettingsDefaults {
   bool self_registration = true;
   bool email_verification = false;

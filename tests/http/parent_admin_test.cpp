@@ -182,6 +182,23 @@ TEST_F(ParentAdmin, SettingsAreStoredAppliedAndSecretsNeverComeBack) {
   }
   EXPECT_EQ(body_of(admin().get("/api/admin/settings")).at("selfRegistration"), false);
 
+  // Cloud AI models: off with the default quota until an administrator turns them on; the AI
+  // policy reads the same stored values.
+  EXPECT_EQ(settings.at("cloudModelsEnabled"), false);
+  EXPECT_EQ(settings.at("cloudDailyQuota"), 20);
+  for (const auto& body : {object{{"cloudDailyQuota", -1}}, object{{"cloudModelsEnabled", "yes"}}}) {
+    EXPECT_EQ(status_of(admin().post_json("/api/admin/settings", body, http::Verb::put)), 400u)
+        << boost::json::serialize(body);
+  }
+  res = admin().post_json("/api/admin/settings", object{{"cloudModelsEnabled", true}, {"cloudDailyQuota", 5}},
+                          http::Verb::put);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  settings = body_of(admin().get("/api/admin/settings"));
+  EXPECT_EQ(settings.at("cloudModelsEnabled"), true);
+  EXPECT_EQ(settings.at("cloudDailyQuota"), 5);
+  EXPECT_EQ(model::platform_setting(world().store().database(), "ai.cloudModelsEnabled"), "true");
+  EXPECT_EQ(model::platform_setting(world().store().database(), "ai.cloudDailyQuota"), "5");
+
   res = admin().post_json("/api/admin/settings", object{{"selfRegistration", true}, {"sessionTimeout", 720}},
                           http::Verb::put);
   ASSERT_EQ(status_of(res), 200u);

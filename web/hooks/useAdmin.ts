@@ -47,6 +47,8 @@ export interface PlatformSettings {
   smtpPassword: string;
   jwtSecret: string;
   sessionTimeout: number | '';
+  cloudModelsEnabled: boolean;
+  cloudDailyQuota: number | '';
   smtpPasswordSet: boolean;
   jwtSecretSet: boolean;
 }

@@ -239,6 +239,36 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
         </CardContent>
       </Card>
 
+      <Card>
+        <CardHeader>
+          <CardTitle>Umetna inteligenca</CardTitle>
+          <CardDescription>
+            Oblačni AI modeli tečejo s ključem strežnika; lokalni modeli so vedno na voljo
+          </CardDescription>
+        </CardHeader>
+        <CardContent className="grid gap-4 sm:grid-cols-2">
+          <div className="sm:col-span-2">
+            <SwitchRow
+              id="cloud-models"
+              label="Oblačni AI modeli"
+              description="Dovoli uporabnikom izbiro oblačnih modelov poleg lokalnih"
+              checked={values.cloudModelsEnabled}
+              onChange={(on) => change('cloudModelsEnabled', on)}
+            />
+          </div>
+          <Field id="cloud-daily-quota" label="Dnevna kvota oblačnih klicev na uporabnika">
+            <Input
+              id="cloud-daily-quota"
+              type="number"
+              min={0}
+              placeholder="20"
+              value={values.cloudDailyQuota}
+              onChange={(e) => change('cloudDailyQuota', integerField(e.target.value))}
+            />
+          </Field>
+        </CardContent>
+      </Card>
+
       <Dialog open={confirming} onOpenChange={setConfirming}>
         <DialogContent>
           <DialogHeader>

@@ -92,3 +92,42 @@ suite.test(
     assert.ok(!rows.some((row) => row.email === victim));
   },
 );
+
+suite.test(
+  'an administrator turns cloud AI models on with a daily quota, and the page keeps them',
+  async ({ page, server }) => {
+    server.setAdminPages(true);
+    const dialogs = browserDialogs(page);
+    await signInAdmin(page, server);
+    await page.goto('/admin/settings');
+    const cloud = page.getByRole('switch', { name: 'Oblačni AI modeli' });
+    await cloud.waitFor();
+    assert.equal(await cloud.getAttribute('aria-checked'), 'false');
+    await cloud.click();
+    await page.getByLabel('Dnevna kvota oblačnih klicev na uporabnika').fill('7');
+    await page.getByRole('button', { name: 'Shrani spremembe' }).click();
+    await page.getByRole('button', { name: 'Potrdi in shrani' }).click();
+    assert.match(await dialogs.next(), /Shranjeno: .*cloudModelsEnabled/);
+
+    await page.reload();
+    await cloud.waitFor();
+    assert.equal(await cloud.getAttribute('aria-checked'), 'true');
+    assert.equal(
+      await page.getByLabel('Dnevna kvota oblačnih klicev na uporabnika').inputValue(),
+      '7',
+    );
+
+    // Other suites expect the default: cloud models off.
+    const status = await page.evaluate(
+      async () =>
+        (
+          await fetch('/api/admin/settings', {
+            method: 'PUT',
+            headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify({ cloudModelsEnabled: false, cloudDailyQuota: 20 }),
+          })
+        ).status,
+    );
+    assert.equal(status, 200);
+  },
+);
