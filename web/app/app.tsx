@@ -14,6 +14,7 @@ const DashboardPage = lazyPage(() => import('@/app/dashboard/page'));
 const StudentDashboardPage = lazyPage(() => import('@/app/dashboard/student/page'));
 const TeacherDashboardPage = lazyPage(() => import('@/app/dashboard/teacher/page'));
 const ParentPortalPage = lazyPage(() => import('@/app/parent-portal/page'));
+const ObserverPage = lazyPage(() => import('@/app/parent/observer/page'));
 const AdminPage = lazyPage(() => import('@/app/admin/page'));
 const AdminUsersPage = lazyPage(() => import('@/app/admin/users/page'));
 const AdminSettingsPage = lazyPage(() => import('@/app/admin/settings/page'));
@@ -54,6 +55,7 @@ export function AppRoutes() {
             </RoleGate>
           }
         />
+        <Route path="/parent/observer" element={<ObserverPage />} />
         <Route path="/admin" element={<AdminPage />} />
         <Route path="/admin/users" element={<AdminUsersPage />} />
         <Route path="/admin/settings" element={<AdminSettingsPage />} />

@@ -18,6 +18,7 @@ import studentTools from './tests/student-tools.mjs';
 import teacherDashboard from './tests/teacher-dashboard.mjs';
 import studentProgress from './tests/student-progress.mjs';
 import studentOffline from './tests/student-offline.mjs';
+import observerLinks from './tests/observer-links.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -36,6 +37,7 @@ const suites = [
   ['teacher-dashboard', teacherDashboard],
   ['student-progress', studentProgress],
   ['student-offline', studentOffline],
+  ['observer-links', observerLinks],
 ];
 
 async function main() {

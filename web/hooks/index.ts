@@ -13,6 +13,7 @@ export * from '@/hooks/useStudyTools';
 export * from '@/hooks/useCourseWorkspace';
 export * from '@/hooks/useProgressViews';
 export * from '@/hooks/useTeacherInsights';
+export * from '@/hooks/useObserverLinks';
 
 export function useCourses() {
   return useQuery({

@@ -1,27 +1,21 @@
 import { useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Spinner } from '@/components/ui/spinner';
-import { send, fixed } from '@/hooks/http';
+import { useObserverLinks } from '@/hooks/useObserverLinks';
 
 /** Creates a temporary observer link for one student and shows the latest one. */
 export function ObserverLink({ studentId }: { studentId: string }) {
   const [link, setLink] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { create: creation } = useObserverLinks(false);
+  const busy = creation.isPending;
 
   const create = async () => {
-    setBusy(true);
     try {
-      const answer = await send<{ link: string }>('/api/parent/observer/create', {
-        method: 'POST',
-        body: { studentId },
-        error: fixed('Failed to create observer link'),
-      });
-      setLink(answer.link);
+      const answer = await creation.mutateAsync(studentId);
+      setLink(answer.link ?? null);
     } catch (error) {
       console.error(error);
       window.alert('Napaka pri ustvarjanju povezave.');
-    } finally {
-      setBusy(false);
     }
   };
 

@@ -14,6 +14,7 @@ import { EnrollmentSection } from '@/components/teacher/enrollment-section';
 import { MaterialsSection } from '@/components/teacher/materials-section';
 import { OverviewSection } from '@/components/teacher/overview-section';
 import { PlagiarismDetectorSection } from '@/components/teacher/plagiarism-detector-section';
+import { ParentsPortalSection } from '@/components/teacher/parents-portal-section';
 import {
   MOBILE_SECTIONS,
   TEACHER_SECTIONS,
@@ -223,8 +224,9 @@ function ActiveSection({ id, userId, name, onOpen }: ActiveSectionProps) {
       return <AutomatedNudgesSection />;
     case 'plagiarism':
       return <PlagiarismDetectorSection />;
-    case 'groups':
     case 'parents-portal':
+      return <ParentsPortalSection />;
+    case 'groups':
     case 'curriculum-planner':
       return <SectionSlot id={id} />;
     default:

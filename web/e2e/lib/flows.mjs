@@ -72,3 +72,25 @@ export function browserDialogs(page) {
         : new Promise((resolve) => waiting.push(resolve)),
   };
 }
+
+/** Runs `fn` in the page as the signed-in user: a same-origin fetch with the page's cookies. */
+export function api(page, method, path, body) {
+  return page.evaluate(
+    async ({ method, path, body }) => {
+      const response = await fetch(path, {
+        method,
+        headers: body ? { 'Content-Type': 'application/json' } : undefined,
+        body: body ? JSON.stringify(body) : undefined,
+      });
+      return { status: response.status, body: await response.json().catch(() => null) };
+    },
+    { method, path, body },
+  );
+}
+
+/** Creates an account through the server's command line; returns its e-mail address. */
+export async function newAccount(server, role, name, password) {
+  const email = uniqueEmail(role.toLowerCase());
+  await server.createUser({ email, name, role, password });
+  return email;
+}

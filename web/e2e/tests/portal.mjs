@@ -1,33 +1,14 @@
 // The parent portal with real figures, role routing, search and the notification bell.
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
-import { browserDialogs, expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
+import { api, browserDialogs, newAccount, expectPath, signIn, uniqueEmail } from '../lib/flows.mjs';
 
 const suite = createSuite();
 export default suite;
 
 const PASSWORD = 'portal pages 42';
 
-async function account(server, role, name) {
-  const email = uniqueEmail(role.toLowerCase());
-  await server.createUser({ email, name, role, password: PASSWORD });
-  return email;
-}
-
-/** Runs `fn` in the page as the signed-in user: a same-origin fetch with the page's cookies. */
-function api(page, method, path, body) {
-  return page.evaluate(
-    async ({ method, path, body }) => {
-      const response = await fetch(path, {
-        method,
-        headers: body ? { 'Content-Type': 'application/json' } : undefined,
-        body: body ? JSON.stringify(body) : undefined,
-      });
-      return { status: response.status, body: await response.json().catch(() => null) };
-    },
-    { method, path, body },
-  );
-}
+const account = (server, role, name) => newAccount(server, role, name, PASSWORD);
 
 suite.test(
   'an administrator creates a parent and links a student; the parent sees that child',
