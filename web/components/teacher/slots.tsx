@@ -3,9 +3,6 @@
  * nothing: the frame around them is final, and no stand-in is ever shown to a teacher.
  */
 
-/** The header's search box. */
-export const GlobalSearch = () => null;
-
 /** Sections built elsewhere: groups, parents, curriculum. */
 export const SectionSlot = (_: { id: string }) => null;
 

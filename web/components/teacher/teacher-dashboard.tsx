@@ -2,6 +2,8 @@ import { GraduationCap, Menu, MoreHorizontal } from 'lucide-react';
 import { type ReactNode, useRef, useState } from 'react';
 import { Navigate } from 'react-router';
 import { AdminEntryLink } from '@/components/admin-entry-link';
+import { GlobalSearch } from '@/components/navigation/global-search';
+import { NotificationDropdown } from '@/components/navigation/notification-dropdown';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
@@ -20,7 +22,7 @@ import {
   TEACHER_SECTIONS,
   teacherSwipeTarget,
 } from '@/components/teacher/sections';
-import { GlobalSearch, SectionSlot } from '@/components/teacher/slots';
+import { SectionSlot } from '@/components/teacher/slots';
 import { StudentsSection } from '@/components/teacher/students-section';
 import { ToolsSection } from '@/components/teacher/tools-section';
 import { ThemeToggle } from '@/components/theme-toggle';
@@ -96,9 +98,8 @@ function Header({ name, onMenu }: { name: string; onMenu: () => void }) {
       </span>
       <span className="text-lg font-semibold">Tavrel</span>
       <div className="ml-auto flex items-center gap-2">
-        <div className="hidden sm:block">
-          <GlobalSearch />
-        </div>
+        <GlobalSearch className="hidden sm:flex" />
+        <NotificationDropdown />
         <AdminEntryLink />
         <ThemeToggle />
         <Avatar className="size-8">

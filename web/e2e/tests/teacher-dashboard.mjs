@@ -62,6 +62,18 @@ suite.test(
     await page.getByLabel('Naslov tečaja').fill('Biologija 7');
     await page.getByLabel('Opis tečaja').fill('Celice in tkiva');
     await page.getByRole('button', { name: 'Ustvari tečaj' }).click();
+    await page.getByTestId('course-card').filter({ hasText: 'Biologija 7' }).waitFor();
+
+    // The header's search finds the new course, beside the bell.
+    await page.getByRole('banner').getByRole('button', { name: 'Obvestila' }).waitFor();
+    await page
+      .getByRole('banner')
+      .getByRole('button', { name: /Search/ })
+      .click();
+    await page.getByRole('textbox', { name: 'Search' }).fill('Biolog');
+    await page.getByRole('list', { name: 'Search results' }).getByText('Biologija 7').waitFor();
+    await page.keyboard.press('Escape');
+
     await page.getByTestId('course-card').filter({ hasText: 'Biologija 7' }).click();
 
     // The student, added by e-mail on the course page.
