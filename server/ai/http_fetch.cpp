@@ -18,6 +18,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/url/parse.hpp>
 
+#include "ai/address_policy.hpp"
 #include "ai/cancellation.hpp"
 #include "ai/reply_provider.hpp"
 
@@ -91,6 +92,13 @@ class Exchange {
     try {
       tcp::resolver resolver(ioc);
       auto endpoints = co_await resolver.async_resolve(target_.host, target_.port, asio::use_awaitable);
+      if (request_.public_only) {
+        for (const auto& entry : endpoints) {
+          if (!is_public_address(entry.endpoint().address())) {
+            throw ReplyError("The AI service address may not point to this machine or a private network");
+          }
+        }
+      }
       if (target_.tls) {
         asio::ssl::context tls(asio::ssl::context::tls_client);
         tls.set_default_verify_paths();
@@ -143,7 +151,9 @@ class Exchange {
       parser.get().body().data = chunk.data();
       parser.get().body().size = chunk.size();
       beast::error_code ec;
-      co_await bhttp::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
+      // Some bytes at a time: a streamed answer is handed on as it arrives, and a server that keeps
+      // the connection open after its last line does not hold the reader.
+      co_await bhttp::async_read_some(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, ec));
       if (ec == bhttp::error::need_buffer) ec = {};
       if (ec) throw boost::system::system_error(ec);
       const std::string_view piece(chunk.data(), chunk.size() - parser.get().body().size);

@@ -20,6 +20,8 @@ struct FetchRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::steady_clock::time_point deadline;
   std::size_t max_body_bytes = 16 * 1024 * 1024;
+  // Refuse to connect unless the host resolves to public addresses (user-chosen addresses).
+  bool public_only = false;
 };
 
 struct FetchResponse {

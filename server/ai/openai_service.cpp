@@ -13,7 +13,7 @@ constexpr std::string_view kService = "The OpenAI-compatible service";
 
 FetchRequest completion_request(const std::string& base_url, const std::string& api_key,
                                 const Conversation& conversation, const std::string& model, bool stream,
-                                Deadline deadline) {
+                                Deadline deadline, bool public_only) {
   FetchRequest request;
   request.method = boost::beast::http::verb::post;
   request.url = service_url(base_url, "/chat/completions");
@@ -22,6 +22,7 @@ FetchRequest completion_request(const std::string& base_url, const std::string& 
   request.body = boost::json::serialize(body);
   request.headers.emplace_back("Authorization", "Bearer " + api_key);
   request.deadline = deadline;
+  request.public_only = public_only;
   return request;
 }
 
@@ -35,7 +36,7 @@ FetchRequest completion_request(const std::string& base_url, const std::string& 
 std::string OpenAiService::chat(const Conversation& conversation, const std::string& model,
                                 Deadline deadline) const {
   if (!configured()) throw ReplyError("No OpenAI API key is configured");
-  auto answer = fetch(completion_request(base_url_, api_key_, conversation, model, false, deadline));
+  auto answer = fetch(completion_request(base_url_, api_key_, conversation, model, false, deadline, public_only_));
   if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
   auto value = parse_answer(answer.body, kService);
   const auto* content = text_at(value, {"choices", "0", "message", "content"});
@@ -61,10 +62,34 @@ std::string OpenAiService::chat_stream(const Conversation& conversation, const s
     }
     return true;
   };
-  auto answer = fetch_streaming(completion_request(base_url_, api_key_, conversation, model, true, deadline),
+  auto answer = fetch_streaming(completion_request(base_url_, api_key_, conversation, model, true, deadline, public_only_),
                                 [&](std::string_view bytes) { return lines.feed(bytes, on_line); });
   if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
   return whole;
+}
+
+std::vector<std::string> OpenAiService::model_ids(Deadline deadline) const {
+  if (!configured()) throw ReplyError("No API key is configured");
+  FetchRequest request;
+  request.url = service_url(base_url_, "/models");
+  // Services that speak this form under another key header read theirs; others ignore it.
+  request.headers.emplace_back("Authorization", "Bearer " + api_key_);
+  request.headers.emplace_back("x-api-key", api_key_);
+  request.headers.emplace_back("anthropic-version", "2023-06-01");
+  request.deadline = deadline;
+  request.public_only = public_only_;
+  auto answer = fetch(request);
+  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
+  auto value = parse_answer(answer.body, kService);
+  std::vector<std::string> ids;
+  const auto* object = value.if_object();
+  const auto* data = object ? object->if_contains("data") : nullptr;
+  if (data && data->is_array()) {
+    for (const auto& entry : data->get_array()) {
+      if (const auto* id = text_at(entry, {"id"})) ids.emplace_back(*id);
+    }
+  }
+  return ids;
 }
 
 }  // namespace tavrel::ai

@@ -66,4 +66,9 @@ bool is_openai_model(std::string_view model);
 // CloudRefused); anything else fails.
 std::shared_ptr<ReplyProvider> make_reply_provider(ProviderSettings settings);
 
+// A user's own OpenAI-compatible service (their base URL and key; public hosts only unless the
+// operator allowed the address): every model name goes there.
+std::shared_ptr<ReplyProvider> make_cloud_reply_provider(std::string base_url, std::string api_key,
+                                                         std::chrono::seconds timeout, bool public_only);
+
 }  // namespace tavrel::ai

@@ -16,6 +16,8 @@
 #include "api/study-rooms/routes.hpp"
 #include "api/adaptive-learning/path_routes.hpp"
 #include "api/ai/chat_routes.hpp"
+#include "api/ai/query_routes.hpp"
+#include "api/ai/settings_routes.hpp"
 #include "api/analytics/progress_routes.hpp"
 #include "api/flashcards/card_routes.hpp"
 #include "api/flashcards/flashcard_routes.hpp"
@@ -81,6 +83,8 @@ void register_all(http::Router& router, Services& services) {
   register_parent(router, services);
   register_observer_links(router, services);
   register_notifications(router, services);
+  register_ai_queries(router, services);
+  register_ai_settings(router, services);
 }
 
 }  // namespace tavrel::api

@@ -10,6 +10,7 @@
 
 namespace tavrel::ai {
 class AiCalls;
+class UserSettingsService;
 }
 
 namespace tavrel::api {
@@ -21,6 +22,8 @@ struct Services {
   AnswerCache& answers;
   // Outgoing AI calls run here, off the worker threads (see api/common/ai_call.hpp).
   ai::AiCalls& ai;
+  // Each user's AI settings (service, model, sealed key, persona) that their AI calls use.
+  ai::UserSettingsService& ai_settings;
   settings::PlatformSettings& settings;
   // Whether the administrator switch file exists now (the administration pages are on).
   std::function<bool()> administration_on = [] { return true; };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ai/ai_calls.hpp"
+#include "ai/user_settings.hpp"
 #include "api/routes.hpp"
 #include "api/services.hpp"
 #include "app/store_cloud_policy.hpp"
@@ -41,8 +42,9 @@ ServerApp::ServerApp(AppOptions options)
   ai_settings.cloud_policy = std::make_shared<StoreCloudPolicy>(*store_);
   ai_calls_ = std::make_unique<ai::AiCalls>(ai::make_reply_provider(std::move(ai_settings)),
                                             ai::CallLimits::from(config));
-  services_ = std::make_unique<api::Services>(
-      api::Services{options_.config, *store_, *sessions_, *answers_, *ai_calls_, *settings_});
+  ai_user_settings_ = std::make_unique<ai::UserSettingsService>(config, *store_);
+  services_ = std::make_unique<api::Services>(api::Services{options_.config, *store_, *sessions_, *answers_,
+                                                            *ai_calls_, *ai_user_settings_, *settings_});
   if (!pipeline::is_valid_conference_host(config.conference_host)) {
     throw std::runtime_error("JITSI_HOST must be a bare host name such as meet.example.org");
   }

@@ -27,6 +27,7 @@ class AnswerCache;
 }
 namespace ai {
 class AiCalls;
+class UserSettingsService;
 }
 namespace settings {
 class PlatformSettings;
@@ -65,6 +66,7 @@ class ServerApp {
   std::unique_ptr<auth::SessionService> sessions_;
   std::unique_ptr<api::AnswerCache> answers_;
   std::unique_ptr<ai::AiCalls> ai_calls_;
+  std::unique_ptr<ai::UserSettingsService> ai_user_settings_;
   std::unique_ptr<api::Services> services_;
   std::unique_ptr<pipeline::RequestPipeline> pipeline_;
   std::unique_ptr<web::StaticFiles> static_files_;

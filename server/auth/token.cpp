@@ -79,4 +79,15 @@ std::optional<boost::json::object> TokenCodec::decrypt(std::string_view token) c
   return value.as_object();
 }
 
+std::string TokenCodec::seal_text(std::string_view text) const {
+  return encrypt(boost::json::object{{"value", text}});
+}
+
+std::optional<std::string> TokenCodec::open_text(std::string_view sealed) const {
+  auto claims = decrypt(sealed);
+  const auto* value = claims ? claims->if_contains("value") : nullptr;
+  if (!value || !value->is_string()) return std::nullopt;
+  return std::string(value->get_string());
+}
+
 }  // namespace tavrel::auth

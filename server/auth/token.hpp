@@ -16,6 +16,11 @@ class TokenCodec {
   // nullopt when the text is not a token sealed with this key (tampered, foreign or garbage).
   std::optional<boost::json::object> decrypt(std::string_view token) const;
 
+  // A short secret (a stored password, a saved API key) sealed for storage: {"value": text} encrypted
+  // as above. open_text gives nullopt for anything not sealed with this key.
+  std::string seal_text(std::string_view text) const;
+  std::optional<std::string> open_text(std::string_view sealed) const;
+
  private:
   std::vector<std::uint8_t> key_;
 };

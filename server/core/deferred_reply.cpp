@@ -72,6 +72,15 @@ void DeferredReply::end() {
   sink_->send_end();
 }
 
+void DeferredReply::break_off() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!streaming_ || ended_) return;
+    ended_ = true;
+  }
+  sink_->send_break_off();
+}
+
 bool DeferredReply::answered() const {
   std::lock_guard lock(mutex_);
   return answered_;

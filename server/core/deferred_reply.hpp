@@ -25,6 +25,9 @@ class ReplySink {
   virtual void send_head(Response head) = 0;
   virtual void send_piece(std::string piece) = 0;
   virtual void send_end() = 0;
+  // Ends a chunked answer without its last chunk (after the pieces sent so far): the client sees
+  // the answer broken off, never a shortened one that looks complete.
+  virtual void send_break_off() = 0;
   // Calls `on_gone` once when the client closes its side of the connection (or the write side fails).
   virtual void watch_close(std::function<void()> on_gone) = 0;
 };
@@ -50,6 +53,8 @@ class DeferredReply : public std::enable_shared_from_this<DeferredReply> {
   bool write(std::string_view piece);
   // Ends a started stream; sends nothing when none was started.
   void end();
+  // Ends a started stream unfinished, because what it was sending failed.
+  void break_off();
 
   bool answered() const;
   bool client_gone() const;

@@ -265,6 +265,14 @@ class Connection : public ReplySink, public std::enable_shared_from_this<Connect
     });
   }
 
+  void send_break_off() override {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->streaming_) return;
+      self->stream_ending_ = true;
+      self->queue_raw(std::string{});  // closes once the pieces before it are written
+    });
+  }
+
   void watch_close(std::function<void()> on_gone) override {
     asio::post(stream_.get_executor(), [self = shared_from_this(), on_gone = std::move(on_gone)]() mutable {
       self->on_gone_ = std::move(on_gone);

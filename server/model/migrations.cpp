@@ -603,6 +603,20 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "CREATE INDEX ix_observer_links_student ON observer_links (student_id, expires_at)",
            "CREATE INDEX ix_observer_links_creator ON observer_links (creator_id)",
        }},
+      {13,
+       "saved AI settings per user",
+       {
+           R"(CREATE TABLE user_ai_settings (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  settings {text} NOT NULL,
+  api_key_sealed {text} NOT NULL,
+  search_api_key_sealed {text} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT uq_user_ai_settings_user UNIQUE (user_id),
+  CONSTRAINT fk_user_ai_settings_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

@@ -199,7 +199,7 @@ std::vector<std::string> PlatformSettings::update(const json::object& changes) {
     if (d->kind == Kind::Secret) {
       // An empty secret field means "leave it as it is".
       if (value_to_store.get_string().empty()) continue;
-      value_to_store = sealer_.encrypt(json::object{{"value", value_to_store}});
+      value_to_store = json::string(sealer_.seal_text(value_to_store.get_string()));
     }
     rows.push_back({name, d->key(), json::serialize(value_to_store)});
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/responses.hpp"
 
@@ -130,11 +131,22 @@ bool is_page_path(std::string_view path) {
       "/landing",           "/login",         "/register", "/dashboard",    "/dashboard/student",
       "/dashboard/teacher", "/parent-portal", "/admin",    "/admin/users",  "/admin/settings",
       "/parent/observer",
+      "/ai-chat",
   };
   for (auto p : pages) {
     if (path == p) return true;
   }
-  return false;
+  // A course's pages: /dashboard/student/courses/{id}[/materials[/{materialId}]].
+  constexpr std::string_view courses = "/dashboard/student/courses/";
+  if (!path.starts_with(courses)) return false;
+  std::vector<std::string_view> rest;
+  for (auto tail = path.substr(courses.size()); !tail.empty();) {
+    const auto slash = tail.find('/');
+    rest.push_back(tail.substr(0, slash));
+    tail = slash == std::string_view::npos ? std::string_view{} : tail.substr(slash + 1);
+  }
+  const auto filled = std::all_of(rest.begin(), rest.end(), [](std::string_view part) { return !part.empty(); });
+  return filled && !rest.empty() && rest.size() <= 3 && (rest.size() == 1 || rest[1] == "materials");
 }
 
 bool is_html_document(const http::Response& res) {

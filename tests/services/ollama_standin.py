@@ -3,6 +3,8 @@
 
 Speaks Ollama's wire format on loopback:
   GET  /api/tags         the model list
+  POST /api/pull         a model download, streamed as newline-delimited JSON progress lines
+  GET  /v1/models        the OpenAI-compatible model list (the key is demanded as for completions)
   GET  /api/version      {"version": ...}
   POST /api/chat         chat, whole ("stream": false) or newline-delimited JSON (the default)
   POST /api/generate     completion of a prompt, whole or streamed the same way
@@ -19,6 +21,13 @@ Special models (always listed):
   standin-slow     waits --slow-seconds before answering (for time-out tests)
   standin-error    answers 500 {"error": "..."}
   standin-garbage  answers 200 with a body that is not JSON
+  standin-split    streams "Čaša čaja" cut awkwardly: a line across two writes, a "č" split between
+                   writes, several lines in one write; keeps the connection open after the done line
+                   until the client closes it
+  standin-midfail  streams one piece, then an {"error": ...} line
+  standin-drip     streams a piece every --drip-seconds, up to 100; when the client goes away it
+                   records {"path": "/api/chat", "body": "aborted"}
+  standin-quiz     answers a JSON quiz wrapped in a sentence
 
 Start: ollama_standin.py [--port 0] [--models a,b] [--api-key KEY] [--slow-seconds 30]
 It prints "listening on 127.0.0.1:<port>" once it accepts connections, and stops on SIGTERM or
@@ -34,7 +43,13 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-SPECIAL_MODELS = ["standin-slow", "standin-error", "standin-garbage"]
+SPECIAL_MODELS = ["standin-slow", "standin-error", "standin-garbage", "standin-split", "standin-midfail",
+                  "standin-drip", "standin-quiz"]
+QUIZ = {"title": "Fotosinteza", "questions": [
+    {"question": "Kaj rastline potrebujejo za fotosintezo?",
+     "options": ["Svetlobo", "Temo", "Sol", "Pesek"], "correctAnswer": 0},
+    {"question": "Kje poteka fotosinteza?",
+     "options": ["V koreninah", "V kloroplastih"], "correctAnswer": 1}]}
 DEFAULT_MODELS = ["llama2", "llama2:latest", "mistral:7b", "nomic-embed-text"]
 CREATED_AT = "2024-01-01T00:00:00.000000Z"
 
@@ -145,6 +160,11 @@ class StandIn(BaseHTTPRequestHandler):
             self.send_json(200, {"models": [model_entry(m) for m in self.server.models]})
         elif self.path == "/api/version":
             self.send_json(200, {"version": "0.0.0-standin"})
+        elif self.path == "/v1/models":
+            if self.refuse_key():
+                return
+            self.send_json(200, {"object": "list", "data": [
+                {"id": m, "object": "model", "owned_by": "standin"} for m in self.server.models]})
         elif self.path == "/_standin/requests":
             with self.server.lock:
                 self.send_json(200, list(self.server.requests))
@@ -167,6 +187,8 @@ class StandIn(BaseHTTPRequestHandler):
             self.chat(body)
         elif self.path == "/api/generate":
             self.generate(body)
+        elif self.path == "/api/pull":
+            self.pull(body)
         elif self.path in ("/api/embeddings", "/api/embed"):
             self.embeddings(body)
         elif self.path == "/v1/chat/completions":
@@ -190,8 +212,15 @@ class StandIn(BaseHTTPRequestHandler):
         if not isinstance(messages, list):
             self.send_json(400, {"error": "messages must be a list"})
             return
-        text = chat_reply(model, messages)
-        if body.get("stream", True) is False:
+        if model == "standin-quiz":
+            text = "Here is your quiz: " + json.dumps(QUIZ) + " Good luck!"
+        else:
+            text = chat_reply(model, messages)
+        streamed = body.get("stream", True) is not False
+        if streamed and model in ("standin-split", "standin-midfail", "standin-drip"):
+            self.scripted_stream(model)
+            return
+        if not streamed:
             self.send_json(200, {
                 "model": model, "created_at": CREATED_AT,
                 "message": {"role": "assistant", "content": text},
@@ -208,6 +237,63 @@ class StandIn(BaseHTTPRequestHandler):
                                "message": {"role": "assistant", "content": ""},
                                "done_reason": "stop", "done": True}) + "\n")
         self.end_chunked()
+
+    def scripted_stream(self, model):
+        def line(content, done=False):
+            return json.dumps({"model": model, "message": {"role": "assistant", "content": content},
+                               "done": done}, ensure_ascii=False) + "\n"
+        self.start_chunked("application/x-ndjson")
+        if model == "standin-split":
+            first, second = line("Čaša "), line("\u010daja")  # the second spelled with its own "č"
+            raw = (first + second).encode()
+            cut = len(first.encode()) + second.encode().index("\u010d".encode()) + 1  # inside "č"
+            self.chunk(raw[:10])             # a line across two writes
+            self.chunk(raw[10:cut])          # ... and a "č" split between writes
+            self.chunk(raw[cut:] + line("", True).encode() + line("ignored after done").encode())
+            try:  # held open after done: the reader must stop by itself
+                while self.rfile.read(1):
+                    pass
+            except OSError:
+                pass
+            return
+        if model == "standin-midfail":
+            self.chunk(line("Začetek "))
+            self.chunk(json.dumps({"error": "the model stopped unexpectedly"}) + "\n")
+            self.end_chunked()
+            return
+        try:
+            for i in range(100):
+                self.chunk(line(f"kos{i} "))
+                time.sleep(self.server.drip_seconds)
+            self.chunk(line("", True))
+            self.end_chunked()
+        except OSError:
+            self.server.record("/api/chat", b'"aborted"')
+
+    def pull(self, body):
+        name = body.get("name") or body.get("model")
+        if not isinstance(name, str) or not name:
+            self.send_json(400, {"error": "name is required"})
+            return
+        self.start_chunked("application/x-ndjson")
+        if name == "standin-missing":
+            self.chunk(json.dumps({"status": "pulling manifest"}) + "\n")
+            self.chunk(json.dumps({"error": "pull model manifest: file does not exist"}) + "\n")
+            self.end_chunked()
+            return
+        total = 4 * 1024 * 1024
+        lines = [{"status": "pulling manifest"}]
+        lines += [{"status": "downloading", "digest": "sha256:0", "total": total, "completed": c}
+                  for c in (0, total // 2, total)]
+        lines += [{"status": "verifying sha256 digest"}, {"status": "success"}]
+        # two lines in one write, then one per write
+        self.chunk(json.dumps(lines[0]) + "\n" + json.dumps(lines[1]) + "\n")
+        for entry in lines[2:]:
+            self.chunk(json.dumps(entry) + "\n")
+        self.end_chunked()
+        with self.server.lock:
+            if name not in self.server.models:
+                self.server.models.insert(0, name)
 
     def generate(self, body):
         model = self.listed_model(body)
@@ -234,10 +320,16 @@ class StandIn(BaseHTTPRequestHandler):
             prompt = json.dumps(prompt)
         self.send_json(200, {"embedding": embedding(prompt)})
 
-    def completions(self, body):
+    def refuse_key(self):
+        """Answers 401 when a key is demanded and not given; True when it answered."""
         key = self.server.api_key
         if key is not None and self.headers.get("Authorization") != f"Bearer {key}":
             self.send_json(401, {"error": {"message": "Incorrect API key provided", "type": "invalid_request_error"}})
+            return True
+        return False
+
+    def completions(self, body):
+        if self.refuse_key():
             return
         model = body.get("model")
         if not isinstance(model, str):
@@ -265,8 +357,9 @@ class StandIn(BaseHTTPRequestHandler):
 class StandInServer(ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, address, models, api_key, slow_seconds):
+    def __init__(self, address, models, api_key, slow_seconds, drip_seconds=0.2):
         super().__init__(address, StandIn)
+        self.drip_seconds = drip_seconds
         self.models = models
         self.api_key = api_key
         self.slow_seconds = slow_seconds
@@ -291,6 +384,7 @@ def main():
                         help="comma-separated model names to list (the special models are always added)")
     parser.add_argument("--api-key", default=None, help="demand this bearer key on /v1/chat/completions")
     parser.add_argument("--slow-seconds", type=float, default=30.0)
+    parser.add_argument("--drip-seconds", type=float, default=0.2)
     parser.add_argument("--stop-on-stdin-close", action="store_true",
                         help="exit when standard input reaches its end (the parent went away)")
     args = parser.parse_args()
@@ -298,7 +392,7 @@ def main():
         parser.error("the stand-in listens on loopback only")
 
     models = [m for m in args.models.split(",") if m] + SPECIAL_MODELS
-    server = StandInServer((args.host, args.port), models, args.api_key, args.slow_seconds)
+    server = StandInServer((args.host, args.port), models, args.api_key, args.slow_seconds, args.drip_seconds)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
     if args.stop_on_stdin_close:
         def watch_stdin():

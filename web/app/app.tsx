@@ -18,6 +18,14 @@ const ObserverPage = lazyPage(() => import('@/app/parent/observer/page'));
 const AdminPage = lazyPage(() => import('@/app/admin/page'));
 const AdminUsersPage = lazyPage(() => import('@/app/admin/users/page'));
 const AdminSettingsPage = lazyPage(() => import('@/app/admin/settings/page'));
+const CoursePage = lazyPage(() => import('@/app/dashboard/student/courses/page'));
+const CourseMaterialsPage = lazyPage(
+  () => import('@/app/dashboard/student/courses/materials/page'),
+);
+const InteractiveLearningPage = lazyPage(
+  () => import('@/app/dashboard/student/courses/material/page'),
+);
+const AIChatPage = lazyPage(() => import('@/app/ai-chat/page'));
 const NotFoundPage = lazyPage(() => import('@/app/not-found'));
 
 // Every path here is also in the server's page list (is_page_path in server/web/static_files.cpp),
@@ -59,6 +67,13 @@ export function AppRoutes() {
         <Route path="/admin" element={<AdminPage />} />
         <Route path="/admin/users" element={<AdminUsersPage />} />
         <Route path="/admin/settings" element={<AdminSettingsPage />} />
+        <Route path="/dashboard/student/courses/:id" element={<CoursePage />} />
+        <Route path="/dashboard/student/courses/:id/materials" element={<CourseMaterialsPage />} />
+        <Route
+          path="/dashboard/student/courses/:id/materials/:materialId"
+          element={<InteractiveLearningPage />}
+        />
+        <Route path="/ai-chat" element={<AIChatPage />} />
         <Route path="*" element={<NotFoundPage />} />
       </Routes>
     </Suspense>

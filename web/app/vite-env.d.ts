@@ -5,6 +5,7 @@ interface ImportMetaEnv {
   readonly PUBLIC_BASE_URL?: string;
   readonly PUBLIC_SELF_REGISTRATION?: string;
   readonly PUBLIC_EMAIL_VERIFICATION?: string;
+  readonly PUBLIC_OLLAMA_BASE_URL?: string;
 }
 
 interface ImportMeta {

@@ -5,10 +5,12 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/browser.mjs';
+import { startOllamaStandIn } from './lib/ollama-standin.mjs';
 import { runSuites } from './lib/harness.mjs';
 import { startServer } from './lib/server.mjs';
 import accessibility from './tests/accessibility.mjs';
 import admin from './tests/admin.mjs';
+import aiAssistant from './tests/ai-assistant.mjs';
 import auth from './tests/auth.mjs';
 import pages from './tests/pages.mjs';
 import routing from './tests/routing.mjs';
@@ -38,10 +40,15 @@ const suites = [
   ['student-progress', studentProgress],
   ['student-offline', studentOffline],
   ['observer-links', observerLinks],
+  ['ai-assistant', aiAssistant],
 ];
 
 async function main() {
   mkdirSync(artifactsDir, { recursive: true });
+  // The AI service of the run: the stand-in Ollama server, with a secret for saved API keys.
+  const ollama = await startOllamaStandIn();
+  process.env.OLLAMA_BASE_URL = ollama.baseUrl;
+  process.env.AI_SETTINGS_SECRET ??= 'e2e-ai-settings-secret';
   const server = await startServer({
     bin,
     webRoot: path.join(webDir, 'dist'),
@@ -59,6 +66,7 @@ async function main() {
   } finally {
     await browser?.close();
     await server.stop();
+    ollama.stop();
   }
   console.log(
     `${outcome.passed} passed, ${outcome.failed} failed` +

@@ -13,7 +13,12 @@ describe('publicEnv', () => {
   it('defaults to open registration without e-mail verification', async () => {
     vi.stubEnv('PUBLIC_SELF_REGISTRATION', '');
     vi.stubEnv('PUBLIC_EMAIL_VERIFICATION', '');
-    expect(await load()).toMatchObject({ selfRegistration: true, emailVerification: false });
+    vi.stubEnv('PUBLIC_OLLAMA_BASE_URL', '');
+    expect(await load()).toMatchObject({
+      selfRegistration: true,
+      emailVerification: false,
+      ollamaBaseUrl: 'http://127.0.0.1:11434',
+    });
   });
 
   it('reads the build-time settings', async () => {
@@ -21,11 +26,13 @@ describe('publicEnv', () => {
     vi.stubEnv('PUBLIC_BASE_URL', 'https://portal.example');
     vi.stubEnv('PUBLIC_SELF_REGISTRATION', 'false');
     vi.stubEnv('PUBLIC_EMAIL_VERIFICATION', 'true');
+    vi.stubEnv('PUBLIC_OLLAMA_BASE_URL', '/api/ai/ollama');
     expect(await load()).toEqual({
       socketUrl: 'http://127.0.0.1:3001',
       baseUrl: 'https://portal.example',
       selfRegistration: false,
       emailVerification: true,
+      ollamaBaseUrl: '/api/ai/ollama',
     });
   });
 });

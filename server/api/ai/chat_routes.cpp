@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ai/reply_provider.hpp"
+#include "api/ai/user_reply.hpp"
 #include "api/common/ai_call.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
@@ -104,13 +105,15 @@ http::Response chat_turn(Services& services, http::RequestContext& ctx) {
   const auto* content = last ? last->if_contains("content") : nullptr;
   if (!content || !content->is_string()) refuse(400, "Invalid messages: the last message needs a text content");
 
+  // The user's (or their teacher's) AI settings choose the service, may fix the model and add
+  // the persona's line ahead of the conversation.
+  auto prepared = prepare_reply(services, session.user.id, boost::json::array(conversation), model);
   auto user_message =
       store_message(services, session.user.id, "user", std::string(checked_content(content->get_string())));
   // A failing provider leaves the user's message stored and unanswered.
   return run_ai_call(services, ctx, session.user.id,
-                     [&services, user_id = session.user.id, user_message, conversation = boost::json::array(conversation),
-                      model](AiCall& call) {
-                       std::string reply = call.provider.reply(conversation, model);
+                     [&services, user_id = session.user.id, user_message, prepared](AiCall& call) {
+                       std::string reply = prepared.provider(call).reply(prepared.conversation, prepared.model);
                        auto ai_message = store_message(services, user_id, "assistant", reply);
                        return http::json_response(200, boost::json::object{{"userMessage", user_message.to_json()},
                                                                            {"aiMessage", ai_message.to_json()},

@@ -39,8 +39,9 @@ http::Response run_ai_call(Services& services, http::RequestContext& ctx, const 
       // Not a fault: a cloud model that is switched off or a day's quota used up.
       if (!reply->answered()) reply->send(http::error_response(refused.status(), refused.what()));
     } catch (...) {
-      // A stream already under way just ends; otherwise the endpoint's failure answer.
+      // A stream already under way breaks off unfinished; otherwise the endpoint's failure answer.
       if (!reply->answered()) reply->send(failure_answer(reply->context(), std::current_exception()));
+      reply->break_off();
     }
     reply->end();
   };

@@ -9,7 +9,8 @@
 //   });
 //
 // A streamed answer is written through call.reply (start_stream, write, end) and the work's return
-// value is then dropped; PieceHandler returning call.reply.write(piece) stops the model when the
+// value is then dropped (a failure after the first piece breaks the stream off unfinished);
+// PieceHandler returning call.reply.write(piece) stops the model when the
 // client has gone. Exceptions become the endpoint's failure answer (a Refusal its own answer).
 #include <functional>
 #include <string>

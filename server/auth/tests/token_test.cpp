@@ -25,6 +25,24 @@ TEST(TokenCodec, RoundTripAndRefusesTamperedOrForeignTokens) {
   }
 }
 
+TEST(TokenCodec, SealedTextsOpenOnlyUnderTheSameKeyAndUnaltered) {
+  TokenCodec codec("a-test-secret-that-is-long-enough-0123456789");
+  const std::string key = "sk-live-0123456789abcdef";
+  auto sealed = codec.seal_text(key);
+  EXPECT_EQ(sealed.find(key), std::string::npos);
+  EXPECT_NE(sealed, codec.seal_text(key)) << "each seal is fresh";
+  EXPECT_EQ(codec.open_text(sealed), key);
+  EXPECT_EQ(codec.open_text(codec.seal_text("")), "");
+
+  EXPECT_EQ(TokenCodec("another-secret-entirely-0123456789abcdef").open_text(sealed), std::nullopt);
+  auto altered = sealed;
+  altered[altered.size() - 5] = altered[altered.size() - 5] == 'A' ? 'B' : 'A';
+  EXPECT_EQ(codec.open_text(altered), std::nullopt);
+  // A token that is not a sealed text (no "value" text in it) opens to nothing.
+  EXPECT_EQ(codec.open_text(codec.encrypt({{"value", 5}})), std::nullopt);
+  for (const char* junk : {"", "v1:00", "plain text"}) EXPECT_EQ(codec.open_text(junk), std::nullopt) << junk;
+}
+
 TEST(Password, BcryptHashesAndVerifies) {
   std::string hash = hash_password("correct horse", 4);  // low cost keeps the test quick
   EXPECT_EQ(hash.rfind("$2b$04$", 0), 0u);

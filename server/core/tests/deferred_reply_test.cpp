@@ -19,6 +19,7 @@ struct RecordingSink : ReplySink {
   void send_head(Response r) override { events.push_back("head " + std::to_string(r.result_int())); }
   void send_piece(std::string p) override { events.push_back("piece " + p); }
   void send_end() override { events.push_back("end"); }
+  void send_break_off() override { events.push_back("break off"); }
   void watch_close(std::function<void()> f) override { on_gone = std::move(f); }
   void gone() { on_gone(); }
 };
@@ -70,4 +71,20 @@ TEST(DeferredReply, StreamStopsWhenTheClientGoesAndIsAlwaysEnded) {
     EXPECT_TRUE(late);
   }
   EXPECT_EQ(sink->events, (std::vector<std::string>{"head 200", "piece a", "end"}));
+}
+
+TEST(DeferredReply, AStreamBrokenOffIsNeitherEndedNorAnsweredAgain) {
+  auto sink = std::make_shared<RecordingSink>();
+  auto ctx = context_with(sink);
+  {
+    auto reply = ctx->defer();
+    reply->break_off();  // nothing started: nothing to break off
+    reply->start_stream(empty_response(200));
+    EXPECT_TRUE(reply->write("a"));
+    reply->break_off();
+    EXPECT_FALSE(reply->write("b"));
+    reply->end();
+    reply->send(text_response(500, "late", "text/plain"));
+  }
+  EXPECT_EQ(sink->events, (std::vector<std::string>{"head 200", "piece a", "break off"}));
 }

@@ -60,8 +60,14 @@ TEST_F(StaticFilesTest, AssetsPagesAndNotFound) {
   } pages[] = {{"/landing", 200},       {"/dashboard/student", 200}, {"/admin/settings", 200},
                {"/admin/users/", 200},  {"/parent-portal", 200},     {"/nope", 404},
                // Paths the client has no page for yet answer 404 with the app's not-found page.
-               {"/video", 404},         {"/ai-chat", 404},           {"/dashboard/student/courses/c1", 404},
-               {"/admin/other", 404}};
+               {"/video", 404},         {"/admin/other", 404},
+               // The AI chat and a course's pages, with the ids the client routes take.
+               {"/ai-chat", 200},       {"/dashboard/student/courses/c1", 200},
+               {"/dashboard/student/courses/c1/materials", 200},
+               {"/dashboard/student/courses/c1/materials/m2/", 200},
+               {"/dashboard/student/courses", 404},  {"/dashboard/student/courses/c1/other", 404},
+               {"/dashboard/student/courses/c1/materials/m2/x", 404},
+               {"/dashboard/student/courses//materials", 404}};
   for (auto& c : pages) {
     auto res = get(c.path);
     EXPECT_EQ(res.result_int(), c.status) << c.path;

@@ -6,8 +6,5 @@
 /** Sections built elsewhere: groups, parents, curriculum. */
 export const SectionSlot = (_: { id: string }) => null;
 
-/** The AI settings form in the tools section's overlay; `onSave` closes the overlay. */
-export const AISettings = (_: { userId: string; userType: 'teacher'; onSave: () => void }) => null;
-
 /** The teacher's AI assistant of the tools section. */
 export const TeacherAIAssistant = () => null;

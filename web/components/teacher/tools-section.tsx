@@ -1,8 +1,9 @@
 import { type ReactNode, useState } from 'react';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
+import { AISettings } from '@/components/ai/ai-settings';
 import { AIInsightsSection } from '@/components/teacher/ai-insights-section';
 import { InterventionHub } from '@/components/teacher/intervention-hub';
-import { AISettings, TeacherAIAssistant } from '@/components/teacher/slots';
+import { TeacherAIAssistant } from '@/components/teacher/slots';
 import { TeacherFakeTestGenerator } from '@/components/teacher/teacher-fake-test-generator';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';

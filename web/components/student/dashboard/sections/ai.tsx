@@ -1,12 +1,10 @@
 import { ExternalLink, FileText, Plus, Settings } from 'lucide-react';
 import { useState } from 'react';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import {
-  AIChatHistory,
-  AIQueryStreamingClient,
-  AISettings,
-  CreateStudentMaterialDialog,
-} from '@/components/student/dashboard/slots';
+import { AIChatHistory } from '@/components/ai/ai-chat-history';
+import { AIQueryStreamingClient } from '@/components/ai/ai-query-streaming-client';
+import { AISettings } from '@/components/ai/ai-settings';
+import { CreateStudentMaterialDialog } from '@/components/student/dashboard/slots';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import {
@@ -19,15 +17,10 @@ import {
 import { Spinner } from '@/components/ui/spinner';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
 import { useMaterials } from '@/hooks';
+import { askAIStream } from '@/hooks/use-ai-chat-history';
 
 /** The question goes to the streaming endpoint; the chat component reads the unread answer. */
-const askAI = (query: string) =>
-  fetch('/api/ai/query-stream', {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ query }),
-    credentials: 'include',
-  });
+const askAI = (query: string) => askAIStream(query);
 
 export function AISection({ userId, hasTeacher }: { userId: string; hasTeacher: boolean }) {
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -46,7 +39,7 @@ export function AISection({ userId, hasTeacher }: { userId: string; hasTeacher: 
         )}
       </div>
       <Dialog open={settingsOpen && !hasTeacher} onOpenChange={setSettingsOpen}>
-        <DialogContent className="sm:max-w-2xl">
+        <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-2xl">
           <DialogHeader>
             <DialogTitle>AI Nastavitve</DialogTitle>
             <DialogDescription className="sr-only">Nastavitve AI pomočnika</DialogDescription>

@@ -1,5 +1,5 @@
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { VoiceInputOutput } from '@/components/student/dashboard/slots';
+import { VoiceInputOutput } from '@/components/ai/voice-input-output';
 import { FocusMode } from '@/components/student/focus-mode';
 import { OfflineMode } from '@/components/student/offline-mode';
 import { StudyPlanner } from '@/components/student/study-planner';
