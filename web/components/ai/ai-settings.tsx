@@ -210,7 +210,8 @@ export function AISettings({ userId, userType, onSave }: Props) {
   };
 
   return (
-    <div className="space-y-4" data-testid="ai-settings">
+    // A grid item of the dialog: min-w-0 lets it shrink to a phone-wide dialog.
+    <div className="min-w-0 space-y-4" data-testid="ai-settings">
       <Section
         icon={<Bot aria-hidden="true" className="size-4" />}
         title="AI Model Settings"
