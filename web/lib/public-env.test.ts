@@ -17,7 +17,7 @@ describe('publicEnv', () => {
     expect(await load()).toMatchObject({
       selfRegistration: true,
       emailVerification: false,
-      ollamaBaseUrl: 'http://127.0.0.1:11434',
+      ollamaBaseUrl: '/api/ai/ollama',
     });
   });
 
@@ -26,13 +26,13 @@ describe('publicEnv', () => {
     vi.stubEnv('PUBLIC_BASE_URL', 'https://portal.example');
     vi.stubEnv('PUBLIC_SELF_REGISTRATION', 'false');
     vi.stubEnv('PUBLIC_EMAIL_VERIFICATION', 'true');
-    vi.stubEnv('PUBLIC_OLLAMA_BASE_URL', '/api/ai/ollama');
+    vi.stubEnv('PUBLIC_OLLAMA_BASE_URL', 'http://127.0.0.1:11434');
     expect(await load()).toEqual({
       socketUrl: 'http://127.0.0.1:3001',
       baseUrl: 'https://portal.example',
       selfRegistration: false,
       emailVerification: true,
-      ollamaBaseUrl: '/api/ai/ollama',
+      ollamaBaseUrl: 'http://127.0.0.1:11434',
     });
   });
 });

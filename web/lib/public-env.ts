@@ -10,7 +10,7 @@ export const publicEnv = {
   baseUrl: import.meta.env.PUBLIC_BASE_URL ?? '',
   selfRegistration: flag(import.meta.env.PUBLIC_SELF_REGISTRATION, true),
   emailVerification: flag(import.meta.env.PUBLIC_EMAIL_VERIFICATION, false),
-  /** The Ollama server pages call for model lists and pulls; hosted sites point it at the
-   * server's same-origin proxy "/api/ai/ollama". */
-  ollamaBaseUrl: import.meta.env.PUBLIC_OLLAMA_BASE_URL || 'http://127.0.0.1:11434',
+  /** The Ollama server pages call for model lists and pulls: by default the server's same-origin
+   * proxy, the only address the pages' security policy lets them reach. */
+  ollamaBaseUrl: import.meta.env.PUBLIC_OLLAMA_BASE_URL || '/api/ai/ollama',
 } as const;

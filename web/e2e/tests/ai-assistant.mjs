@@ -53,3 +53,14 @@ suite.test('a saved API key never reaches the browser again', async ({ page, ser
   assert.equal(await page.locator('#ai-api-key').inputValue(), '********');
   assert.ok(answers.length > 0 && answers.every((text) => !text.includes(key)));
 });
+
+suite.test("the AI chat page lists the models of the server's Ollama", async ({ page, server }) => {
+  await signInNewStudent(page, server);
+  const tags = page.waitForResponse((response) => response.url().includes('/api/tags'));
+  await page.goto('/ai-chat');
+  const answer = await tags;
+  assert.equal(new URL(answer.url()).pathname, '/api/ai/ollama/api/tags');
+  assert.equal(answer.status(), 200);
+  await page.getByText('Začnite pogovor z AI').waitFor();
+  assert.equal(await page.getByText('Failed to load models', { exact: false }).count(), 0);
+});
