@@ -28,19 +28,19 @@ suite.test('landing buttons lead to sign-in and registration', async ({ page }) 
 });
 
 suite.test('the avatar switches to thinking and back every 3 seconds', async ({ page }) => {
+  // The page's clock stands still and is moved by the test: the switch is seen without waiting.
+  const start = new Date('2026-01-05T08:00:00Z').getTime();
+  await page.clock.install({ time: start });
   await page.goto('/landing');
   const avatar = page.getByRole('img', { name: 'AI Learning Kestrin avatar - animated AI mentor' });
-  assert.equal(await avatar.getAttribute('data-thinking'), 'false');
-  await page.waitForFunction(
-    () => document.querySelector('[data-thinking]')?.getAttribute('data-thinking') === 'true',
-    null,
-    { timeout: 5000 },
-  );
-  await page.waitForFunction(
-    () => document.querySelector('[data-thinking]')?.getAttribute('data-thinking') === 'false',
-    null,
-    { timeout: 5000 },
-  );
+  await avatar.waitFor();
+  await page.clock.pauseAt(start + 3_600_000);
+  const thinking = () => avatar.getAttribute('data-thinking');
+  const before = await thinking();
+  await page.clock.runFor(3000);
+  assert.notEqual(await thinking(), before);
+  await page.clock.runFor(3000);
+  assert.equal(await thinking(), before);
 });
 
 suite.test('an unknown path answers 404 and shows the not-found page', async ({ page }) => {
