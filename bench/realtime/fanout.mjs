@@ -133,20 +133,23 @@ async function loadgen(target, options) {
 }
 
 const f = (n, digits = 1) => (Number.isFinite(n) ? n.toFixed(digits) : "n/a");
+// A count of 0 leaves its run out (e.g. --polling 0 for WebSocket figures only).
 const runs = [
   ...CLIENTS.map((clients) => ({ label: `${clients} clients, WebSocket`, transport: "websocket", clients })),
   { label: `${POLLING} clients, long-polling`, transport: "polling", clients: POLLING },
-];
+].filter((run) => run.clients > 0);
 const results = {};
 for (const start of [startTavrel, startNodeRelay]) {
   const target = await start();
   const mine = (results[target.name] = {});
   try {
     // Idle first, so the memory figure is that of the idle connections alone.
-    mine.idle = await loadgen(target, { mode: "idle", clients: IDLE, auth: "{}" });
-    console.log(
-      `${target.name}: ${mine.idle.held}/${IDLE} idle connections held, ${f(mine.idle.kib_per_connection, 2)} KiB each`,
-    );
+    if (IDLE > 0) {
+      mine.idle = await loadgen(target, { mode: "idle", clients: IDLE, auth: "{}" });
+      console.log(
+        `${target.name}: ${mine.idle.held}/${IDLE} idle connections held, ${f(mine.idle.kib_per_connection, 2)} KiB each`,
+      );
+    }
     for (const run of runs) {
       const messages = Math.max(50, Math.ceil(DELIVERIES / run.clients));
       const paced = Math.max(20, Math.min(200, Math.ceil(100000 / run.clients)));
@@ -174,7 +177,9 @@ for (const run of runs) {
       `p99 ${f(a.p99_ms, 2)} ms against ${f(b.p99_ms, 2)} ms`,
   );
 }
-console.log(
-  `  ${IDLE} idle connections: ${f(cpp.idle.kib_per_connection, 2)} KiB each against ${f(node.idle.kib_per_connection, 2)} KiB`,
-);
+if (IDLE > 0) {
+  console.log(
+    `  ${IDLE} idle connections: ${f(cpp.idle.kib_per_connection, 2)} KiB each against ${f(node.idle.kib_per_connection, 2)} KiB`,
+  );
+}
 process.exit(0);
