@@ -1,5 +1,8 @@
 // The AI endpoints behind the chat screens, the settings form and the course pages, against the real
 // server with the stand-in Ollama server (which also speaks the OpenAI-compatible API) behind it.
+#include <chrono>
+#include <thread>
+
 #include <boost/asio.hpp>
 
 #include "api_test_helpers.hpp"
@@ -250,13 +253,15 @@ TEST_F(AiAssistant, AClientThatLeavesCancelsTheUpstreamCall) {
     seen.append(buffer, socket.read_some(asio::buffer(buffer)));
   }
   socket.close();
-  // The stand-in notes the broken connection when the server stops reading the answer.
+  // The stand-in notes the broken connection when the server stops reading the answer; a busy
+  // machine may take a while, so the limit is generous.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (;;) {
     auto bodies = received("/api/chat");
     if (!bodies.empty() && bodies.back() == "aborted") break;
-    std::this_thread::yield();
+    ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the upstream call was never cancelled";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  SUCCEED();
 }
 
 TEST_F(AiAssistant, ModelListsForTheFormAndTheBrowser) {

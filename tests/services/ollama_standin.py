@@ -25,8 +25,8 @@ Special models (always listed):
                    writes, several lines in one write; keeps the connection open after the done line
                    until the client closes it
   standin-midfail  streams one piece, then an {"error": ...} line
-  standin-drip     streams a piece every --drip-seconds, up to 100; when the client goes away it
-                   records {"path": "/api/chat", "body": "aborted"}
+  standin-drip     streams a piece every --drip-seconds until the client goes away (for at most five
+                   minutes), then records {"path": "/api/chat", "body": "aborted"}
   standin-quiz     answers a JSON quiz wrapped in a sentence
 
 Start: ollama_standin.py [--port 0] [--models a,b] [--api-key KEY] [--slow-seconds 30]
@@ -262,7 +262,10 @@ class StandIn(BaseHTTPRequestHandler):
             self.end_chunked()
             return
         try:
-            for i in range(100):
+            # Until the client goes away, however long a busy machine takes to notice: a fixed
+            # count would end the answer normally before a slow cancel and nothing would be recorded.
+            pieces = max(100, int(300 / max(self.server.drip_seconds, 0.001)))
+            for i in range(pieces):
                 self.chunk(line(f"kos{i} "))
                 time.sleep(self.server.drip_seconds)
             self.chunk(line("", True))
