@@ -171,6 +171,18 @@ export class DesktopAIService {
     }
   }
 
+  /** POSTs to Ollama and answers the streamed body; a refusal throws "<failed>: <status>". */
+  private async openStream(path: string, body: object, failed: string) {
+    const response = await fetch(this.ollama(path), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    if (!response.ok) throw new Error(`${failed}: ${response.status}`);
+    if (!response.body) throw new Error('No response body');
+    return response.body;
+  }
+
   async chatStream(
     messages: OllamaMessage[],
     model: string,
@@ -178,16 +190,14 @@ export class DesktopAIService {
     onError?: (error: Error) => void,
   ): Promise<void> {
     try {
-      const response = await fetch(this.ollama('/api/chat'), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ model, messages, stream: true }),
-      });
-      if (!response.ok) throw new Error(`Streaming failed: ${response.status}`);
-      if (!response.body) throw new Error('No response body');
+      const body = await this.openStream(
+        '/api/chat',
+        { model, messages, stream: true },
+        'Streaming failed',
+      );
       let failure: Error | null = null;
       await readJsonLines(
-        response.body,
+        body,
         (line) => {
           failure = streamedError(line);
           if (failure) return true;
@@ -211,16 +221,14 @@ export class DesktopAIService {
     onError?: (error: Error) => void,
   ): Promise<void> {
     try {
-      const response = await fetch(this.ollama('/api/pull'), {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ name: modelName, stream: true }),
-      });
-      if (!response.ok) throw new Error(`Model pull failed: ${response.status}`);
-      if (!response.body) throw new Error('No response body');
+      const body = await this.openStream(
+        '/api/pull',
+        { name: modelName, stream: true },
+        'Model pull failed',
+      );
       let failure: Error | null = null;
       await readJsonLines(
-        response.body,
+        body,
         (line) => {
           failure = streamedError(line);
           if (failure) return true;
