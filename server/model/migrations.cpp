@@ -617,6 +617,18 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_user_ai_settings_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
 ){table})",
        }},
+      {14,
+       "receipts of study actions a client may send twice (queued offline), one per user and action id",
+       {
+           R"(CREATE TABLE action_receipts (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  action_id {key} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_action_receipts UNIQUE (user_id, action_id),
+  CONSTRAINT fk_action_receipts_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

@@ -117,6 +117,46 @@ TEST(Concurrency, ParallelReviewsOfOneCardEachAdvanceItsScheduleAndEarnTheirPoin
   EXPECT_EQ(store.studentProfile().find_by_student_id(ana.id)->totalPoints, 12);
 }
 
+TEST(Concurrency, AStudyActionSentAgainWithItsIdIsRecordedOnce) {
+  auto ana = ApiWorld::account("STUDENT", "offline");
+  auto bor = ApiWorld::account("STUDENT", "offline");
+  auto res = ana.http().post_json("/api/flashcards/decks", object{{"title", "Zgodovina"}});
+  const std::string deck = as_text(HttpClient::json(res).at("id"));
+  res = ana.http().post_json("/api/flashcards/decks/" + deck + "/cards", object{{"front", "1492"}, {"back", "Amerika"}});
+  ASSERT_EQ(res.result_int(), 201u) << res.body();
+  const std::string review_id = as_text(HttpClient::json(res).at("reviewId"));
+
+  // A queued action goes again when the answer to its first attempt was lost: the repeats race it.
+  struct Case {
+    std::string path;
+    object body;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"/api/focus/sessions", object{{"duration", 30}}, "focus-1"},
+      {"/api/flashcards/review/submit", object{{"reviewId", review_id}, {"quality", 4}}, "review-1"},
+  };
+  const auto post_keyed = [](HttpClient client, const std::string& path, const object& body, const std::string& key) {
+    return client.request(http::Verb::post, path, boost::json::serialize(body),
+                          {{"Content-Type", "application/json"}, {"Idempotency-Key", key}});
+  };
+  for (const auto& c : cases) {
+    std::vector<std::function<http::Response()>> calls(
+        4, [&post_keyed, client = ana.http(), c] { return post_keyed(client, c.path, c.body, c.key); });
+    for (const auto& answer : all_at_once(calls)) EXPECT_LT(answer.status, 300u) << c.path << " " << answer.error;
+  }
+  // Keys are per user: another student's action with the same key is their own.
+  EXPECT_EQ(post_keyed(bor.http(), "/api/focus/sessions", object{{"duration", 30}}, "focus-1").result_int(), 201u);
+  EXPECT_EQ(post_keyed(ana.http(), "/api/focus/sessions", object{{"duration", 30}}, "no spaces").result_int(), 400u);
+
+  model::Store store({ApiWorld::server().database_url(), 1});
+  EXPECT_EQ(store.focusSession().find_many(model::eq(&model::FocusSession::userId, ana.id)).size(), 1u);
+  EXPECT_EQ(store.flashcardReview().find(review_id)->repetitions, 1);
+  auto days = store.dailyActivity().find_many(model::eq(&model::DailyActivity::studentId, ana.id));
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days.front().focusMinutes, 30);
+}
+
 TEST(Concurrency, EditsOfDifferentFieldsAtOnceAreBothKept) {
   auto ana = ApiWorld::account("STUDENT", "editor");
   auto res = ana.http().post_json("/api/flashcards/decks", object{{"title", "Zgodovina"}});

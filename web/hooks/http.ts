@@ -51,6 +51,8 @@ interface SendOptions {
   method: 'POST' | 'PUT' | 'DELETE';
   body?: Body;
   csrf?: boolean;
+  /** Extra request headers (an action's `Idempotency-Key`). */
+  headers?: Record<string, string>;
   error: ErrorRule;
 }
 
@@ -60,9 +62,9 @@ interface SendOptions {
  */
 export async function send<T>(
   path: string,
-  { method, body, csrf, error }: SendOptions,
+  { method, body, csrf, headers: extra, error }: SendOptions,
 ): Promise<T> {
-  const headers: Record<string, string> = {};
+  const headers: Record<string, string> = { ...extra };
   if (csrf) headers['x-csrf-token'] = await getCSRFToken();
   let payload: BodyInit | undefined;
   if (body instanceof FormData) {

@@ -8,6 +8,7 @@ import {
   type FlushResult,
   flushQueue,
   isNetworkFailure,
+  newActionId,
   onQueueChange,
   queuedActions,
 } from '@/lib/offline-queue';
@@ -27,16 +28,18 @@ export async function sendStudyAction(
   body: object,
   error: ErrorRule,
 ): Promise<StudyActionOutcome> {
+  // One id for every attempt: if the answer to this one is lost, the queued repeat is recognised.
+  const id = newActionId();
   if (userId && !navigator.onLine) {
-    enqueue(userId, { path, body });
+    enqueue(userId, { path, body, id });
     return { queued: true };
   }
   try {
-    await send<unknown>(path, { method: 'POST', body, error });
+    await send<unknown>(path, { method: 'POST', body, headers: { 'Idempotency-Key': id }, error });
     return { queued: false };
   } catch (failure) {
     if (!userId || !isNetworkFailure(failure)) throw failure;
-    enqueue(userId, { path, body });
+    enqueue(userId, { path, body, id });
     return { queued: true };
   }
 }

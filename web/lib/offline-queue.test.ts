@@ -33,6 +33,20 @@ describe('study actions made offline', () => {
     expect(queuedActions('bor')).toEqual([]);
   });
 
+  it('go again with the id of the attempt whose answer was lost, so the server sees a repeat', async () => {
+    setOnline(true);
+    const keys: (string | null)[] = [];
+    vi.stubGlobal('fetch', (_url: string, init: RequestInit) => {
+      keys.push(new Headers(init.headers).get('Idempotency-Key'));
+      return Promise.reject(new TypeError('Failed to fetch'));
+    });
+    await sendStudyAction('ana', '/api/x', RATING, ERROR);
+    const { requests } = mockFetch({ 'POST /api/x': () => json({}) });
+    await flushQueue('ana');
+    expect(keys[0]).toBeTruthy();
+    expect(requests.map((request) => request.headers.get('Idempotency-Key'))).toEqual([keys[0]]);
+  });
+
   it('are sent once, in order, however many flushes are asked for at a time', async () => {
     for (const path of ['/a', '/b', '/c']) enqueue('ana', { path, body: {} });
     const sent: string[] = [];

@@ -4,8 +4,9 @@
  *
  * Each action is sent once: the queue is read, sent and shortened under one lock (shared by the
  * browser's tabs where it offers locks), and an action leaves the queue as soon as the server has
- * answered it. Only an action whose answer was lost on the way (the network failed after the
- * server took it) could go twice; the server has no way yet to recognise a repeat.
+ * answered it. An action whose answer was lost on the way (the network failed after the server
+ * took it) goes again with the same id in its `Idempotency-Key` header, and the server recognises
+ * the repeat instead of recording it twice.
  */
 
 export interface QueuedAction {
@@ -55,13 +56,16 @@ function write(userId: string, actions: QueuedAction[], storage: Storage) {
   changed();
 }
 
+/** A new action id: the queue's key for it and the `Idempotency-Key` the server recognises. */
+export const newActionId = () => crypto.randomUUID();
+
 export function enqueue(
   userId: string,
-  action: { path: string; body: object },
+  action: { path: string; body: object; id?: string },
   storage: Storage = localStorage,
 ): QueuedAction {
   const queued: QueuedAction = {
-    id: crypto.randomUUID(),
+    id: action.id ?? newActionId(),
     path: action.path,
     body: action.body,
     queuedAt: new Date().toISOString(),
@@ -76,7 +80,7 @@ export type Poster = (action: QueuedAction) => Promise<number>;
 const postJson: Poster = async (action) => {
   const response = await fetch(action.path, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { 'Content-Type': 'application/json', 'Idempotency-Key': action.id },
     body: JSON.stringify(action.body),
     credentials: 'include',
   });

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "api/common/endpoint.hpp"
+#include "api/common/repeatable_action.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
@@ -256,7 +257,8 @@ http::Response submit_review(Services& services, http::RequestContext& ctx) {
   // The schedule is read, advanced and written with the day's points in one locked step, so two reviews
   // sent at once advance it twice instead of both from the same state.
   FlashcardReview review;
-  services.store.transaction(
+  return record_once(
+      services.store, ctx, session.user.id,
       [&](model::Repositories& tx) {
         auto row = tx.flashcardReview().find_for_update(review_id);
         if (!row || !find_own_card(tx, row->flashcardId, session.user.id)) refuse(404, "Review not found");
@@ -276,8 +278,7 @@ http::Response submit_review(Services& services, http::RequestContext& ctx) {
             now);
         review = std::move(*row);
       },
-      model::TransactionMode::Locking);
-  return http::json_response(200, review.to_json());
+      [&] { return http::json_response(200, review.to_json()); });
 }
 
 template <class Fn>

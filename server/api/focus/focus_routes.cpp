@@ -3,6 +3,7 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
+#include "api/common/repeatable_action.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
@@ -50,9 +51,16 @@ http::Response create_session(Services& services, http::RequestContext& ctx) {
   }
   row.pomodoroCycles = static_cast<int>(whole_number(body, "pomodoroCycles", 1, kMaxCycles).value_or(1));
   row.completedAt = model::now();  // a session is recorded when it ends
-  row = services.store.focusSession().create(row);
-  domain::record_study_action(services.store, session.user.id, domain::StudyAction::FocusSession, row.duration, *row.completedAt);
-  return http::json_response(201, row.to_json());
+  // The session and the day's points are written together: one without the other would show a
+  // session that earned nothing, or points for a session that is not there.
+  return record_once(
+      services.store, ctx, session.user.id,
+      [&](model::Repositories& tx) {
+        row = tx.focusSession().create(row);
+        domain::record_study_action(tx, session.user.id, domain::StudyAction::FocusSession, row.duration,
+                                    *row.completedAt);
+      },
+      [&] { return http::json_response(201, row.to_json()); });
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "api/common/repeatable_action.hpp"
+
+#include <algorithm>
+
+#include "api/common/request_fields.hpp"
+#include "domain/action_receipts.hpp"
+#include "model/errors.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+constexpr const char* kHeader = "Idempotency-Key";
+constexpr std::size_t kMaxLength = 64;
+
+bool allowed(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+http::Response already_recorded() {
+  return http::json_response(200, boost::json::object{{"success", true}, {"alreadyRecorded", true}});
+}
+
+}  // namespace
+
+std::optional<std::string> repeatable_action_id(const http::RequestContext& ctx) {
+  if (!ctx.has_header(kHeader)) return std::nullopt;
+  auto id = ctx.header(kHeader);
+  if (id.empty() || id.size() > kMaxLength || !std::all_of(id.begin(), id.end(), allowed)) {
+    refuse_invalid("Idempotency-Key must be 1 to 64 letters, digits, '-' or '_'");
+  }
+  return id;
+}
+
+http::Response record_once(model::Store& store, const http::RequestContext& ctx, const std::string& user_id,
+                           const std::function<void(model::Repositories&)>& write,
+                           const std::function<http::Response()>& answer) {
+  const auto action_id = repeatable_action_id(ctx);
+  bool repeat = false;
+  try {
+    store.transaction(
+        [&](model::Repositories& tx) {
+          if (action_id && !domain::first_receipt(tx, user_id, *action_id)) {
+            repeat = true;
+            return;
+          }
+          write(tx);
+        },
+        model::TransactionMode::Locking);
+  } catch (const model::UniqueViolation&) {
+    // A repeat racing its first attempt collides on the receipt once the first commits.
+    if (!action_id || !domain::has_receipt(store, user_id, *action_id)) throw;
+    repeat = true;
+  }
+  return repeat ? already_recorded() : answer();
+}
+
+}  // namespace tavrel::api
