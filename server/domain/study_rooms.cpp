@@ -143,11 +143,13 @@ JoinResult StudyRooms::join(const std::string& room_id, const std::string& user_
     auto existing = tx.studyRoomParticipant().find_first(model::Query<StudyRoomParticipant>(
         model::eq(&StudyRoomParticipant::roomId, room_id) && model::eq(&StudyRoomParticipant::userId, user_id)));
     if (existing) {
+      // A seat taken over HTTP alone is not presence yet: the first connection that claims it is the
+      // student's arrival in the room, which the others hear about.
+      result = node && !existing->node ? JoinResult::Joined : JoinResult::AlreadyIn;
       if (node && existing->node != node) {
         existing->node = node;
         tx.studyRoomParticipant().update(*existing);
       }
-      result = JoinResult::AlreadyIn;
       return;
     }
     const auto present = tx.studyRoomParticipant().count(

@@ -176,6 +176,23 @@ describe("live study rooms on the channel", () => {
     watcher.close();
   });
 
+  test("a seat taken over HTTP is announced when the student's connection arrives, and freed when it goes", async () => {
+    const room = await createRoom(ana);
+    const a = await connected(roomClient(ana));
+    await a.timeout(5000).emitWithAck("join-study-room", { roomId: room.id });
+    assert.equal((await server.api("POST", `/api/study-rooms/${room.id}/join`, bor, {})).status, 200);
+    const b = await connected(roomClient(bor));
+    const joinedSeen = next(a, "user-joined-room", (e) => e.user.id === bor.id);
+    assert.equal((await b.timeout(5000).emitWithAck("join-study-room", { roomId: room.id })).ok, true);
+    assert.equal((await joinedSeen)[0].roomId, room.id);
+    const leftSeen = next(a, "user-left-room", (e) => e.userId === bor.id);
+    b.close();
+    await leftSeen;
+    const stored = (await server.api("GET", "/api/study-rooms", ana)).body.rooms.find((r) => r.id === room.id);
+    assert.deepEqual(stored.participants.map((p) => p.id), [ana.id]);
+    a.close();
+  });
+
   test("a full room refuses a join over the channel", async () => {
     const room = await createRoom(ana, { maxParticipants: 2 });
     await server.api("POST", `/api/study-rooms/${room.id}/join`, ana, {});

@@ -21,6 +21,7 @@ import teacherDashboard from './tests/teacher-dashboard.mjs';
 import studentProgress from './tests/student-progress.mjs';
 import studentOffline from './tests/student-offline.mjs';
 import observerLinks from './tests/observer-links.mjs';
+import community from './tests/community.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -41,6 +42,7 @@ const suites = [
   ['student-offline', studentOffline],
   ['observer-links', observerLinks],
   ['ai-assistant', aiAssistant],
+  ['community', community],
 ];
 
 async function main() {

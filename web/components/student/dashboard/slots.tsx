@@ -27,6 +27,4 @@ export { CreateStudentMaterialDialog } from '@/components/teacher/create-materia
 export const VideoNotes = () => <EmptySlot name="VideoNotes" />;
 
 // Community.
-export const SocialSection = (_: { session: unknown }) => (
-  <EmptySlot name="SocialSection" className="min-h-64" />
-);
+export { SocialSection } from '@/components/community/social-section';

@@ -1,0 +1,29 @@
+/** The community section of the student dashboard: live study rooms, mentoring and the shared canvas. */
+import { LiveStudyRooms } from '@/components/community/live-study-rooms';
+import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
+import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
+
+interface SocialSectionProps {
+  session: { user?: { id?: string | null; name?: string | null } } | null;
+}
+
+export function SocialSection({ session }: SocialSectionProps) {
+  const userId = session?.user?.id ?? '';
+  const userName = session?.user?.name ?? '';
+  return (
+    <div className="space-y-6">
+      <SectionHeading
+        title="Skupnost"
+        line="Pridruži se skupnemu učenju, najdi mentorja ali sodeluj na interaktivnih platnih"
+      />
+      <Tabs defaultValue="rooms">
+        <TabsList className="w-full sm:w-fit">
+          <TabsTrigger value="rooms">Žive učilnice</TabsTrigger>
+        </TabsList>
+        <TabsContent value="rooms">
+          <LiveStudyRooms userId={userId} userName={userName} />
+        </TabsContent>
+      </Tabs>
+    </div>
+  );
+}
