@@ -1,5 +1,6 @@
 // The community section with two students at once: live study rooms over the real-time channel.
 import assert from 'node:assert/strict';
+import { assertNoBlockingViolations } from '../lib/axe.mjs';
 import { PHONE } from '../lib/browser.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, signInNewStudent } from '../lib/student.mjs';
@@ -67,11 +68,13 @@ suite.test(
     await page.getByPlaceholder('Vpiši sporočilo...').fill('Pozdravljen');
     await page.getByRole('button', { name: 'Pošlji' }).click();
     await bor.getByText('Ana Kos: Pozdravljen').waitFor();
+    await assertNoBlockingViolations(page, 'an open study room');
 
     await bor.getByRole('button', { name: 'Zapusti' }).click();
     await expectParticipants(page, ['AAna Kos']);
     await page.getByText('A participant left the room').waitFor();
     await bor.getByTestId('study-room-list').getByText('1/10').waitFor();
+    await assertNoBlockingViolations(bor, 'the study-room list');
 
     // Joining again and then leaving the section (no leave sent) frees the seat as well.
     await card.getByRole('button', { name: 'Pridruži se' }).click();
