@@ -14,6 +14,8 @@
 #include "api/teacher-courses/teacher_courses.hpp"
 #include "api/users/user_routes.hpp"
 #include "api/study-rooms/routes.hpp"
+#include "api/peer-review/routes.hpp"
+#include "api/mentoring/routes.hpp"
 #include "api/adaptive-learning/path_routes.hpp"
 #include "api/ai/chat_routes.hpp"
 #include "api/ai/query_routes.hpp"
@@ -55,6 +57,8 @@ void register_all(http::Router& router, Services& services) {
   register_course_members(router, services);
   register_teacher_courses(router, services);
   register_study_rooms(router, services);
+  register_peer_review(router, services);
+  register_mentoring(router, services);
   register_flashcards(router, services);
   register_flashcard_cards(router, services);
   register_focus(router, services);

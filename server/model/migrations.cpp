@@ -629,6 +629,59 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_action_receipts_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
 ){table})",
        }},
+      {15,
+       "work shared for peer review, review details, mentors and mentoring sessions",
+       {
+           R"(CREATE TABLE peer_submissions (
+  id {id} NOT NULL PRIMARY KEY,
+  author_id {id} NOT NULL,
+  title {text} NOT NULL,
+  description {text} NOT NULL,
+  type {key} NOT NULL,
+  content {text} NOT NULL,
+  due_date {time},
+  status {key} NOT NULL,
+  submitted_at {time} NOT NULL,
+  CONSTRAINT fk_peer_submissions_author FOREIGN KEY (author_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_peer_submissions_submitted_at ON peer_submissions (submitted_at)",
+           "CREATE INDEX ix_peer_submissions_author_id ON peer_submissions (author_id)",
+           // Text columns take no literal default on MySQL: a missing list reads as empty.
+           "ALTER TABLE peer_reviews ADD COLUMN strengths {text}",
+           "ALTER TABLE peer_reviews ADD COLUMN improvements {text}",
+           "ALTER TABLE peer_reviews ADD COLUMN is_anonymous {bool} NOT NULL DEFAULT 0",
+           "ALTER TABLE peer_reviews ADD COLUMN helpful {int} NOT NULL DEFAULT 0",
+           "CREATE INDEX ix_peer_reviews_reviewer_id ON peer_reviews (reviewer_id)",
+           R"(CREATE TABLE mentor_profiles (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  subjects {text} NOT NULL,
+  grade {text} NOT NULL,
+  bio {text} NOT NULL,
+  availability {text} NOT NULL,
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT uq_mentor_profiles_user UNIQUE (user_id),
+  CONSTRAINT fk_mentor_profiles_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           R"(CREATE TABLE mentoring_sessions (
+  id {id} NOT NULL PRIMARY KEY,
+  mentor_id {id} NOT NULL,
+  mentee_id {id} NOT NULL,
+  subject {text} NOT NULL,
+  topic {text} NOT NULL,
+  preferred_time {text} NOT NULL,
+  scheduled_at {time} NOT NULL,
+  duration {int} NOT NULL,
+  status {key} NOT NULL,
+  notes {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_mentoring_sessions_mentor FOREIGN KEY (mentor_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_mentoring_sessions_mentee FOREIGN KEY (mentee_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_mentoring_sessions_mentee ON mentoring_sessions (mentee_id, scheduled_at)",
+           "CREATE INDEX ix_mentoring_sessions_mentor ON mentoring_sessions (mentor_id)",
+       }},
   };
   return all;
 }

@@ -384,30 +384,57 @@ test("a polling member that stops polling is dropped once its queue passes the b
 });
 
 describe("peer review", () => {
-  test("a valid review is stored as the session user's and announced; a bad one is dropped", async () => {
+  test("a review is stored as the session user's and announced; own work, a second review and bad ones are refused", async () => {
+    const shared = await server.api("POST", "/api/peer-review/submissions", ana, {
+      title: "Esej o Prešernu",
+      type: "essay",
+      content: "Besedilo eseja",
+    });
+    assert.equal(shared.status, 201);
+    const submissionId = shared.body.submission.id;
     const viewer = await connected(connect(server.url, ana));
     const reviewer = await connected(connect(server.url, bor));
     const announced = next(viewer, "peer-review-submitted");
-    const ack = await reviewer
-      .timeout(5000)
-      .emitWithAck("submit-peer-review", { submissionId: "sub-1", rating: 4, comments: "Lepo napisano." });
+    const ack = await reviewer.timeout(5000).emitWithAck("submit-peer-review", {
+      submissionId,
+      rating: 4,
+      comments: "Lepo napisano.",
+      strengths: ["Jasno", "  ", "Zgradba"],
+      improvements: ["Več virov"],
+      isAnonymous: true,
+    });
     assert.equal(ack.ok, true);
     assert.equal(ack.review.reviewerId, bor.id);
-    assert.equal((await announced)[0].submissionId, "sub-1");
-    const stored = await sql(server, "SELECT reviewer_id, rating, comments FROM peer_reviews WHERE submission_id = 'sub-1'");
-    assert.equal(stored, `${bor.id}|4|Lepo napisano.`);
+    assert.deepEqual((await announced)[0], { submissionId, reviewId: ack.review.id, rating: 4 });
+    const stored = await sql(server, `SELECT reviewer_id, rating, comments, is_anonymous FROM peer_reviews WHERE submission_id = '${submissionId}'`);
+    assert.equal(stored, `${bor.id}|4|Lepo napisano.|1`);
+
+    // The author sees the review but not who wrote it; the writer sees their own name.
+    const [forAuthor] = (await server.api("GET", "/api/peer-review/submissions", ana)).body.submissions.filter((s) => s.id === submissionId);
+    assert.equal(forAuthor.status, "reviewing");
+    assert.equal(forAuthor.reviewCount, 1);
+    assert.equal(forAuthor.averageRating, 4);
+    const [seen] = forAuthor.reviews;
+    assert.deepEqual([seen.reviewerId, seen.reviewerName, seen.strengths, seen.improvements], [null, "Anonymous", ["Jasno", "Zgradba"], ["Več virov"]]);
+    assert.ok(!JSON.stringify(forAuthor).includes(bor.id));
+    const [forWriter] = (await server.api("GET", "/api/peer-review/submissions", bor)).body.submissions.filter((s) => s.id === submissionId);
+    assert.equal(forWriter.reviews[0].reviewerId, bor.id);
 
     const heard = record(viewer, "peer-review-submitted");
-    for (const bad of [
-      { submissionId: "sub-1", rating: 7 },
-      { submissionId: "sub-1", rating: 2.5 },
-      { submissionId: "", rating: 3 },
-      { submissionId: "sub-1", rating: "5" },
-      { submissionId: "sub-1", rating: 3, comments: "x".repeat(5001) },
-      "not an object",
+    for (const [who, bad, error] of [
+      [viewer, { submissionId, rating: 5 }, "You cannot review your own submission"],
+      [reviewer, { submissionId, rating: 5 }, "You have already reviewed this submission"],
+      [reviewer, { submissionId: "no-such-work", rating: 3 }, "Submission not found"],
+      [reviewer, { submissionId, rating: 7 }, "Invalid review"],
+      [reviewer, { submissionId, rating: 2.5 }, "Invalid review"],
+      [reviewer, { submissionId: "", rating: 3 }, "Invalid review"],
+      [reviewer, { submissionId, rating: "5" }, "Invalid review"],
+      [reviewer, { submissionId, rating: 3, comments: "x".repeat(5001) }, "Invalid review"],
+      [reviewer, { submissionId, rating: 3, strengths: "not a list" }, "Invalid review"],
+      [reviewer, { submissionId, rating: 3, isAnonymous: "yes" }, "Invalid review"],
+      [reviewer, "not an object", "Invalid review"],
     ]) {
-      const refused = await reviewer.timeout(5000).emitWithAck("submit-peer-review", bad);
-      assert.equal(refused.ok, false);
+      assert.deepEqual(await who.timeout(5000).emitWithAck("submit-peer-review", bad), { ok: false, error });
     }
     await fence(viewer);
     assert.deepEqual(heard, []);

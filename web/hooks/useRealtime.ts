@@ -13,7 +13,12 @@ export interface Realtime {
   connected: boolean;
   /** Sends while connected; returns false (and sends nothing) otherwise. */
   emit: (event: string, payload: unknown) => boolean;
+  /** Sends and resolves with the server's answer; fails when not connected or no answer comes. */
+  request: <T>(event: string, payload: unknown) => Promise<T>;
 }
+
+/** How long an answer to a request may take before the request counts as failed. */
+const ANSWER_TIMEOUT_MS = 15_000;
 
 export function useRealtime(auth: RealtimeAuth | null, handlers: RealtimeHandlers): Realtime {
   const handlersRef = useRef(handlers);
@@ -56,5 +61,11 @@ export function useRealtime(auth: RealtimeAuth | null, handlers: RealtimeHandler
     return true;
   }, []);
 
-  return { connected, emit };
+  const request = useCallback(async <T>(event: string, payload: unknown): Promise<T> => {
+    const socket = socketRef.current;
+    if (!socket?.connected) throw new Error('Not connected');
+    return (await socket.timeout(ANSWER_TIMEOUT_MS).emitWithAck(event, payload)) as T;
+  }, []);
+
+  return { connected, emit, request };
 }

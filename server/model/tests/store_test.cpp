@@ -21,7 +21,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tables in an order that drops children before their parents.
-const char* const kTables[] = {"peer_reviews",
+const char* const kTables[] = {"mentoring_sessions",
+                               "mentor_profiles",
+                               "peer_submissions",
+                               "peer_reviews",
                                "study_room_participants",
                                "study_rooms",
                                "course_forum_messages",

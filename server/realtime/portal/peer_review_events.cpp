@@ -1,35 +1,19 @@
-// Peer review: "submit-peer-review" is checked and stored as a review by the signed-in user; every client
-// showing peer review hears "peer-review-submitted" and reloads.
+// Peer review: "submit-peer-review" is checked and stored as a review by the signed-in user (never of their
+// own work, once per piece of work); every client showing peer review hears "peer-review-submitted" and
+// reloads. The answer tells the sender whether the review was stored.
+#include "domain/peer_review.hpp"
 #include "model/store.hpp"
 #include "realtime/portal/member.hpp"
 
 namespace tavrel::realtime::portal {
 
 namespace json = boost::json;
+namespace peer_review = domain::peer_review;
 
 namespace {
 
-constexpr std::size_t kMaxSubmissionIdLength = 128;
-constexpr std::size_t kMaxCommentsLength = 5000;
-
-std::optional<model::PeerReview> review_from(const json::object& payload, const std::string& reviewer_id) {
-  auto submission = text_arg(payload, "submissionId", kMaxSubmissionIdLength);
-  auto rating = payload.find("rating");
-  if (!submission || rating == payload.end() || !rating->value().is_number()) return std::nullopt;
-  const double stars = rating->value().to_number<double>();
-  if (stars != static_cast<double>(static_cast<int>(stars)) || stars < 1 || stars > 5) return std::nullopt;
-  std::string comments;
-  if (auto it = payload.find("comments"); it != payload.end() && !it->value().is_null()) {
-    auto text = text_arg(payload, "comments", kMaxCommentsLength, true);
-    if (!text) return std::nullopt;
-    comments = std::move(*text);
-  }
-  model::PeerReview review;
-  review.submissionId = *submission;
-  review.reviewerId = reviewer_id;
-  review.rating = static_cast<int>(stars);
-  review.comments = std::move(comments);
-  return review;
+void answer_refused(const socket::Ack& ack, std::string_view error) {
+  if (ack) ack({json::array{json::object{{"ok", false}, {"error", error}}}, {}});
 }
 
 }  // namespace
@@ -42,22 +26,29 @@ void register_peer_review_events(Portal& portal, const socket::SocketPtr& socket
   socket->on("submit-peer-review", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                              const socket::Ack& ack) {
     const auto* payload = payload_of(message);
-    auto review = payload ? review_from(*payload, member_of(socket).user_id) : std::nullopt;
+    auto review = payload ? peer_review::parse_review(*payload) : std::nullopt;
     if (!review) {
       drop(socket, "submit-peer-review", "malformed review");
-      if (ack) ack({json::array{json::object{{"ok", false}, {"error", "Invalid review"}}}, {}});
-      return;
+      return answer_refused(ack, "Invalid review");
     }
+    const auto& member = member_of(socket);
+    if (member.role != "STUDENT") return answer_refused(ack, "Only students can review");
     off_thread(
-        portal, socket, "peer review", [&store = portal.store, review = std::move(*review)] {
-          return store.peerReview().create(review);
+        portal, socket, "peer review",
+        [&store = portal.store, reviewer = member.user_id, review = std::move(*review)] {
+          return peer_review::submit_review(store, reviewer, review);
         },
-        [&portal, ack](model::PeerReview stored) {
+        [&portal, ack](std::variant<model::ReviewRecord, peer_review::Refused> outcome) {
+          if (auto* refused = std::get_if<peer_review::Refused>(&outcome)) {
+            return answer_refused(ack, peer_review::refusal_text(*refused));
+          }
+          const auto& stored = std::get<model::ReviewRecord>(outcome);
+          // Who wrote it is not announced: anonymous reviews stay anonymous.
           portal.nsp.emit_to(kPeerReviewRoom, "peer-review-submitted",
                              json::array{json::object{{"submissionId", stored.submissionId},
                                                       {"reviewId", stored.id},
                                                       {"rating", stored.rating}}});
-          if (ack) ack({json::array{json::object{{"ok", true}, {"review", stored.to_json()}}}, {}});
+          if (ack) ack({json::array{json::object{{"ok", true}, {"review", model::entity_json(stored)}}}, {}});
         });
   });
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "domain/online_users.hpp"
 #include "domain/study_rooms.hpp"
 #include "auth/session.hpp"
 #include "model/store.hpp"
@@ -121,6 +122,11 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
     });
   });
   nsp.on_connection([&s](const socket::SocketPtr& socket) {
+    {
+      const auto user_id = portal::member_of(socket).user_id;
+      domain::OnlineUsers::of_process().arrived(user_id);
+      socket->on_disconnect([user_id](const std::string&) { domain::OnlineUsers::of_process().left(user_id); });
+    }
     portal::register_group_presence(*s.portal, socket);
     portal::register_canvas_events(*s.portal, socket);
     portal::register_peer_review_events(*s.portal, socket);

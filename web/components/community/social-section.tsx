@@ -1,7 +1,11 @@
 /** The community section of the student dashboard: live study rooms, mentoring and the shared canvas. */
 import { LiveStudyRooms } from '@/components/community/live-study-rooms';
+import { PeerMentoring } from '@/components/community/peer-mentoring';
+import { PeerReview } from '@/components/community/peer-review';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
+
+const SUBJECTS = ['Matematika', 'Slovenščina', 'Angleščina', 'Fizika'];
 
 interface SocialSectionProps {
   session: { user?: { id?: string | null; name?: string | null } } | null;
@@ -19,9 +23,17 @@ export function SocialSection({ session }: SocialSectionProps) {
       <Tabs defaultValue="rooms">
         <TabsList className="w-full sm:w-fit">
           <TabsTrigger value="rooms">Žive učilnice</TabsTrigger>
+          <TabsTrigger value="mentoring">Mentoring</TabsTrigger>
+          <TabsTrigger value="review">Peer Review</TabsTrigger>
         </TabsList>
         <TabsContent value="rooms">
           <LiveStudyRooms userId={userId} userName={userName} />
+        </TabsContent>
+        <TabsContent value="mentoring">
+          <PeerMentoring userId={userId} userSubjects={SUBJECTS} />
+        </TabsContent>
+        <TabsContent value="review">
+          <PeerReview userId={userId} />
         </TabsContent>
       </Tabs>
     </div>

@@ -83,3 +83,51 @@ suite.test(
     await expectParticipants(page, ['AAna Kos']);
   },
 );
+
+suite.test(
+  'a review one student sends reaches the author at once, without its anonymous writer',
+  async ({ page, context, server }) => {
+    await signInNewStudent(page, server, 'Cene Breznik');
+    await openSection(page, 'Skupnost');
+    await page.getByRole('tab', { name: 'Peer Review' }).click();
+    const own = page.getByTestId('peer-review');
+    await own.getByText('Connected', { exact: true }).waitFor();
+    await own.getByRole('button', { name: 'Share Work' }).click();
+    const share = page.getByRole('dialog', { name: 'Share Work for Review' });
+    await share.getByLabel('Title').fill('Esej o vodi');
+    await share.getByLabel('Description').fill('Kroženje vode v naravi');
+    await share.getByRole('button', { name: 'Share', exact: true }).click();
+    await share.waitFor({ state: 'detached' });
+    // The author's own work is not offered for review, but counts in the figures.
+    await own.getByText('No submissions available for review').waitFor();
+    await own.getByTestId('own-submission').getByText('No reviews yet.').waitFor();
+
+    const dana = await secondStudent(context, server, 'Dana Lipar');
+    await openSection(dana, 'Skupnost');
+    await dana.getByRole('tab', { name: 'Peer Review' }).click();
+    const list = dana.getByTestId('peer-review');
+    await list.getByText('Connected', { exact: true }).waitFor();
+    const row = list.getByTestId('peer-submission').filter({ hasText: 'Esej o vodi' });
+    await row.getByText('Cene Breznik').waitFor();
+    await row.getByRole('button', { name: 'Review' }).click();
+    const dialog = dana.getByRole('dialog', { name: 'Review Submission' });
+    const submit = dialog.getByRole('button', { name: 'Submit Review' });
+    assert.equal(await submit.isDisabled(), true);
+    await dialog.getByRole('radio', { name: '4 stars' }).click();
+    await dialog.getByText('4 stars', { exact: true }).waitFor();
+    await dialog.getByLabel('Comments').fill('Jasno in pregledno.');
+    await dialog.getByLabel('Strengths').fill('Dobra zgradba\n\nLepi primeri');
+    await dialog.getByLabel('Submit anonymously').check();
+    await submit.click();
+    await dialog.waitFor({ state: 'detached' });
+    await row.getByText('1 reviews').waitFor();
+
+    // The author's screen reloads on the channel's news: the review is there, its writer is not.
+    const received = own.getByTestId('received-review');
+    await received.getByText('Jasno in pregledno.').waitFor();
+    await received.getByText('Anonymous').waitFor();
+    await received.getByText('Strengths: Dobra zgradba, Lepi primeri').waitFor();
+    assert.equal(await own.getByText('Dana Lipar').count(), 0);
+    await assertNoBlockingViolations(page, 'peer review');
+  },
+);
