@@ -1,5 +1,8 @@
 #include "api/groups/canvas_elements.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/page.hpp"
@@ -18,9 +21,13 @@ using model::CanvasElement;
 constexpr std::size_t kMaxTypeLength = 50;
 // Text boxes; the request size limit applies as well.
 constexpr std::size_t kMaxContentLength = 20000;
+// The kinds of object the canvas draws.
+constexpr std::string_view kElementTypes[] = {"text", "rectangle", "circle", "path"};
+// The surface is 1200 x 800; an object may lie beyond it, but not absurdly far or large.
+constexpr double kMaxSize = 10000;
 // Every save adds the whole drawing again, so a busy canvas fills; past this it takes no more.
 constexpr std::int64_t kMaxElementsPerCanvas = 5000;
-constexpr double kMaxCoordinate = 1e9;
+constexpr double kMaxCoordinate = 100000;
 
 // The path's canvas id, once the caller has been found to have access to that canvas.
 std::string accessible_canvas(Services& services, http::RequestContext& ctx, const auth::Session& caller) {
@@ -35,8 +42,8 @@ http::Response list_elements(Services& services, http::RequestContext& ctx) {
   const auto canvas_id = accessible_canvas(services, ctx, session);
   const auto page = page_request(ctx);
   auto elements = services.store.canvasElement().find_many(
-      paged(model::Query<CanvasElement>(model::eq(&CanvasElement::canvasId, canvas_id)), &CanvasElement::createdAt,
-            model::Order::Asc, page));
+      paged(model::Query<CanvasElement>(model::eq(&CanvasElement::canvasId, canvas_id)),
+            &CanvasElement::createdAt, model::Order::Asc, page));
   auto res = http::json_response(200, model::to_json_array(elements));
   set_next_cursor(res, page, elements, &CanvasElement::createdAt);
   return res;
@@ -49,11 +56,13 @@ http::Response create_element(Services& services, http::RequestContext& ctx) {
   CanvasElement element;
   element.canvasId = canvas_id;
   element.type = body.text("type", kMaxTypeLength).value_or("text");
+  if (std::find(std::begin(kElementTypes), std::end(kElementTypes), element.type) == std::end(kElementTypes))
+    body.refuse_field("type", "one of text, rectangle, circle, path");
   element.content = body.text("text", kMaxContentLength).value_or("");
   element.positionX = body.number("positionX", -kMaxCoordinate, kMaxCoordinate).value_or(0);
   element.positionY = body.number("positionY", -kMaxCoordinate, kMaxCoordinate).value_or(0);
-  element.width = body.number("width", 0, kMaxCoordinate).value_or(100);
-  element.height = body.number("height", 0, kMaxCoordinate).value_or(100);
+  element.width = body.number("width", 0, kMaxSize).value_or(100);
+  element.height = body.number("height", 0, kMaxSize).value_or(100);
   element.creatorId = session.user.id;
   // The count decides the insert: one writer at a time on SQLite; elsewhere a group canvas's row is
   // locked (the community canvas has none, so parallel saves may pass the cap by a few).
