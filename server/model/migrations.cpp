@@ -1,5 +1,7 @@
 #include "model/migrations.hpp"
 
+#include "model/material_search.hpp"
+
 #include <map>
 
 namespace tavrel::model {
@@ -46,6 +48,43 @@ std::vector<std::string> data_version_triggers(Dialect dialect) {
     }
   }
   return out;
+}
+
+// Full-text search over materials (material_search.hpp), kept in step with every write of a
+// material by the database itself, whichever code path writes it.
+std::vector<std::string> material_search_index(Dialect dialect) {
+  const std::string chars = std::to_string(kMaterialSearchedChars);
+  switch (dialect) {
+    case Dialect::Sqlite: {
+      // Diacritics removed: "cebela" finds "čebela". Rows follow their material by its id (the
+      // materials table's rowids may change on VACUUM).
+      const std::string add_new = "INSERT INTO material_search (material_id, title, content) "
+                                  "VALUES (new.id, new.title, substr(new.content, 1, " + chars + "));";
+      return {
+          "CREATE VIRTUAL TABLE material_search USING fts5(material_id UNINDEXED, title, content, "
+          "tokenize = 'unicode61 remove_diacritics 2')",
+          "INSERT INTO material_search (material_id, title, content) "
+          "SELECT id, title, substr(content, 1, " + chars + ") FROM materials",
+          "CREATE TRIGGER ms_materials_insert AFTER INSERT ON materials BEGIN " + add_new + " END",
+          "CREATE TRIGGER ms_materials_update AFTER UPDATE OF id, title, content ON materials BEGIN "
+          "DELETE FROM material_search WHERE material_id = old.id; " + add_new + " END",
+          "CREATE TRIGGER ms_materials_delete AFTER DELETE ON materials BEGIN "
+          "DELETE FROM material_search WHERE material_id = old.id; END",
+      };
+    }
+    case Dialect::Postgres:
+      // An expression index, which PostgreSQL keeps in step; searches use the same expression.
+      return {"CREATE INDEX ix_materials_search ON materials USING GIN (" + material_search_vector_pg() + ")"};
+    case Dialect::MySql:
+      // A generated column in a case-insensitive collation (the table's own is binary, which would
+      // make the search case-sensitive), under InnoDB's full-text index.
+      return {
+          "ALTER TABLE materials ADD COLUMN search_text LONGTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci "
+          "GENERATED ALWAYS AS (CONCAT(title, ' ', LEFT(content, " + chars + "))) STORED",
+          "CREATE FULLTEXT INDEX ix_materials_search ON materials (search_text)",
+      };
+  }
+  return {};
 }
 
 const std::vector<MigrationSource>& sources() {
@@ -682,6 +721,7 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "CREATE INDEX ix_mentoring_sessions_mentee ON mentoring_sessions (mentee_id, scheduled_at)",
            "CREATE INDEX ix_mentoring_sessions_mentor ON mentoring_sessions (mentor_id)",
        }},
+      {16, "full-text search over materials", {}, material_search_index},
   };
   return all;
 }

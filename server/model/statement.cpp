@@ -104,6 +104,10 @@ std::string column_list(const TableShape& table) {
 
 }  // namespace
 
+void append_param(Statement& out, SqlValue value) { add_param(out, std::move(value)); }
+
+void append_condition(Statement& out, const Condition& condition) { add_condition(out, condition); }
+
 Statement select_statement(const TableShape& table, const QueryClauses& query) {
   Statement out;
   out.text = "SELECT " + column_list(table) + " FROM " + table.name;

@@ -204,6 +204,68 @@ TEST_F(AiAssistant, QueriesAndGenerationAnswerBothShapesAndSayWhenNoAIIsReachabl
   EXPECT_NE(error_text(res).find("OLLAMA_BASE_URL"), std::string::npos);
 }
 
+// Questions are answered from the learner's own materials: the best passages of the materials they
+// may read reach the model, and the answer ends with those materials' titles and pages. Another
+// user's material never reaches the model, however well it matches.
+TEST_F(AiAssistant, AnswersDrawOnTheMaterialsTheLearnerMayReadAndNameThem) {
+  world().as("groundteacher", "TEACHER");
+  auto& pupil = world().as("groundpupil");
+  world().as("groundstranger");
+  auto& store = world().store();
+  model::Course course;
+  course.title = "Biologija";
+  course.teacherId = world().id_of("groundteacher");
+  course = store.course().create(course);
+  model::CourseEnrollment enrollment;
+  enrollment.courseId = course.id;
+  enrollment.studentId = world().id_of("groundpupil");
+  store.courseEnrollment().create(enrollment);
+  auto material = [&](const std::string& owner, std::optional<std::string> course_id, const std::string& title,
+                      const std::string& content) {
+    model::Material m;
+    m.title = title;
+    m.content = content;
+    m.teacherId = world().id_of(owner);
+    m.studentId = world().id_of(owner);
+    m.courseId = std::move(course_id);
+    return store.material().create(m);
+  };
+  const auto lesson = material("groundteacher", course.id, "Fotosinteza",
+                               std::string(900, '.') + "\nRastline v kloroplastih iz svetlobe naredijo sladkor.");
+  material("groundstranger", std::nullopt, "Tuji zapiski o fotosintezi", "Skrivnost: fotosinteza v kloroplastih.");
+  const std::string sources = "\n\nViri:\n- Fotosinteza (/dashboard/student/courses/" + course.id + "/materials/" +
+                              lesson.id + ")";
+
+  auto res = pupil.post_json("/api/ai/query", object{{"query", "Kaj se dogaja v kloroplastih?"}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("response"), "Reply from llama2 to 2 messages: Kaj se dogaja v kloroplastih?" + sources);
+  auto sent = received("/api/chat").back().at("messages");
+  const std::string context(sent.at(0).at("content").as_string());
+  EXPECT_NE(context.find("[Fotosinteza]\nRastline v kloroplastih"), std::string::npos) << context;
+  EXPECT_EQ(context.find("Skrivnost"), std::string::npos) << "another user's material reached the model";
+  EXPECT_EQ(context.find("....."), std::string::npos) << "the passage, not the whole material";
+
+  // Streamed answers end the same way.
+  res = pupil.post_json("/api/ai/query-stream", object{{"query", "kloroplasti"}});
+  EXPECT_EQ(res.body(), "Reply from llama2 to 2 messages: kloroplasti" + sources);
+
+  // A question nothing matches is answered as it is.
+  res = pupil.post_json("/api/ai/query", object{{"query", "Koliko je ura?"}});
+  EXPECT_EQ(body_of(res).at("response"), "Reply from llama2 to 1 messages: Koliko je ura?");
+
+  // A question about one material: that material, if the caller may read it.
+  res = pupil.post_json("/api/ai/query", object{{"query", "Naredi povzetek"}, {"materialId", lesson.id}});
+  EXPECT_EQ(body_of(res).at("result"), "Reply from llama2 to 2 messages: Naredi povzetek" + sources);
+  auto foreign = material("groundstranger", std::nullopt, "Zasebno", "Zasebna vsebina");
+  res = pupil.post_json("/api/ai/query", object{{"query", "Naredi povzetek"}, {"materialId", foreign.id}});
+  EXPECT_EQ(status_of(res), 404u);
+  res = pupil.post_json("/api/ai/query-stream", object{{"query", "Naredi povzetek"}, {"materialId", foreign.id}});
+  EXPECT_EQ(status_of(res), 404u);
+  EXPECT_EQ(res.body(), "Material not found");
+  EXPECT_EQ(received("/api/chat").back().at("messages").at(0).at("content").as_string().find("Zasebna"),
+            std::string::npos);
+}
+
 TEST_F(AiAssistant, StreamedAnswersArriveAsPlainTextAndFailuresBeforeTheFirstByteAreShort) {
   auto& ana = world().as("streamana");
   auto res = ana.post_json("/api/ai/query-stream", object{{"query", "Živjo"}});

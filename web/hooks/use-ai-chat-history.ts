@@ -60,16 +60,17 @@ export function askAIStream(query: string, context?: string): Promise<Response> 
 }
 
 /**
- * One AI question answered whole: `result` (or `response`) of the answer. Failures are returned as
- * the page's texts, never thrown.
+ * One AI question answered whole: `result` (or `response`) of the answer. With `materialId` the
+ * server answers from that material (and names it at the end). Failures are returned as the page's
+ * texts, never thrown.
  */
-export async function askAI(query: string, context?: string): Promise<string> {
+export async function askAI(query: string, materialId?: string): Promise<string> {
   let body: { result?: unknown; response?: unknown; error?: unknown };
   try {
     const response = await fetch(getApiUrl('/api/ai/query'), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(context ? { query, context } : { query }),
+      body: JSON.stringify(materialId ? { query, materialId } : { query }),
       credentials: 'include',
     });
     body = (await response.json()) as typeof body;

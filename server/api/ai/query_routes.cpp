@@ -3,6 +3,7 @@
 #include "ai/cancellation.hpp"
 #include "ai/cloud_policy.hpp"
 #include "ai/quiz.hpp"
+#include "api/ai/question_grounding.hpp"
 #include "api/ai/user_reply.hpp"
 #include "api/common/ai_call.hpp"
 #include "api/common/endpoint.hpp"
@@ -23,6 +24,25 @@ ai::Conversation question(std::string text) {
   return ai::Conversation{json::object{{"role", "user"}, {"content", std::move(text)}}};
 }
 
+// A question and what it is answered from: the material the body names, the context it sends (a
+// caller's own text: used as it is), or else the passages of the caller's materials that a search finds.
+// `sources` ends the answer: the materials used.
+struct GroundedQuestion {
+  UserReply reply;
+  std::string sources;
+};
+
+GroundedQuestion grounded_question(Services& services, const std::string& user_id, const JsonBody& body) {
+  auto text = body.required_text("query", kMaxQueryChars, "Query is required");
+  auto context = body.text("context", kMaxContextChars);
+  const auto material_id = body.id("materialId");
+  ai::Grounding grounding;
+  if (material_id || !context) grounding = ground_question(services, user_id, text, material_id);
+  if (!grounding.context.empty()) context = std::move(grounding.context);
+  return {prepare_reply(services, user_id, question(std::move(text)), {}, context.value_or("")),
+          std::move(grounding.sources)};
+}
+
 http::Response plain_text(unsigned status, std::string text) {
   return http::text_response(status, std::move(text), "text/plain; charset=utf-8");
 }
@@ -40,20 +60,19 @@ std::string refusal_text(const Refusal& refusal) {
 // is stored: the chat panel stores its turns itself.
 http::Response query_stream(Services& services, http::RequestContext& ctx) {
   std::string user_id;
-  UserReply reply;
+  GroundedQuestion asked;
   try {
     auto session = require_session(services, ctx);
     auto body = JsonBody::parse(ctx);
-    auto text = body.required_text("query", kMaxQueryChars, "Query is required");
     user_id = session.user.id;
-    reply = prepare_reply(services, user_id, question(std::move(text)), {},
-                          body.text("context", kMaxContextChars).value_or(""));
+    asked = grounded_question(services, user_id, body);
   } catch (const Refusal& refusal) {
     return plain_text(refusal.response().result_int(), refusal_text(refusal));
   } catch (const MalformedBody&) {
     return plain_text(400, "The request body must be a JSON object with a query");
   }
-  return run_ai_call(services, ctx, user_id, [reply = std::move(reply)](AiCall& call) {
+  return run_ai_call(services, ctx, user_id, [asked = std::move(asked)](AiCall& call) {
+    const auto& reply = asked.reply;
     auto head = plain_text(200, "");
     head.set(http::Field::cache_control, "no-store");
     head.set("X-Accel-Buffering", "no");  // reverse proxies pass the pieces on as they come
@@ -66,6 +85,7 @@ http::Response query_stream(Services& services, http::RequestContext& ctx) {
     };
     try {
       reply.provider(call).reply_stream(reply.conversation, reply.model, on_piece);
+      if (started && !asked.sources.empty()) on_piece(asked.sources);
     } catch (const ai::CallCancelled&) {
       throw;
     } catch (const ai::CloudRefused& refused) {
@@ -87,12 +107,12 @@ http::Response query_stream(Services& services, http::RequestContext& ctx) {
 http::Response query_whole(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
-  auto text = body.required_text("query", kMaxQueryChars, "Query is required");
-  auto reply = prepare_reply(services, session.user.id, question(std::move(text)), {},
-                             body.text("context", kMaxContextChars).value_or(""));
-  return run_ai_call(services, ctx, session.user.id, [reply = std::move(reply)](AiCall& call) {
+  auto asked = grounded_question(services, session.user.id, body);
+  return run_ai_call(services, ctx, session.user.id, [asked = std::move(asked)](AiCall& call) {
     try {
+      const auto& reply = asked.reply;
       auto answer = reply.provider(call).reply(reply.conversation, reply.model);
+      if (!answer.empty()) answer += asked.sources;
       return http::json_response(200, json::object{{"response", answer}, {"result", answer}});
     } catch (const ai::ReplyError& error) {
       refuse_unreachable(error);

@@ -13,7 +13,6 @@ namespace tavrel::api {
 
 namespace {
 
-using model::CourseEnrollment;
 using model::Material;
 
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
@@ -25,11 +24,7 @@ http::Response list_materials(Services& services, http::RequestContext& ctx) {
       [&](boost::json::storage_ptr sp) {
         // One query, so a material that matches two conditions comes back once: the caller's own, those
         // of the courses they are enrolled in, and those of the courses they teach.
-        model::Query<Material> query(
-            model::eq(&Material::studentId, uid) || model::eq(&Material::teacherId, uid) ||
-            model::in_related(&Material::courseId, &CourseEnrollment::courseId,
-                              model::eq(&CourseEnrollment::studentId, uid)) ||
-            model::in_related(&Material::courseId, &model::Course::id, model::eq(&model::Course::teacherId, uid)));
+        model::Query<Material> query(model::MaterialRepository::readable_by(uid));
         if (auto course_id = single_query(ctx, "courseId")) query.where(model::eq(&Material::courseId, *course_id));
         if (term) query.where(model::contains(&Material::title, *term) || model::contains(&Material::content, *term));
         auto materials = services.store.material().find_many(query.order_by(&Material::createdAt, model::Order::Desc));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/entities.hpp"
+#include "model/material_search.hpp"
 #include "model/query.hpp"
 #include "model/relations.hpp"
 #include "model/statement.hpp"
@@ -112,4 +113,22 @@ TEST(Relations, CollectKeysGroupRowsAndPickFields) {
   EXPECT_EQ(boost::json::value_from(std::vector<User>{user}).as_array().front().as_object().count("password"),
             0u);
   EXPECT_EQ(to_json_array(std::vector<User>{user, user}).size(), 2u);
+}
+
+TEST(SearchTerms, KeepSubjectWordsAsLowerCaseWordBeginnings) {
+  const struct {
+    const char* text;
+    std::vector<std::string> terms;
+  } cases[] = {
+      {"Kako poteka fotosinteza?", {"potek", "fotosintez"}},
+      {"ČEBELE in Žuželke", {"čebel", "žuželk"}},
+      {"What is the Pythagorean theorem?", {"pythagorea", "theore"}},
+      {"a, b; to je", {}},
+      {"fotosinteza fotosinteze FOTOSINTEZO", {"fotosintez"}},
+      {"\"x\" OR y* NEAR(z) 'a'::b & c | !d", {"near"}},
+      {"lava:* +magma -ash", {"lava", "magm", "ash"}},
+      {"svetloba\xff\xfe" "klorofil", {"svetlob", "klorofi"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tavrel::model::search_terms(c.text), c.terms) << c.text;
+  EXPECT_EQ(tavrel::model::search_terms("alpha beta gamma delta", 2), (std::vector<std::string>{"alph", "beta"}));
 }

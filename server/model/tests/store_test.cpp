@@ -408,6 +408,76 @@ TEST_P(StoreTest, ReferencesAreEnforcedAndOwnedRowsGoWithTheirOwner) {
   EXPECT_FALSE(kept->teacherId);
 }
 
+// The full-text search finds word beginnings in titles and content, only among the materials the
+// filter lets through, follows every write of a material (insert, update, delete, a cascade) and
+// takes any question text, search syntax of every dialect included, as plain words.
+TEST_P(StoreTest, MaterialSearchFollowsWritesAndStaysWithinTheReadableMaterials) {
+  User teacher = make_user("Teacher");
+  User reader = make_user("Reader");
+  User other = make_user("Other");
+  Course course;
+  course.title = "Biologija";
+  course.teacherId = teacher.id;
+  course = store().course().create(course);
+  CourseEnrollment enrollment;
+  enrollment.courseId = course.id;
+  enrollment.studentId = reader.id;
+  store().courseEnrollment().create(enrollment);
+
+  auto material = [&](const std::string& title, const std::string& content, const std::string& owner,
+                      std::optional<std::string> course_id) {
+    Material m;
+    m.title = title;
+    m.content = content;
+    m.teacherId = owner;
+    m.studentId = owner;
+    m.courseId = std::move(course_id);
+    return store().material().create(m);
+  };
+  auto course_material = material("Fotosinteza", "Rastline v listih pretvarjajo svetlobo v sladkor.", teacher.id, course.id);
+  auto own_note = material("Moji zapiski", "Klorofil je zelen; fotosintezo poganja svetloba.", reader.id, std::nullopt);
+  auto foreign = material("Fotosinteza pri algah", "Alge in svetloba.", other.id, std::nullopt);
+
+  const auto readable = MaterialRepository::readable_by(reader.id);
+  auto found_ids = [&](std::string_view question) {
+    std::vector<std::string> ids;
+    for (const auto& m : store().material().search(search_terms(question), readable, 5)) ids.push_back(m.id);
+    return ids;
+  };
+  auto has = [](const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  };
+
+  // Other endings of a word and other letter cases; never another user's material.
+  auto ids = found_ids("Kako poteka FOTOSINTEZE?");
+  EXPECT_TRUE(has(ids, course_material.id));
+  EXPECT_TRUE(has(ids, own_note.id));
+  EXPECT_FALSE(has(ids, foreign.id));
+  EXPECT_EQ(found_ids("listih sladkor").front(), course_material.id);
+  EXPECT_TRUE(found_ids("vulkani").empty());
+
+  // Updates and deletes reach the index at once.
+  course_material.content = "Vulkani bruhajo lavo.";
+  store().material().update(course_material);
+  EXPECT_EQ(found_ids("vulkani"), std::vector<std::string>{course_material.id});
+  EXPECT_TRUE(found_ids("sladkor").empty());
+  ASSERT_TRUE(store().material().remove(own_note.id));
+  EXPECT_TRUE(found_ids("klorofil").empty());
+  // Leaving the course closes its materials.
+  store().courseEnrollment().remove_many(Query<CourseEnrollment>(eq(&CourseEnrollment::studentId, reader.id)));
+  EXPECT_TRUE(found_ids("vulkani").empty());
+
+  // Search syntax is taken as words; nothing throws.
+  for (const char* question : {"\"vulkani\" OR * NEAR(x) AND", "vulkani:* & !lava | (x", "+vulkani -lava ~x @2 >y",
+                               "'; DROP TABLE materials; --", "****", ""}) {
+    EXPECT_NO_THROW(store().material().search(search_terms(question), MaterialRepository::readable_by(teacher.id), 5))
+        << question;
+  }
+  EXPECT_EQ(store().material().search(search_terms("\"vulkani\" OR *"), MaterialRepository::readable_by(teacher.id), 5)
+                .size(),
+            1u);
+}
+
 // Cached answers rely on these stamps: any committed write to a versioned table changes them, rows
 // removed by a cascade included; a rolled-back write does not.
 TEST_P(StoreTest, DataVersionsFollowCommittedWritesAndCascades) {

@@ -37,7 +37,7 @@ describe('the material page', () => {
     );
   });
 
-  it('sends the question with the material as context and keeps answers under their questions', async () => {
+  it('sends the question naming its material and keeps answers under their questions', async () => {
     const pending: ((response: Response) => void)[] = [];
     const { requests } = serve(() => new Promise((resolve) => pending.push(resolve)));
     renderPage(
@@ -58,7 +58,7 @@ describe('the material page', () => {
     expect(JSON.parse(String(sent[0]?.body))).toEqual({
       query:
         '(Odgovarjaj kot prijazna babica, ki spodbuja in razlaga preprosto.) Naredi povzetek: Prvo vprašanje',
-      context: 'Celica je osnovna enota življenja.',
+      materialId: 'm1',
     });
     // The second answer arrives first, the first one fails.
     pending[1]?.(json({ result: 'Odgovor na drugo' }));

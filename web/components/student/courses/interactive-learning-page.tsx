@@ -79,7 +79,7 @@ function MaterialStudy({ material, back }: { material: Material; back: string })
     if (!text.trim()) return;
     const id = Date.now() + Math.random();
     setExchanges((list) => [...list, { id, question: text, answer: null }]);
-    const answer = await askAI(buildLearningRequest(persona, mode, text), content || undefined);
+    const answer = await askAI(buildLearningRequest(persona, mode, text), material.id);
     // Each answer goes under its own question, whatever order the answers arrive in.
     setExchanges((list) => list.map((e) => (e.id === id ? { ...e, answer } : e)));
   };
