@@ -41,8 +41,12 @@ class RoutingReplyProvider : public ReplyProvider {
     std::optional<std::string> listing_failure;
     try {
       const auto names = ollama_.model_names(deadline);
-      // Plain text equality: "llama2" does not match a listed "llama2:latest".
-      if (std::find(names.begin(), names.end(), model) != names.end()) {
+      // Ollama lists tagged names only; a name without a tag means its ":latest".
+      const bool untagged = model.find(':') == std::string::npos;
+      const auto listed = [&](const std::string& name) {
+        return name == model || (untagged && name == model + ":latest");
+      };
+      if (std::any_of(names.begin(), names.end(), listed)) {
         logger().debug("AI reply from Ollama", {{"model", model}});
         return Route::Ollama;
       }

@@ -121,12 +121,13 @@ std::optional<std::string> UserSettingsService::open(const std::string& sealed) 
   return sealer_ ? sealer_->open_text(sealed) : std::nullopt;
 }
 
-model::Repository<model::UserAISettings> UserSettingsService::rows() const {
-  return model::Repository<model::UserAISettings>(store_.database());
+std::optional<UserSettingsService::Stored> UserSettingsService::stored(const std::string& user_id) const {
+  return stored(user_id, store_.database());
 }
 
-std::optional<UserSettingsService::Stored> UserSettingsService::stored(const std::string& user_id) const {
-  auto row = rows().find_by(&model::UserAISettings::userId, user_id);
+std::optional<UserSettingsService::Stored> UserSettingsService::stored(const std::string& user_id,
+                                                                       model::Database& db) const {
+  auto row = model::Repository<model::UserAISettings>(db).find_by(&model::UserAISettings::userId, user_id);
   if (!row) return std::nullopt;
   Stored out{default_ai_settings(), {}};
   boost::system::error_code ec;
@@ -150,7 +151,21 @@ json::object UserSettingsService::load(const std::string& user_id) const {
 }
 
 json::object UserSettingsService::save(const std::string& user_id, const json::object& fields) const {
-  json::object plain = load(user_id);
+  // The stored settings decide what the save writes (fields left out keep their values): one locking
+  // transaction, so two saves of one user can't both merge onto the same old settings.
+  store_.transaction(
+      [&](model::Repositories& tx) {
+        tx.user().find_for_update(user_id);  // one user's saves queue here
+        merge_and_store(tx.database(), user_id, fields);
+      },
+      model::TransactionMode::Locking);
+  return load(user_id);
+}
+
+void UserSettingsService::merge_and_store(model::Database& db, const std::string& user_id,
+                                          const json::object& fields) const {
+  auto saved = stored(user_id, db);
+  json::object plain = saved ? std::move(saved->fields) : default_ai_settings();
   plain.erase("apiKey");
   plain.erase("searchApiKey");
   for (const auto& choice : text_fields()) {
@@ -192,12 +207,12 @@ json::object UserSettingsService::save(const std::string& user_id, const json::o
   fresh.settings = json::serialize(plain);
   if (api_key) fresh.apiKeySealed = sealer_->seal_text(*api_key);
   if (search_key) fresh.searchApiKeySealed = sealer_->seal_text(*search_key);
-  rows().upsert(&model::UserAISettings::userId, fresh, [&](model::UserAISettings& row) {
-    row.settings = fresh.settings;
-    if (api_key) row.apiKeySealed = fresh.apiKeySealed;
-    if (search_key) row.searchApiKeySealed = fresh.searchApiKeySealed;
-  });
-  return load(user_id);
+  model::Repository<model::UserAISettings>(db).upsert(&model::UserAISettings::userId, fresh,
+                                                      [&](model::UserAISettings& row) {
+                                                        row.settings = fresh.settings;
+                                                        if (api_key) row.apiKeySealed = fresh.apiKeySealed;
+                                                        if (search_key) row.searchApiKeySealed = fresh.searchApiKeySealed;
+                                                      });
 }
 
 std::string UserSettingsService::key_for_listing(const std::string& user_id, std::string_view given) const {

@@ -70,9 +70,11 @@ class UserSettingsService {
     std::string api_key;         // opened; empty when none
   };
   std::optional<Stored> stored(const std::string& user_id) const;
+  std::optional<Stored> stored(const std::string& user_id, model::Database& db) const;
+  // The save itself, inside save()'s transaction. Throws SettingsError.
+  void merge_and_store(model::Database& db, const std::string& user_id, const boost::json::object& fields) const;
 
   std::optional<std::string> open(const std::string& sealed) const;
-  model::Repository<model::UserAISettings> rows() const;
 
   const Config& config_;
   model::Store& store_;

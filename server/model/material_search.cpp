@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "model/repository.hpp"
+#include "model/statement_building.hpp"
+
 namespace tavrel::model {
 
 namespace {
@@ -19,6 +22,11 @@ constexpr std::string_view kFunctionWords[] = {
     "this",   "with",   "for",   "are",    "was",    "were",   "does",    "can",     "you",    "your",
     "about",  "from",   "explain", "tell", "please", "into",   "than",    "then",    "there",  "their",
     "they",   "have",   "has",   "not",    "but",    "its"};
+
+// Rows read as materials, as the repository reads them.
+struct MaterialRows : Repository<Material> {
+  using Repository::entity_of;
+};
 
 // One code point of UTF-8 text at `i` (advancing `i`); 0 for a malformed sequence.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
@@ -179,20 +187,20 @@ std::vector<std::string> search_terms(std::string_view text, std::size_t max_ter
   return out;
 }
 
-Filter<Material> MaterialRepository::readable_by(const std::string& user_id) {
+Filter<Material> readable_materials(const std::string& user_id) {
   return eq(&Material::studentId, user_id) || eq(&Material::teacherId, user_id) ||
          in_related(&Material::courseId, &CourseEnrollment::courseId, eq(&CourseEnrollment::studentId, user_id)) ||
          in_related(&Material::courseId, &Course::id, eq(&Course::teacherId, user_id));
 }
 
-std::vector<Material> MaterialRepository::search(const std::vector<std::string>& terms, const Filter<Material>& within,
-                                                 std::size_t limit) const {
+std::vector<Material> search_materials(Database& db, const std::vector<std::string>& terms,
+                                       const Filter<Material>& within, std::size_t limit) {
   if (terms.empty() || limit == 0) return {};
-  const auto rows = db_->query(search_statement(db_->dialect(), terms, within.condition, limit),
-                               Material::table().shape().slots);
+  const auto rows =
+      db.query(search_statement(db.dialect(), terms, within.condition, limit), Material::table().shape().slots);
   std::vector<Material> out;
   out.reserve(rows.size());
-  for (const auto& row : rows) out.push_back(entity_of(row));
+  for (const auto& row : rows) out.push_back(MaterialRows::entity_of(row));
   return out;
 }
 

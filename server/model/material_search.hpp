@@ -4,14 +4,15 @@
 // see migrations.cpp) and follows every write of a material by itself.
 //
 //   auto terms = search_terms("Kako poteka fotosinteza?");      // {"kako", "potek", "fotosintez"}
-//   auto found = store.material().search(terms, MaterialRepository::readable_by(uid), 3);
+//   auto found = search_materials(store.database(), terms, readable_materials(uid), 3);
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/entities.hpp"
-#include "model/repository.hpp"
+#include "model/query.hpp"
+#include "model/statement.hpp"
 
 namespace tavrel::model {
 
@@ -31,17 +32,12 @@ std::vector<std::string> lower_case_words(std::string_view text);
 // repeats. They hold letters and digits only, so no search syntax of any dialect can hide in them.
 std::vector<std::string> search_terms(std::string_view text, std::size_t max_terms = 12);
 
-class MaterialRepository : public Repository<Material> {
- public:
-  using Repository::Repository;
+// The materials a user may read: their own, and those of the courses they are enrolled in or teach.
+Filter<Material> readable_materials(const std::string& user_id);
 
-  // The materials a user may read: their own, and those of the courses they are enrolled in or teach.
-  static Filter<Material> readable_by(const std::string& user_id);
-
-  // The materials passing `within` that hold a word beginning with any of `terms` (as search_terms
-  // gives them), best match first, at most `limit`. No terms: none.
-  std::vector<Material> search(const std::vector<std::string>& terms, const Filter<Material>& within,
-                               std::size_t limit) const;
-};
+// The materials passing `within` that hold a word beginning with any of `terms` (as search_terms
+// gives them), best match first, at most `limit`. No terms: none.
+std::vector<Material> search_materials(Database& db, const std::vector<std::string>& terms,
+                                       const Filter<Material>& within, std::size_t limit);
 
 }  // namespace tavrel::model

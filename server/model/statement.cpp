@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "model/statement_building.hpp"
+
 namespace tavrel::model {
 namespace {
 

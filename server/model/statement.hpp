@@ -28,10 +28,6 @@ Statement update_where_statement(const TableShape& table, std::vector<std::pair<
                                  const QueryClauses& query);
 // Sets every column but the key to `values` (one per column, the key first) in the row with that key.
 Statement update_statement(const TableShape& table, std::vector<SqlValue> values);
-// For statements written by hand around a filter (a dialect's full-text search): appends a bound
-// parameter, or a filter's SQL with its parameters, numbered after those `out` holds already.
-void append_param(Statement& out, SqlValue value);
-void append_condition(Statement& out, const Condition& condition);
 
 using Row = std::vector<FetchedValue>;
 

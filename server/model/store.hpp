@@ -17,7 +17,6 @@
 #include "model/database_url.hpp"
 #include "model/entities.hpp"
 #include "model/family_records.hpp"
-#include "model/material_search.hpp"
 #include "model/repository.hpp"
 #include "model/study_room.hpp"
 
@@ -66,7 +65,7 @@ class Repositories {
   UserRepository user() const { return UserRepository(*db_); }
   Repository<Course> course() const { return Repository<Course>(*db_); }
   Repository<CourseEnrollment> courseEnrollment() const { return Repository<CourseEnrollment>(*db_); }
-  MaterialRepository material() const { return MaterialRepository(*db_); }
+  Repository<Material> material() const { return Repository<Material>(*db_); }
   Repository<FlashcardDeck> flashcardDeck() const { return Repository<FlashcardDeck>(*db_); }
   Repository<Flashcard> flashcard() const { return Repository<Flashcard>(*db_); }
   FlashcardReviewRepository flashcardReview() const { return FlashcardReviewRepository(*db_); }

@@ -220,6 +220,8 @@ TEST_F(AiAssistant, AnswersDrawOnTheMaterialsTheLearnerMayReadAndNameThem) {
   enrollment.courseId = course.id;
   enrollment.studentId = world().id_of("groundpupil");
   store.courseEnrollment().create(enrollment);
+  std::string filler;  // a long material, of which only the passage that answers goes to the model
+  for (int i = 0; i < 60; ++i) filler += "Celica je osnovna enota. ";
   auto material = [&](const std::string& owner, std::optional<std::string> course_id, const std::string& title,
                       const std::string& content) {
     model::Material m;
@@ -231,19 +233,20 @@ TEST_F(AiAssistant, AnswersDrawOnTheMaterialsTheLearnerMayReadAndNameThem) {
     return store.material().create(m);
   };
   const auto lesson = material("groundteacher", course.id, "Fotosinteza",
-                               std::string(900, '.') + "\nRastline v kloroplastih iz svetlobe naredijo sladkor.");
+                               filler + "\nRastline v kloroplastih iz svetlobe naredijo sladkor.");
   material("groundstranger", std::nullopt, "Tuji zapiski o fotosintezi", "Skrivnost: fotosinteza v kloroplastih.");
   const std::string sources = "\n\nViri:\n- Fotosinteza (/dashboard/student/courses/" + course.id + "/materials/" +
                               lesson.id + ")";
 
   auto res = pupil.post_json("/api/ai/query", object{{"query", "Kaj se dogaja v kloroplastih?"}});
   ASSERT_EQ(status_of(res), 200u) << res.body();
-  EXPECT_EQ(body_of(res).at("response"), "Reply from llama2 to 2 messages: Kaj se dogaja v kloroplastih?" + sources);
+  EXPECT_EQ(text_of(body_of(res), "response"), "Reply from llama2 to 2 messages: Kaj se dogaja v kloroplastih?" + sources);
   auto sent = received("/api/chat").back().at("messages");
   const std::string context(sent.at(0).at("content").as_string());
-  EXPECT_NE(context.find("[Fotosinteza]\nRastline v kloroplastih"), std::string::npos) << context;
+  EXPECT_NE(context.find("[Fotosinteza]\n"), std::string::npos) << context;
+  EXPECT_NE(context.find("Rastline v kloroplastih iz svetlobe"), std::string::npos) << context;
   EXPECT_EQ(context.find("Skrivnost"), std::string::npos) << "another user's material reached the model";
-  EXPECT_EQ(context.find("....."), std::string::npos) << "the passage, not the whole material";
+  EXPECT_LT(context.size(), filler.size()) << "the passage, not the whole material";
 
   // Streamed answers end the same way.
   res = pupil.post_json("/api/ai/query-stream", object{{"query", "kloroplasti"}});
@@ -255,7 +258,7 @@ TEST_F(AiAssistant, AnswersDrawOnTheMaterialsTheLearnerMayReadAndNameThem) {
 
   // A question about one material: that material, if the caller may read it.
   res = pupil.post_json("/api/ai/query", object{{"query", "Naredi povzetek"}, {"materialId", lesson.id}});
-  EXPECT_EQ(body_of(res).at("result"), "Reply from llama2 to 2 messages: Naredi povzetek" + sources);
+  EXPECT_EQ(text_of(body_of(res), "result"), "Reply from llama2 to 2 messages: Naredi povzetek" + sources);
   auto foreign = material("groundstranger", std::nullopt, "Zasebno", "Zasebna vsebina");
   res = pupil.post_json("/api/ai/query", object{{"query", "Naredi povzetek"}, {"materialId", foreign.id}});
   EXPECT_EQ(status_of(res), 404u);

@@ -134,7 +134,8 @@ class StandIn(BaseHTTPRequestHandler):
             return None
 
     def known(self, model):
-        return model in self.server.models
+        # As Ollama: a name without a tag means its ":latest".
+        return model in self.server.models or (":" not in model and model + ":latest" in self.server.models)
 
     def special(self, model):
         """Answers the special models' behaviours; returns True when it answered."""

@@ -91,6 +91,18 @@ TEST_F(Provider, UnknownModelsFailingServicesAndTimeOutsAreReplyErrors) {
   }
 }
 
+// Ollama lists tagged names only: a name without a tag is its ":latest", and no other tag.
+TEST_F(Provider, ANameWithoutATagIsItsLatestModel) {
+  OllamaStandIn tagged({"--models", "phi3:latest,mistral:7b"});
+  auto s = settings();
+  s.ollama_base_url = tagged.base_url();
+  auto provider = ai::make_reply_provider(s);
+  EXPECT_EQ(provider->reply(kConversation, "phi3"), "Reply from phi3 to 1 messages: Kako si danes?");
+  EXPECT_EQ(provider->reply(kConversation, "phi3:latest"), "Reply from phi3:latest to 1 messages: Kako si danes?");
+  EXPECT_THROW(provider->reply(kConversation, "mistral"), ai::ReplyError);
+  EXPECT_THROW(provider->reply(kConversation, "phi"), ai::ReplyError);
+}
+
 TEST_F(Provider, TlsToAPlainServerAndBadAddressesFailCleanly) {
   for (std::string base : {"https://127.0.0.1:" + std::to_string(standin_->port()), std::string("ftp://127.0.0.1:1"),
                            std::string("not a url"), std::string("http://127.0.0.1:9")}) {

@@ -7,6 +7,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/materials/material_draft.hpp"
+#include "model/material_search.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -24,7 +25,7 @@ http::Response list_materials(Services& services, http::RequestContext& ctx) {
       [&](boost::json::storage_ptr sp) {
         // One query, so a material that matches two conditions comes back once: the caller's own, those
         // of the courses they are enrolled in, and those of the courses they teach.
-        model::Query<Material> query(model::MaterialRepository::readable_by(uid));
+        model::Query<Material> query(model::readable_materials(uid));
         if (auto course_id = single_query(ctx, "courseId")) query.where(model::eq(&Material::courseId, *course_id));
         if (term) query.where(model::contains(&Material::title, *term) || model::contains(&Material::content, *term));
         auto materials = services.store.material().find_many(query.order_by(&Material::createdAt, model::Order::Desc));

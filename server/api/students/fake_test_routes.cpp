@@ -89,10 +89,13 @@ http::Response generate_test(Services& services, http::RequestContext& ctx) {
   test.difficulty = body.text("difficulty", kMaxDifficultyLength).value_or("medium");
   test.userId = session.user.id;
   return run_ai_call(services, ctx, session.user.id, [&services, test](AiCall& call) mutable {
+    std::string notice;
     test.questions = boost::json::serialize(
-        generate_questions(call.provider, {test.subject, test.topic, test.grade, test.difficulty}));
+        generate_questions(call.provider, {test.subject, test.topic, test.grade, test.difficulty}, &notice));
     test = services.store.fakeTest().create(test);
-    return http::json_response(201, test.to_json());
+    auto answer = test.to_json();
+    if (!notice.empty()) answer["notice"] = notice;  // the learner is told why they got the sample question
+    return http::json_response(201, std::move(answer));
   });
 }
 

@@ -1,5 +1,6 @@
 #include "api/students/practice_questions.hpp"
 
+#include "ai/cancellation.hpp"
 #include "api/common/request_fields.hpp"
 #include "api/common/text_checks.hpp"
 #include "logging/logger.hpp"
@@ -93,7 +94,11 @@ std::optional<boost::json::array> questions_from_reply(std::string_view reply) {
   return std::nullopt;
 }
 
-boost::json::array generate_questions(ai::ReplyProvider& provider, const TestRequest& request) {
+boost::json::array generate_questions(ai::ReplyProvider& provider, const TestRequest& request,
+                                      std::string* sample_notice) {
+  auto tell = [&](std::string_view why) {
+    if (sample_notice) *sample_notice = std::string(why) + ", so this test holds only a sample question.";
+  };
   try {
     const ai::Conversation conversation{
         boost::json::object{{"role", "system"},
@@ -101,8 +106,12 @@ boost::json::array generate_questions(ai::ReplyProvider& provider, const TestReq
         boost::json::object{{"role", "user"}, {"content", prompt_for(request)}}};
     if (auto questions = questions_from_reply(provider.reply(conversation, kModel))) return std::move(*questions);
     logger().warn("Test generator reply held no usable questions; using the sample question");
+    tell("The AI did not answer with usable questions. Try again later");
   } catch (const ai::ReplyError& e) {
+    if (dynamic_cast<const ai::CallCancelled*>(&e)) throw;  // nobody waits for the test any more
     logger().warn("Test generator unavailable; using the sample question", {{"reason", e.what()}});
+    tell("No AI service could be reached (an administrator sets it with the server setting OLLAMA_BASE_URL or "
+         "OPENAI_API_KEY)");
   }
   return fallback_questions();
 }

@@ -29,7 +29,9 @@ boost::json::array fallback_questions();
 // well-formed question. Items are given the ids q1, q2, ... in order. nullopt when there is none.
 std::optional<boost::json::array> questions_from_reply(std::string_view reply);
 
-// Questions from the provider, or the fallback when it fails or answers nothing usable.
-boost::json::array generate_questions(ai::ReplyProvider& provider, const TestRequest& request);
+// Questions from the provider, or the fallback when it fails or answers nothing usable; then
+// `sample_notice` (when given) receives the words that tell the learner why they got the sample.
+boost::json::array generate_questions(ai::ReplyProvider& provider, const TestRequest& request,
+                                      std::string* sample_notice = nullptr);
 
 }  // namespace tavrel::api

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ai/reply_provider.hpp"
+#include "api/common/ai_call.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
@@ -58,7 +58,7 @@ boost::json::object test_json(const FakeTest& test, const std::vector<std::strin
           {"assignedStudents", std::move(students)}};
 }
 
-http::Response generate(Services& services, ai::ReplyProvider& provider, http::RequestContext& ctx) {
+http::Response generate(Services& services, http::RequestContext& ctx) {
   auto staff = require_staff(services, ctx);
   auto body = JsonBody::parse(ctx);
   FakeTest test;
@@ -75,11 +75,17 @@ http::Response generate(Services& services, ai::ReplyProvider& provider, http::R
   if (test.difficulty != "easy" && test.difficulty != "medium" && test.difficulty != "hard")
     body.refuse_field("difficulty", "easy, medium or hard");
   chosen_students(services, staff, body);  // only for students the caller may test
-  test.questions = boost::json::serialize(
-      generate_questions(provider, {test.subject, test.topic, test.grade, test.difficulty}));
   test.userId = staff.id();
-  test = services.store.fakeTest().create(test);
-  return http::json_response(201, boost::json::object{{"test", test_json(test, {})}});
+  // The model is asked on the AI call threads, never on a worker thread.
+  return run_ai_call(services, ctx, staff.id(), [&services, test](AiCall& call) mutable {
+    std::string notice;
+    test.questions = boost::json::serialize(
+        generate_questions(call.provider, {test.subject, test.topic, test.grade, test.difficulty}, &notice));
+    test = services.store.fakeTest().create(test);
+    boost::json::object answer{{"test", test_json(test, {})}};
+    if (!notice.empty()) answer["notice"] = notice;
+    return http::json_response(201, std::move(answer));
+  });
 }
 
 http::Response assign(Services& services, http::RequestContext& ctx) {
@@ -113,10 +119,9 @@ http::Response assign(Services& services, http::RequestContext& ctx) {
 }  // namespace
 
 void register_teacher_tests(http::Router& router, Services& services) {
-  std::shared_ptr<ai::ReplyProvider> provider = ai::make_reply_provider(ai::ProviderSettings::from(services.config));
   router.route("/api/teacher/fake-tests/generate")
       .post(endpoint(services, {.log_message = "Error generating teacher test:"},
-                     [&services, provider](http::RequestContext& ctx) { return generate(services, *provider, ctx); }));
+                     [&services](http::RequestContext& ctx) { return generate(services, ctx); }));
   router.route("/api/teacher/fake-tests/assign")
       .post(endpoint(services, {.log_message = "Error assigning test:"},
                      [&services](http::RequestContext& ctx) { return assign(services, ctx); }));

@@ -12,6 +12,7 @@
 #include "model/connection_pool.hpp"
 #include "model/data_versions.hpp"
 #include "model/errors.hpp"
+#include "model/material_search.hpp"
 #include "model/migrations.hpp"
 #include "model/store.hpp"
 
@@ -438,10 +439,10 @@ TEST_P(StoreTest, MaterialSearchFollowsWritesAndStaysWithinTheReadableMaterials)
   auto own_note = material("Moji zapiski", "Klorofil je zelen; fotosintezo poganja svetloba.", reader.id, std::nullopt);
   auto foreign = material("Fotosinteza pri algah", "Alge in svetloba.", other.id, std::nullopt);
 
-  const auto readable = MaterialRepository::readable_by(reader.id);
+  const auto readable = readable_materials(reader.id);
   auto found_ids = [&](std::string_view question) {
     std::vector<std::string> ids;
-    for (const auto& m : store().material().search(search_terms(question), readable, 5)) ids.push_back(m.id);
+    for (const auto& m : search_materials(store().database(), search_terms(question), readable, 5)) ids.push_back(m.id);
     return ids;
   };
   auto has = [](const std::vector<std::string>& ids, const std::string& id) {
@@ -470,10 +471,10 @@ TEST_P(StoreTest, MaterialSearchFollowsWritesAndStaysWithinTheReadableMaterials)
   // Search syntax is taken as words; nothing throws.
   for (const char* question : {"\"vulkani\" OR * NEAR(x) AND", "vulkani:* & !lava | (x", "+vulkani -lava ~x @2 >y",
                                "'; DROP TABLE materials; --", "****", ""}) {
-    EXPECT_NO_THROW(store().material().search(search_terms(question), MaterialRepository::readable_by(teacher.id), 5))
+    EXPECT_NO_THROW(search_materials(store().database(), search_terms(question), readable_materials(teacher.id), 5))
         << question;
   }
-  EXPECT_EQ(store().material().search(search_terms("\"vulkani\" OR *"), MaterialRepository::readable_by(teacher.id), 5)
+  EXPECT_EQ(search_materials(store().database(), search_terms("\"vulkani\" OR *"), readable_materials(teacher.id), 5)
                 .size(),
             1u);
 }

@@ -1,5 +1,6 @@
 import { Bot, Download, Loader2, RefreshCw, Send, Settings, Trash2 } from 'lucide-react';
 import { type KeyboardEvent, useEffect, useRef, useState } from 'react';
+import { AIUnavailableNotice } from '@/components/ai/ai-unavailable-notice';
 import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
@@ -72,6 +73,12 @@ export function AIChatInterface({
 
   const statusFor = (name: string): AIModelStatus | null =>
     status.status?.model_name === name ? status.status : null;
+
+  // No model answers: the local server is not reachable and the chosen model is not a cloud one, or
+  // the chat endpoint found no service that could answer.
+  const unreachable =
+    (!!models.error && status.status?.available === false) ||
+    /^AI chat failed: 5\d\d$/.test(chat.error ?? '');
 
   const progress = download.progress;
   return (
@@ -187,6 +194,7 @@ export function AIChatInterface({
         </div>
       )}
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto p-3">
+        {unreachable && <AIUnavailableNotice />}
         {chat.error && (
           <p role="alert" className="text-sm text-destructive">
             {chat.error}

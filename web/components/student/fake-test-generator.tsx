@@ -66,12 +66,15 @@ export function FakeTestGenerator() {
   const [testResult, setTestResult] = useState<TestResult | null>(null);
   const [showResults, setShowResults] = useState(false);
   const [showTestList, setShowTestList] = useState(true);
+  // Why the generated test holds only the sample question (no AI answered), while it is shown.
+  const [sampleNotice, setSampleNotice] = useState<string | null>(null);
   // The test on screen: an answer that arrives for another one (the student moved on) is dropped.
   const shownId = useRef<string | null>(null);
 
   const show = (test: PracticeTest) => {
     shownId.current = test.id;
     setCurrentTest(toShownTest(test));
+    setSampleNotice(test.notice ?? null);
     setAnswers({});
     setTestResult(null);
     setShowResults(false);
@@ -81,6 +84,7 @@ export function FakeTestGenerator() {
   const dropTest = () => {
     shownId.current = null;
     setCurrentTest(null);
+    setSampleNotice(null);
     setAnswers({});
     setTestResult(null);
     setShowResults(false);
@@ -187,6 +191,14 @@ export function FakeTestGenerator() {
         </CardContent>
       </Card>
 
+      {currentTest && sampleNotice && (
+        <p
+          role="status"
+          className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900"
+        >
+          {sampleNotice}
+        </p>
+      )}
       {currentTest && !showResults && (
         <TestView
           test={currentTest}

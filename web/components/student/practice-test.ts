@@ -19,6 +19,8 @@ export interface PracticeTest {
   difficulty?: string;
   questions: Question[] | string;
   createdAt: string;
+  /** Only on a fresh generation that fell back to the sample question: why it did. */
+  notice?: string;
 }
 
 export interface ShownTest extends Omit<PracticeTest, 'questions'> {
