@@ -253,11 +253,14 @@ TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult
   EXPECT_EQ(questions[0].at("id"), "q1");
   EXPECT_EQ(questions[1].at("id"), "q2");
   EXPECT_EQ(questions[1].at("options").as_array().size(), 2u);
+  EXPECT_FALSE(test.as_object().contains("notice"));
 
   res = ana.post_json("/api/students/fake-tests/generate", object{{"subject", "Zgodovina"}, {"topic", "Rimljani"}});
   ASSERT_EQ(status_of(res), 201u);
   auto fallback = boost::json::parse(body_of(res).at("questions").as_string());
   EXPECT_EQ(fallback, (array{object{{"id", "q1"}, {"type", "short-answer"}, {"question", "Primer vprašanja"}}}));
+  // The student is told why the test holds only the sample question.
+  EXPECT_NE(text_of(body_of(res), "notice").find("only a sample question"), std::string::npos);
   // Its question has no answer key: any answer leaves it ungraded, with no score and no grade.
   const auto sample_id = text_of(body_of(res), "id");
   auto sample = body_of(ana.post_json("/api/students/fake-tests/submit",

@@ -1,6 +1,7 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AIChatHistory } from '@/components/ai/ai-chat-history';
+import { AIChatInterface } from '@/components/ai/ai-chat-interface';
 import { AIQueryStreamingClient } from '@/components/ai/ai-query-streaming-client';
 import { json, mockFetch } from '@/test/fetch-mock';
 import { renderPage } from '@/test/render';
@@ -122,5 +123,42 @@ describe('AIChatHistory', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Izbriši vse' }));
     await screen.findByText('Še nimate shranjenih pogovorov');
     expect(localStorage.getItem('ai-new-conversation')).toBeNull();
+  });
+});
+
+describe('AIChatInterface', () => {
+  const TAGS = { models: [{ name: 'llama2:latest', size: 1, digest: 'd', details: {} }] };
+
+  it('says in plain words when no AI service answers, and keeps what the user typed', async () => {
+    mockFetch({
+      'GET /api/auth/session': () => json(null),
+      'POST /api/ai/chat': () => json({ error: 'Internal server error' }, 500),
+    });
+    renderPage(<AIChatInterface />, '/ai-chat');
+    const notice = await screen.findByTestId('ai-unavailable');
+    expect(notice).toHaveTextContent('Nobena AI storitev ni dosegljiva');
+    expect(notice).toHaveTextContent('OLLAMA_BASE_URL');
+    fireEvent.change(screen.getByPlaceholderText('Vnesite sporočilo...'), {
+      target: { value: 'Kaj je atom?' },
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Pošlji' }));
+    await screen.findByText('AI chat failed: 500');
+    expect(screen.getByText('Kaj je atom?')).toBeInTheDocument();
+    expect(screen.getByTestId('ai-unavailable')).toBeInTheDocument();
+  });
+
+  it('shows no notice while the model answers', async () => {
+    mockFetch({
+      'GET /api/auth/session': () => json(null),
+      'GET /api/ai/ollama/api/tags': () => json(TAGS),
+      'POST /api/ai/chat': () => json({ response: 'Atom je delec.' }),
+    });
+    renderPage(<AIChatInterface />, '/ai-chat');
+    fireEvent.change(screen.getByPlaceholderText('Vnesite sporočilo...'), {
+      target: { value: 'Kaj je atom?' },
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Pošlji' }));
+    await screen.findByText('Atom je delec.');
+    expect(screen.queryByTestId('ai-unavailable')).not.toBeInTheDocument();
   });
 });
