@@ -54,26 +54,38 @@ void set_platform_setting(Database& db, const std::string& name, const std::stri
       {"INSERT INTO platform_settings (name, value, updated_at) VALUES (:p0, :p1, :p2)", {name, value, at}});
 }
 
-bool take_cloud_ai_call(Database& db, const std::string& user_id, std::int64_t day, int limit) {
+namespace {
+
+// Counts one use in `table` (columns user_id, day, calls) unless `limit` uses were counted already.
+bool take_counted_use(Database& db, const std::string& table, const std::string& user_id, std::int64_t day,
+                      int limit) {
   if (limit <= 0) return false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // The limit test and the increment are one statement, so parallel calls can't both pass it.
-    if (db.execute(
-            {"UPDATE cloud_ai_usage SET calls = calls + 1 WHERE user_id = :p0 AND day = :p1 AND calls < :p2",
-             {user_id, day, std::int64_t{limit}}}) > 0) {
+    if (db.execute({"UPDATE " + table + " SET calls = calls + 1 WHERE user_id = :p0 AND day = :p1 AND calls < :p2",
+                    {user_id, day, std::int64_t{limit}}}) > 0) {
       return true;
     }
-    if (single_integer(
-            db, {"SELECT calls FROM cloud_ai_usage WHERE user_id = :p0 AND day = :p1", {user_id, day}})) {
+    if (single_integer(db, {"SELECT calls FROM " + table + " WHERE user_id = :p0 AND day = :p1", {user_id, day}})) {
       return false;  // the day's row exists and is at the limit
     }
     try {
-      db.execute({"INSERT INTO cloud_ai_usage (user_id, day, calls) VALUES (:p0, :p1, 1)", {user_id, day}});
+      db.execute({"INSERT INTO " + table + " (user_id, day, calls) VALUES (:p0, :p1, 1)", {user_id, day}});
       return true;
     } catch (const UniqueViolation&) {
     }
   }
-  throw StoreError("the cloud AI use could not be counted");
+  throw StoreError("a use could not be counted in " + table);
+}
+
+}  // namespace
+
+bool take_cloud_ai_call(Database& db, const std::string& user_id, std::int64_t day, int limit) {
+  return take_counted_use(db, "cloud_ai_usage", user_id, day, limit);
+}
+
+bool take_group_join_attempt(Database& db, const std::string& user_id, std::int64_t day, int limit) {
+  return take_counted_use(db, "group_join_attempts", user_id, day, limit);
 }
 
 int cloud_ai_calls(Database& db, const std::string& user_id, std::int64_t day) {

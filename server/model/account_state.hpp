@@ -21,6 +21,9 @@ void set_platform_setting(Database& db, const std::string& name, const std::stri
 // Counts one cloud AI call of the user on `day` (any fixed number per UTC day); false, counting
 // nothing, when `limit` calls were already made that day.
 bool take_cloud_ai_call(Database& db, const std::string& user_id, std::int64_t day, int limit);
+// Counts one attempt of the user to join a group with an invite code on `day`; false, counting nothing,
+// when `limit` attempts were made that day (codes are short, so guessing them must stay slow).
+bool take_group_join_attempt(Database& db, const std::string& user_id, std::int64_t day, int limit);
 // Calls the user made on `day`.
 int cloud_ai_calls(Database& db, const std::string& user_id, std::int64_t day);
 

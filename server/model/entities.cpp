@@ -144,7 +144,8 @@ const Table<Group>& Group::table() {
   static const Table<Group> t(
       "study_groups",
       {column("id", &Group::id), column("name", &Group::name), column("description", &Group::description),
-       column("teacherId", &Group::teacherId), column("createdAt", &Group::createdAt)},
+       column("teacherId", &Group::teacherId), column("subject", &Group::subject),
+       column("maxMembers", &Group::maxMembers), column("createdAt", &Group::createdAt)},
       &Group::createdAt);
   return t;
 }
@@ -152,7 +153,9 @@ const Table<Group>& Group::table() {
 const Table<GroupMember>& GroupMember::table() {
   static const Table<GroupMember> t("group_members",
                                     {column("id", &GroupMember::id), column("groupId", &GroupMember::groupId),
-                                     column("studentId", &GroupMember::studentId)});
+                                     column("studentId", &GroupMember::studentId), column("role", &GroupMember::role),
+                                     column("joinedAt", &GroupMember::joinedAt)},
+                                    &GroupMember::joinedAt);
   return t;
 }
 

@@ -127,16 +127,21 @@ struct Group {
   std::string id;
   std::string name;
   std::optional<std::string> description;
-  std::string teacherId;
+  std::string teacherId;  // the creator, who owns the group
+  std::string subject;
+  std::optional<int> maxMembers;  // no limit when null
   Timestamp createdAt{};
   static const Table<Group>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
+// Group roles, highest first: "owner", "moderator", "contributor", "member" (domain/group_roles.hpp).
 struct GroupMember {
   std::string id;
   std::string groupId;
   std::string studentId;
+  std::string role = "member";
+  Timestamp joinedAt{};
   static const Table<GroupMember>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

@@ -722,6 +722,66 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "CREATE INDEX ix_mentoring_sessions_mentor ON mentoring_sessions (mentor_id)",
        }},
       {16, "full-text search over materials", {}, material_search_index},
+      {17,
+       "group roles, subjects and member limits; group messages, assignments, presence and join attempts",
+       {
+           "ALTER TABLE study_groups ADD COLUMN subject {text}",
+           "UPDATE study_groups SET subject = ''",
+           "ALTER TABLE study_groups ADD COLUMN max_members {int}",
+           "ALTER TABLE group_members ADD COLUMN role {key} NOT NULL DEFAULT 'member'",
+           "ALTER TABLE group_members ADD COLUMN joined_at {time} NOT NULL DEFAULT 0",
+           // Until now the creator was the only one who could own a group.
+           R"(UPDATE group_members SET role = 'owner' WHERE EXISTS (
+  SELECT 1 FROM study_groups g WHERE g.id = group_members.group_id AND g.teacher_id = group_members.student_id))",
+           R"(UPDATE group_members SET joined_at = (
+  SELECT g.created_at FROM study_groups g WHERE g.id = group_members.group_id))",
+           R"(CREATE TABLE group_messages (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  content {text} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_group_messages_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_messages_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_messages_group ON group_messages (group_id, created_at)",
+           "CREATE INDEX ix_group_messages_user_id ON group_messages (user_id)",
+           R"(CREATE TABLE group_assignments (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  quiz_id {id},
+  title {text} NOT NULL,
+  course_id {id},
+  creator_id {id} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT fk_group_assignments_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_assignments_quiz FOREIGN KEY (quiz_id) REFERENCES quizzes (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_assignments_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_assignments_creator FOREIGN KEY (creator_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_assignments_group ON group_assignments (group_id, created_at)",
+           "CREATE INDEX ix_group_assignments_quiz_id ON group_assignments (quiz_id)",
+           "CREATE INDEX ix_group_assignments_course_id ON group_assignments (course_id)",
+           "CREATE INDEX ix_group_assignments_creator_id ON group_assignments (creator_id)",
+           R"(CREATE TABLE group_activities (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  activity_type {key} NOT NULL,
+  happened_at {time} NOT NULL,
+  CONSTRAINT uq_group_activities_group_user UNIQUE (group_id, user_id),
+  CONSTRAINT fk_group_activities_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_activities_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_activities_user_id ON group_activities (user_id)",
+           R"(CREATE TABLE group_join_attempts (
+  user_id {id} NOT NULL,
+  day {time} NOT NULL,
+  calls {int} NOT NULL,
+  CONSTRAINT pk_group_join_attempts PRIMARY KEY (user_id, day),
+  CONSTRAINT fk_group_join_attempts_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

@@ -130,7 +130,7 @@ bool is_page_path(std::string_view path) {
   static const std::string_view pages[] = {
       "/landing",           "/login",         "/register", "/dashboard",    "/dashboard/student",
       "/dashboard/teacher", "/parent-portal", "/admin",    "/admin/users",  "/admin/settings",
-      "/parent/observer",
+      "/parent/observer",       "/dashboard/linked-student",
       "/ai-chat",
   };
   for (auto p : pages) {

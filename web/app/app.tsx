@@ -13,6 +13,7 @@ const RegisterPage = lazyPage(() => import('@/app/register/page'));
 const DashboardPage = lazyPage(() => import('@/app/dashboard/page'));
 const StudentDashboardPage = lazyPage(() => import('@/app/dashboard/student/page'));
 const TeacherDashboardPage = lazyPage(() => import('@/app/dashboard/teacher/page'));
+const LinkedStudentDashboardPage = lazyPage(() => import('@/app/dashboard/linked-student/page'));
 const ParentPortalPage = lazyPage(() => import('@/app/parent-portal/page'));
 const ObserverPage = lazyPage(() => import('@/app/parent/observer/page'));
 const AdminPage = lazyPage(() => import('@/app/admin/page'));
@@ -55,6 +56,7 @@ export function AppRoutes() {
             </RoleGate>
           }
         />
+        <Route path="/dashboard/linked-student" element={<LinkedStudentDashboardPage />} />
         <Route
           path="/parent-portal"
           element={

@@ -22,6 +22,7 @@ import studentProgress from './tests/student-progress.mjs';
 import studentOffline from './tests/student-offline.mjs';
 import observerLinks from './tests/observer-links.mjs';
 import community from './tests/community.mjs';
+import studyGroups from './tests/study-groups.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -43,6 +44,7 @@ const suites = [
   ['observer-links', observerLinks],
   ['ai-assistant', aiAssistant],
   ['community', community],
+  ['study-groups', studyGroups],
 ];
 
 async function main() {

@@ -14,6 +14,7 @@ export * from '@/hooks/useCourseWorkspace';
 export * from '@/hooks/useProgressViews';
 export * from '@/hooks/useTeacherInsights';
 export * from '@/hooks/useObserverLinks';
+export * from '@/hooks/useGroups';
 
 export function useCourses() {
   return useQuery({
@@ -27,13 +28,6 @@ export function useQuizzes(courseId?: string) {
     queryKey: ['quizzes', courseId],
     queryFn: () =>
       getJson<Quiz[]>(withQuery('/api/quizzes', 'courseId', courseId), 'Failed to fetch quizzes'),
-  });
-}
-
-export function useGroups() {
-  return useQuery({
-    queryKey: ['groups'],
-    queryFn: () => getJson<unknown[]>('/api/groups', 'Failed to fetch groups'),
   });
 }
 

@@ -4,7 +4,8 @@
 
 namespace tavrel::api {
 
-// GET and POST /api/groups, /api/groups/invites and /api/groups/canvases/{canvasId}/elements.
+// The study-group endpoints under /api/groups: groups, members, messages, assignments, invites, joining,
+// presence activities and canvas elements.
 void register_groups(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -16,6 +16,7 @@ import { EnrollmentSection } from '@/components/teacher/enrollment-section';
 import { MaterialsSection } from '@/components/teacher/materials-section';
 import { OverviewSection } from '@/components/teacher/overview-section';
 import { PlagiarismDetectorSection } from '@/components/teacher/plagiarism-detector-section';
+import { GroupsSection } from '@/components/teacher/groups-section';
 import { ParentsPortalSection } from '@/components/teacher/parents-portal-section';
 import {
   MOBILE_SECTIONS,
@@ -228,6 +229,7 @@ function ActiveSection({ id, userId, name, onOpen }: ActiveSectionProps) {
     case 'parents-portal':
       return <ParentsPortalSection />;
     case 'groups':
+      return <GroupsSection />;
     case 'curriculum-planner':
       return <SectionSlot id={id} />;
     default:

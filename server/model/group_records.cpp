@@ -1,0 +1,45 @@
+#include "model/group_records.hpp"
+
+namespace tavrel::model {
+
+const Table<GroupMessage>& GroupMessage::table() {
+  static const Table<GroupMessage> t(
+      "group_messages",
+      {column("id", &GroupMessage::id), column("groupId", &GroupMessage::groupId),
+       column("userId", &GroupMessage::userId), column("content", &GroupMessage::content),
+       column("createdAt", &GroupMessage::createdAt)},
+      &GroupMessage::createdAt);
+  return t;
+}
+
+const Table<GroupAssignment>& GroupAssignment::table() {
+  static const Table<GroupAssignment> t(
+      "group_assignments",
+      {column("id", &GroupAssignment::id), column("groupId", &GroupAssignment::groupId),
+       column("quizId", &GroupAssignment::quizId), column("title", &GroupAssignment::title),
+       column("courseId", &GroupAssignment::courseId), column("creatorId", &GroupAssignment::creatorId),
+       column("createdAt", &GroupAssignment::createdAt)},
+      &GroupAssignment::createdAt);
+  return t;
+}
+
+const Table<GroupActivity>& GroupActivity::table() {
+  static const Table<GroupActivity> t(
+      "group_activities",
+      {column("id", &GroupActivity::id), column("groupId", &GroupActivity::groupId),
+       column("userId", &GroupActivity::userId), column("activityType", &GroupActivity::activityType),
+       column("timestamp", &GroupActivity::timestamp, sql_named("happened_at"))});
+  return t;
+}
+
+boost::json::object GroupMessage::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object GroupAssignment::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object GroupActivity::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+
+}  // namespace tavrel::model

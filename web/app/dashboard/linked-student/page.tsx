@@ -1,0 +1,5 @@
+import { LinkedStudentDashboard } from '@/components/linked-student/linked-student-dashboard';
+
+export default function LinkedStudentDashboardPage() {
+  return <LinkedStudentDashboard />;
+}

@@ -1,0 +1,274 @@
+import { type FormEvent, type ReactNode, useEffect, useState } from 'react';
+import { FormError } from '@/components/auth/form-error';
+import { LabelledSelect } from '@/components/student/labelled-select';
+import { Button } from '@/components/ui/button';
+import { Checkbox } from '@/components/ui/checkbox';
+import {
+  Dialog,
+  DialogContent,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DialogTrigger,
+} from '@/components/ui/dialog';
+import { Input } from '@/components/ui/input';
+import { Label } from '@/components/ui/label';
+import { Textarea } from '@/components/ui/textarea';
+import {
+  type Group,
+  useAssignQuizToGroup,
+  useCreateGroup,
+  useQuizzes,
+  useStudents,
+  useUpdateGroup,
+} from '@/hooks';
+
+/** Ticking adds a student at the end of the selection; unticking takes them out. */
+export function toggled(selection: string[], id: string, ticked: boolean): string[] {
+  const without = selection.filter((s) => s !== id);
+  return ticked ? [...without, id] : without;
+}
+
+/** One tick box per student the teacher manages, labelled with the name or else the e-mail. */
+function StudentChoice({
+  selected,
+  onChange,
+  idPrefix,
+}: {
+  selected: string[];
+  onChange: (next: string[]) => void;
+  idPrefix: string;
+}) {
+  const students = useStudents();
+  const list = students.data ?? [];
+  if (list.length === 0) {
+    return <p className="text-sm text-muted-foreground">Ni učencev na voljo</p>;
+  }
+  return (
+    <div className="max-h-48 space-y-2 overflow-y-auto rounded-md border p-3">
+      {list.map((student) => {
+        const id = `${idPrefix}-${student.id}`;
+        return (
+          <div key={student.id} className="flex items-center gap-2">
+            <Checkbox
+              id={id}
+              checked={selected.includes(student.id)}
+              onCheckedChange={(checked) =>
+                onChange(toggled(selected, student.id, checked === true))
+              }
+            />
+            <Label htmlFor={id} className="font-normal">
+              {student.name || student.email}
+            </Label>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+export function CreateGroupDialog({ children }: { children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const [name, setName] = useState('');
+  const [description, setDescription] = useState('');
+  const [memberIds, setMemberIds] = useState<string[]>([]);
+  const create = useCreateGroup();
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      await create.mutateAsync({ name, description, memberIds });
+      setName('');
+      setDescription('');
+      setMemberIds([]);
+      setOpen(false);
+    } catch {
+      // The error box shows the failure.
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>{children}</DialogTrigger>
+      <DialogContent aria-describedby={undefined}>
+        <form onSubmit={(event) => void submit(event)} className="space-y-4">
+          <DialogHeader>
+            <DialogTitle>Ustvari novo skupino</DialogTitle>
+          </DialogHeader>
+          {create.error && <FormError message={create.error.message} />}
+          <div className="space-y-1.5">
+            <Label htmlFor="group-name">Ime skupine</Label>
+            <Input
+              id="group-name"
+              required
+              value={name}
+              placeholder="Matematika skupina A"
+              onChange={(event) => setName(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1.5">
+            <Label htmlFor="group-description">Opis skupine</Label>
+            <Textarea
+              id="group-description"
+              rows={2}
+              value={description}
+              placeholder="Opis skupine..."
+              onChange={(event) => setDescription(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1.5">
+            <Label>Dodaj učence v skupino</Label>
+            <StudentChoice selected={memberIds} onChange={setMemberIds} idPrefix="new-member" />
+          </div>
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
+              Prekliči
+            </Button>
+            <Button type="submit" disabled={create.isPending}>
+              {create.isPending ? 'Ustvarjanje...' : 'Ustvari skupino'}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+export function EditGroupDialog({ group, children }: { group: Group; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const [name, setName] = useState('');
+  const [description, setDescription] = useState('');
+  const [memberIds, setMemberIds] = useState<string[]>([]);
+  const update = useUpdateGroup();
+  // The fields follow the group whenever it changes; cancelled edits stay until then.
+  useEffect(() => {
+    setName(group.name);
+    setDescription(group.description ?? '');
+    setMemberIds((group.members ?? []).map((member) => member.studentId));
+  }, [group]);
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    try {
+      await update.mutateAsync({ id: group.id, name, description, memberIds });
+      setOpen(false);
+    } catch {
+      // The error box shows the failure.
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>{children}</DialogTrigger>
+      <DialogContent aria-describedby={undefined}>
+        <form onSubmit={(event) => void submit(event)} className="space-y-4">
+          <DialogHeader>
+            <DialogTitle>Uredi skupino</DialogTitle>
+          </DialogHeader>
+          {update.error && <FormError message={update.error.message} />}
+          <div className="space-y-1.5">
+            <Label htmlFor={`edit-name-${group.id}`}>Ime</Label>
+            <Input
+              id={`edit-name-${group.id}`}
+              required
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1.5">
+            <Label htmlFor={`edit-description-${group.id}`}>Opis</Label>
+            <Textarea
+              id={`edit-description-${group.id}`}
+              rows={2}
+              value={description}
+              onChange={(event) => setDescription(event.target.value)}
+            />
+          </div>
+          <div className="space-y-1.5">
+            <Label>Člani</Label>
+            <StudentChoice
+              selected={memberIds}
+              onChange={setMemberIds}
+              idPrefix={`edit-member-${group.id}`}
+            />
+          </div>
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
+              Prekliči
+            </Button>
+            <Button type="submit" disabled={update.isPending}>
+              {update.isPending ? 'Shranjevanje...' : 'Shrani'}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+export function AssignTaskDialog({ groupId, children }: { groupId: string; children: ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const [quizId, setQuizId] = useState('');
+  const [title, setTitle] = useState('');
+  const [courseId, setCourseId] = useState('');
+  const quizzes = useQuizzes();
+  const assign = useAssignQuizToGroup();
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (!quizId && (!title || !courseId)) {
+      window.alert('Prosimo, vnesite naslov in izberite tečaj za novo nalogo');
+      return;
+    }
+    try {
+      await assign.mutateAsync(quizId ? { groupId, quizId } : { groupId, title, courseId });
+      setOpen(false);
+    } catch {
+      // The dialog stays open.
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={setOpen}>
+      <DialogTrigger asChild>{children}</DialogTrigger>
+      <DialogContent aria-describedby={undefined}>
+        <form onSubmit={(event) => void submit(event)} className="space-y-4">
+          <DialogHeader>
+            <DialogTitle>Dodeli nalogo skupini</DialogTitle>
+          </DialogHeader>
+          <LabelledSelect
+            id={`assign-quiz-${groupId}`}
+            label="Izberi obstoječ kviz"
+            value={quizId}
+            onChange={setQuizId}
+            placeholder="Izberi kviz"
+            options={(quizzes.data ?? []).map((quiz) => ({ value: quiz.id, label: quiz.title }))}
+          />
+          <div className="space-y-3">
+            <p className="text-sm font-medium">Ali ustvarite novo nalogo</p>
+            <div className="space-y-1.5">
+              <Label htmlFor={`assign-title-${groupId}`}>Naslov nove naloge</Label>
+              <Input
+                id={`assign-title-${groupId}`}
+                value={title}
+                placeholder="Naslov naloge"
+                onChange={(event) => setTitle(event.target.value)}
+              />
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor={`assign-course-${groupId}`}>Tečaj (ID)</Label>
+              <Input
+                id={`assign-course-${groupId}`}
+                value={courseId}
+                placeholder="ID tečaja"
+                onChange={(event) => setCourseId(event.target.value)}
+              />
+            </div>
+          </div>
+          <DialogFooter>
+            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
+              Prekliči
+            </Button>
+            <Button type="submit" disabled={assign.isPending}>
+              {assign.isPending ? 'Dodeljevanje...' : 'Dodeli'}
+            </Button>
+          </DialogFooter>
+        </form>
+      </DialogContent>
+    </Dialog>
+  );
+}
