@@ -1,5 +1,6 @@
 import { format } from 'date-fns';
 import { Award, Crown, Plus, Shield, Users, UserX } from 'lucide-react';
+import { useQueryClient } from '@tanstack/react-query';
 import { type FormEvent, useEffect, useState } from 'react';
 import { GroupCanvas } from '@/components/groups/slots';
 import {
@@ -44,6 +45,7 @@ import {
   useSendGroupMessage,
   useUpdateGroupMemberRole,
 } from '@/hooks';
+import { useRealtime } from '@/hooks/useRealtime';
 import { cn } from '@/lib/utils';
 
 const ROLE_LOOK: Record<GroupRole, { className: string; icon: typeof Crown }> = {
@@ -84,6 +86,7 @@ interface StudyGroupsWithRolesProps {
 /** The students' study groups, stored on the server, with roles deciding who manages members. */
 export function StudyGroupsWithRoles({ userId, className = '' }: StudyGroupsWithRolesProps) {
   const groups = useGroups();
+  const online = useGroupPresence(userId, groups.data);
   const [createOpen, setCreateOpen] = useState(false);
   const [chosenId, setChosenId] = useState<string | null>(null);
   // Both persist while the workspace lives, across closing and reopening the group dialog.
@@ -102,8 +105,9 @@ export function StudyGroupsWithRoles({ userId, className = '' }: StudyGroupsWith
       <div className="flex flex-wrap items-center justify-between gap-3">
         <div className="flex items-center gap-3">
           <h2 className="text-2xl font-bold">Study Groups with Roles</h2>
-          {/* The live channel's client comes with the canvas; until then nothing here is live. */}
-          <Badge variant="outline">Disconnected</Badge>
+          <Badge variant={online.connected ? 'default' : 'outline'}>
+            {online.connected ? 'Connected' : 'Disconnected'}
+          </Badge>
         </div>
         <Button onClick={() => setCreateOpen(true)}>
           <Plus className="size-4" aria-hidden />
@@ -150,11 +154,51 @@ export function StudyGroupsWithRoles({ userId, className = '' }: StudyGroupsWith
           onTab={setTab}
           canvasId={canvasId}
           onCanvas={setCanvasId}
+          online={online.users(chosen.id)}
           onClose={() => setChosenId(null)}
         />
       )}
     </div>
   );
+}
+
+/**
+ * Which members of the viewer's groups the live channel reports present. Presence only marks members
+ * the stored group has; someone reported who is not among them means the list is stale, so it is read again.
+ */
+function useGroupPresence(userId: string, groups: Group[] | undefined) {
+  const queryClient = useQueryClient();
+  const [present, setPresent] = useState<Record<string, string[]>>({});
+  const isMember = (groupId: string, id: string) =>
+    (groups ?? []).some(
+      (group) => group.id === groupId && (group.members ?? []).some((m) => m.studentId === id),
+    );
+  const realtime = useRealtime(userId ? { userId } : null, {
+    disconnect: () => setPresent({}),
+    'user-joined': (event: { groupId: string; userId: string }) => {
+      if (!isMember(event.groupId, event.userId)) {
+        void queryClient.invalidateQueries({ queryKey: ['groups'] });
+      }
+      setPresent((now) => ({
+        ...now,
+        [event.groupId]: [
+          ...(now[event.groupId] ?? []).filter((id) => id !== event.userId),
+          event.userId,
+        ],
+      }));
+    },
+    'user-left': (event: { groupId: string; userId: string }) =>
+      setPresent((now) => ({
+        ...now,
+        [event.groupId]: (now[event.groupId] ?? []).filter((id) => id !== event.userId),
+      })),
+  });
+  return {
+    connected: realtime.connected,
+    /** The group's members present now; the viewer counts while connected. */
+    users: (groupId: string) =>
+      new Set([...(present[groupId] ?? []), ...(realtime.connected ? [userId] : [])]),
+  };
 }
 
 function GroupCard({
@@ -293,6 +337,7 @@ function CreateGroupForm({
 
 interface GroupDialogProps {
   group: Group;
+  online: Set<string>;
   userId: string;
   tab: string;
   onTab: (tab: string) => void;
@@ -301,7 +346,16 @@ interface GroupDialogProps {
   onClose: () => void;
 }
 
-function GroupDialog({ group, userId, tab, onTab, canvasId, onCanvas, onClose }: GroupDialogProps) {
+function GroupDialog({
+  group,
+  userId,
+  tab,
+  onTab,
+  canvasId,
+  onCanvas,
+  online,
+  onClose,
+}: GroupDialogProps) {
   const messages = useGroupMessages(group.id);
   const members = membersOf(group, messages.data);
   const activities = activitiesOf(group, messages.data);
@@ -352,6 +406,7 @@ function GroupDialog({ group, userId, tab, onTab, canvasId, onCanvas, onClose }:
                 groupId={group.id}
                 member={member}
                 own={member.id === userId}
+                online={online.has(member.id)}
                 viewer={role}
               />
             ))}
@@ -487,11 +542,13 @@ function MemberRow({
   groupId,
   member,
   own,
+  online,
   viewer,
 }: {
   groupId: string;
   member: ReturnType<typeof membersOf>[number];
   own: boolean;
+  online: boolean;
   viewer: GroupRole | null;
 }) {
   const changeRole = useUpdateGroupMemberRole();
@@ -510,6 +567,12 @@ function MemberRow({
         <p className="flex flex-wrap items-center gap-2 font-medium">
           {member.name}
           {own && <Badge variant="secondary">You</Badge>}
+          {online && (
+            <span className="flex items-center gap-1 text-xs text-green-700 dark:text-green-400">
+              <span className="size-2 rounded-full bg-green-500" aria-hidden />
+              Online
+            </span>
+          )}
           <RoleBadge role={member.role} />
         </p>
         <p className="text-xs text-muted-foreground">{member.contributions} contributions</p>

@@ -1,5 +1,6 @@
 // Stored study groups in the browser: a teacher makes a group of two of their students, both
-// students find it in their group workspace, and a message one posts is there for the other.
+// students find it in their group workspace, a message one posts is there for the other, and the
+// live channel marks a member who arrives as present without adding anyone.
 import assert from 'node:assert/strict';
 import { api, expectPath, expectText, newAccount, signIn } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
@@ -84,6 +85,12 @@ suite.test(
         .filter({ hasText: 'Ana Skupinska' })
         .filter({ hasText: 'Kdo ima zapiske s prejšnje ure?' })
         .waitFor();
+
+      // Ana's workspace, still open, marks Bor present once his connection arrives: he stays one member.
+      await anaPage.getByText('Connected', { exact: true }).waitFor();
+      await group.getByRole('tab', { name: 'Members' }).click();
+      await members.filter({ hasText: 'Bor Skupinski' }).getByText('Online').waitFor();
+      assert.equal(await members.count(), 3);
     } finally {
       await anaContext.close();
       await borContext.close();
