@@ -12,8 +12,8 @@ import {
 import { useState } from 'react';
 import { Navigate } from 'react-router';
 import { AIChatHistory } from '@/components/ai/ai-chat-history';
+import { PeerReview } from '@/components/community/peer-review';
 import { StudyGroupsWithRoles } from '@/components/groups/study-groups-with-roles';
-import { PeerReviewSlot } from '@/components/linked-student/slots';
 import { GlobalSearch } from '@/components/navigation/global-search';
 import { useSession } from '@/components/session-provider';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
@@ -142,7 +142,7 @@ function Section({
               <CardDescription>Oceni in komentiraj delo sošolcev</CardDescription>
             </CardHeader>
             <CardContent>
-              <PeerReviewSlot userId={userId} />
+              <PeerReview userId={userId} />
             </CardContent>
           </Card>
           <Card>
