@@ -375,12 +375,22 @@ function GroupDialog({
           <DialogDescription>{group.description || group.subject || ' '}</DialogDescription>
         </DialogHeader>
         <Tabs value={tab} onValueChange={onTab}>
-          <TabsList className="flex h-auto w-full flex-wrap">
-            <TabsTrigger value="overview">Overview</TabsTrigger>
-            <TabsTrigger value="members">Members</TabsTrigger>
-            <TabsTrigger value="goals">Goals</TabsTrigger>
-            <TabsTrigger value="canvas">Canvas</TabsTrigger>
-            <TabsTrigger value="activity">Activity</TabsTrigger>
+          <TabsList className="grid h-auto w-full grid-cols-3 sm:grid-cols-5">
+            <TabsTrigger value="overview" className="h-8">
+              Overview
+            </TabsTrigger>
+            <TabsTrigger value="members" className="h-8">
+              Members
+            </TabsTrigger>
+            <TabsTrigger value="goals" className="h-8">
+              Goals
+            </TabsTrigger>
+            <TabsTrigger value="canvas" className="h-8">
+              Canvas
+            </TabsTrigger>
+            <TabsTrigger value="activity" className="h-8">
+              Activity
+            </TabsTrigger>
           </TabsList>
 
           <TabsContent value="overview" className="space-y-4">
