@@ -573,7 +573,7 @@ function MemberRow({
       <span className="flex size-9 items-center justify-center rounded-full bg-primary/10 font-medium text-primary">
         {member.name.charAt(0).toUpperCase()}
       </span>
-      <div className="min-w-0 flex-1">
+      <div className="min-w-48 flex-1">
         <p className="flex flex-wrap items-center gap-2 font-medium">
           {member.name}
           {own && <Badge variant="secondary">You</Badge>}
