@@ -38,7 +38,7 @@ TEST(QuerySql, OrdersLimitsAndMatchesRelatedRows) {
                .offset(20);
   auto st = select_of(q);
   EXPECT_EQ(st.text,
-            "SELECT id, name, description, teacher_id, created_at FROM study_groups WHERE id IN "
+            "SELECT id, name, description, teacher_id, subject, max_members, created_at FROM study_groups WHERE id IN "
             "(SELECT group_id FROM group_members WHERE student_id = :p0) ORDER BY created_at DESC "
             "LIMIT :p1 OFFSET :p2");
   EXPECT_EQ(std::get<std::int64_t>(st.params[1]), 10);
