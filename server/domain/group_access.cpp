@@ -5,8 +5,8 @@ namespace tavrel::domain {
 bool belongs_to_group(model::Repositories& store, const model::Group& group, const std::string& user_id) {
   using model::GroupMember;
   if (group.teacherId == user_id) return true;
-  return store.groupMember().count(model::Query<GroupMember>(model::eq(&GroupMember::groupId, group.id) &&
-                                                             model::eq(&GroupMember::studentId, user_id))) > 0;
+  return store.groupMember().count(model::Query<GroupMember>(
+             model::eq(&GroupMember::groupId, group.id) && model::eq(&GroupMember::studentId, user_id))) > 0;
 }
 
 bool may_use_canvas(model::Repositories& store, const std::string& canvas_id, const std::string& user_id) {
@@ -45,20 +45,27 @@ GroupRole role_in(const model::Group& group, const model::GroupMember& member) {
   return role == GroupRole::Owner ? GroupRole::Member : role;
 }
 
-std::optional<GroupRole> role_of(model::Repositories& store, const model::Group& group, const std::string& user_id) {
+std::optional<GroupRole> role_of(model::Repositories& store, const model::Group& group,
+                                 const std::string& user_id) {
   using model::GroupMember;
   if (group.teacherId == user_id) return GroupRole::Owner;
-  auto member = store.groupMember().find_first(
-      model::eq(&GroupMember::groupId, group.id) && model::eq(&GroupMember::studentId, user_id));
+  auto member = store.groupMember().find_first(model::eq(&GroupMember::groupId, group.id) &&
+                                               model::eq(&GroupMember::studentId, user_id));
   if (!member) return std::nullopt;
   return role_in(group, *member);
 }
 
-bool manages_members(GroupRole role) { return role >= GroupRole::Moderator; }
+bool manages_members(GroupRole role) {
+  return role >= GroupRole::Moderator;
+}
 
-bool may_act_on(GroupRole actor, GroupRole target) { return manages_members(actor) && target < actor; }
+bool may_act_on(GroupRole actor, GroupRole target) {
+  return manages_members(actor) && target < actor;
+}
 
-bool may_grant(GroupRole actor, GroupRole granted) { return manages_members(actor) && granted < actor; }
+bool may_grant(GroupRole actor, GroupRole granted) {
+  return manages_members(actor) && granted < actor;
+}
 
 model::SharedCanvas group_canvas(const model::Group& group) {
   model::SharedCanvas canvas;

@@ -32,7 +32,8 @@ GroupRole role_in(const model::Group& group, const model::GroupMember& member);
 
 // The user's role in the group: the creator owns it; other users by their membership; nullopt for
 // users outside it.
-std::optional<GroupRole> role_of(model::Repositories& store, const model::Group& group, const std::string& user_id);
+std::optional<GroupRole> role_of(model::Repositories& store, const model::Group& group,
+                                 const std::string& user_id);
 
 // Owners and moderators manage members: nobody acts on someone of equal or higher rank (so nobody acts on
 // the owner), and nobody grants a role as high as their own.

@@ -47,8 +47,14 @@ struct GroupActivity {
 };
 
 // `db` is the store's or a transaction's connection (Repositories::database()).
-inline Repository<GroupMessage> groupMessages(Database& db) { return Repository<GroupMessage>(db); }
-inline Repository<GroupAssignment> groupAssignments(Database& db) { return Repository<GroupAssignment>(db); }
-inline Repository<GroupActivity> groupActivities(Database& db) { return Repository<GroupActivity>(db); }
+inline Repository<GroupMessage> groupMessages(Database& db) {
+  return Repository<GroupMessage>(db);
+}
+inline Repository<GroupAssignment> groupAssignments(Database& db) {
+  return Repository<GroupAssignment>(db);
+}
+inline Repository<GroupActivity> groupActivities(Database& db) {
+  return Repository<GroupActivity>(db);
+}
 
 }  // namespace tavrel::model

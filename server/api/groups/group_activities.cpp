@@ -60,9 +60,10 @@ http::Response record_activity(Services& services, http::RequestContext& ctx) {
   fresh.timestamp = model::now();
   // One row per member and group: the latest report replaces the one before.
   auto activities = model::groupActivities(services.store.database());
-  const auto mine = model::eq(&GroupActivity::groupId, group->id) && model::eq(&GroupActivity::userId, session.user.id);
-  const std::vector<model::Assignment<GroupActivity>> change{model::set(&GroupActivity::activityType, type),
-                                                             model::set(&GroupActivity::timestamp, fresh.timestamp)};
+  const auto mine =
+      model::eq(&GroupActivity::groupId, group->id) && model::eq(&GroupActivity::userId, session.user.id);
+  const std::vector<model::Assignment<GroupActivity>> change{
+      model::set(&GroupActivity::activityType, type), model::set(&GroupActivity::timestamp, fresh.timestamp)};
   if (activities.update_where(change, mine) == 0) {
     try {
       activities.create(fresh);

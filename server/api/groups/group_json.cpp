@@ -18,12 +18,15 @@ json::array groups_json(model::Repositories& store, const std::vector<model::Gro
   const auto ids = model::pluck(groups, &model::Group::id);
   auto members = store.groupMember().find_many(
       model::Query<GroupMember>(model::in(&GroupMember::groupId, ids)).order_by(&GroupMember::joinedAt));
-  auto users = model::index_by_id(store.user().find_many(model::in(&User::id, model::pluck(members, &GroupMember::studentId))));
-  const auto messages = model::groupMessages(store.database()).count_by(&GroupMessage::groupId, model::in(&GroupMessage::groupId, ids));
-  auto assignments = model::group_by(
-      model::groupAssignments(store.database())
-          .find_many(model::Query<GroupAssignment>(model::in(&GroupAssignment::groupId, ids)).order_by(&GroupAssignment::createdAt)),
-      &GroupAssignment::groupId);
+  auto users = model::index_by_id(
+      store.user().find_many(model::in(&User::id, model::pluck(members, &GroupMember::studentId))));
+  const auto messages = model::groupMessages(store.database())
+                            .count_by(&GroupMessage::groupId, model::in(&GroupMessage::groupId, ids));
+  auto assignments =
+      model::group_by(model::groupAssignments(store.database())
+                          .find_many(model::Query<GroupAssignment>(model::in(&GroupAssignment::groupId, ids))
+                                         .order_by(&GroupAssignment::createdAt)),
+                      &GroupAssignment::groupId);
   auto members_by_group = model::group_by(members, &GroupMember::groupId);
 
   for (const auto& group : groups) {

@@ -42,11 +42,12 @@ http::Response change_role(Services& services, http::RequestContext& ctx) {
   services.store.transaction(
       [&](model::Repositories& tx) {
         auto target = target_of(tx, ctx, session);
-        if (!domain::may_act_on(target.caller.role, target.role) || !domain::may_grant(target.caller.role, *role)) {
+        if (!domain::may_act_on(target.caller.role, target.role) ||
+            !domain::may_grant(target.caller.role, *role)) {
           refuse(403, "Your role in this group does not allow this");
         }
-        tx.groupMember().update_fields(target.member.id,
-                                       {model::set(&GroupMember::role, std::string(domain::group_role_name(*role)))});
+        tx.groupMember().update_fields(
+            target.member.id, {model::set(&GroupMember::role, std::string(domain::group_role_name(*role)))});
         group = target.caller.group;
       },
       model::TransactionMode::Locking);
@@ -61,7 +62,8 @@ http::Response remove_member(Services& services, http::RequestContext& ctx) {
         auto target = target_of(tx, ctx, session);
         const bool leaving = target.member.studentId == session.user.id;
         // Anyone but the owner may leave; only a higher-ranked manager removes someone else.
-        if (leaving ? target.role == GroupRole::Owner : !domain::may_act_on(target.caller.role, target.role)) {
+        if (leaving ? target.role == GroupRole::Owner
+                    : !domain::may_act_on(target.caller.role, target.role)) {
           refuse(403, "Your role in this group does not allow this");
         }
         tx.groupMember().remove(target.member.id);

@@ -4,7 +4,8 @@
 
 namespace tavrel::api {
 
-// PUT and DELETE /api/groups/{groupId}/members/{userId}: a manager changes a member's role or removes them; a member leaves.
+// PUT and DELETE /api/groups/{groupId}/members/{userId}: a manager changes a member's role or removes them; a
+// member leaves.
 void register_group_members(http::Router& router, Services& services);
 
 }  // namespace tavrel::api

@@ -24,7 +24,8 @@ constexpr std::size_t kMaxTitleLength = 200;
 // A message with its author's id and name, as the group's screens show it.
 json::object message_json(const GroupMessage& message, const std::optional<model::User>& author) {
   auto out = message.to_json();
-  out["user"] = author ? model::pick(author->to_json(), {"id", "name"}) : json::object{{"id", message.userId}, {"name", nullptr}};
+  out["user"] = author ? model::pick(author->to_json(), {"id", "name"})
+                       : json::object{{"id", message.userId}, {"name", nullptr}};
   return out;
 }
 
@@ -32,15 +33,17 @@ http::Response list_messages(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto group = require_group_member(services.store, ctx, session).group;
   const auto page = page_request(ctx);
-  auto messages = model::groupMessages(services.store.database())
-                      .find_many(paged(model::Query<GroupMessage>(model::eq(&GroupMessage::groupId, group.id)),
-                                       &GroupMessage::createdAt, model::Order::Asc, page));
-  auto authors = model::index_by_id(
-      services.store.user().find_many(model::in(&model::User::id, model::pluck(messages, &GroupMessage::userId))));
+  auto messages =
+      model::groupMessages(services.store.database())
+          .find_many(paged(model::Query<GroupMessage>(model::eq(&GroupMessage::groupId, group.id)),
+                           &GroupMessage::createdAt, model::Order::Asc, page));
+  auto authors = model::index_by_id(services.store.user().find_many(
+      model::in(&model::User::id, model::pluck(messages, &GroupMessage::userId))));
   json::array out;
   for (const auto& message : messages) {
     auto author = authors.find(message.userId);
-    out.push_back(message_json(message, author == authors.end() ? std::nullopt : std::optional(author->second)));
+    out.push_back(
+        message_json(message, author == authors.end() ? std::nullopt : std::optional(author->second)));
   }
   auto res = http::json_response(200, std::move(out));
   set_next_cursor(res, page, messages, &GroupMessage::createdAt);

@@ -41,8 +41,9 @@ http::Response list_groups(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto& me = session.user.id;
   // The groups the caller belongs to or owns.
-  model::Query<Group> query(model::in_related(&Group::id, &GroupMember::groupId, model::eq(&GroupMember::studentId, me)) ||
-                            model::eq(&Group::teacherId, me));
+  model::Query<Group> query(
+      model::in_related(&Group::id, &GroupMember::groupId, model::eq(&GroupMember::studentId, me)) ||
+      model::eq(&Group::teacherId, me));
   if (auto term = search_query(ctx)) {
     query.where(model::contains(&Group::name, *term) || model::contains(&Group::description, *term));
   }
@@ -58,7 +59,8 @@ std::optional<std::vector<std::string>> chosen_members(Services& services, const
   if (!list) return std::nullopt;
   std::vector<std::string> ids;
   for (const auto& item : *list) {
-    if (!item.is_string() || !looks_like_id(item.get_string())) body.refuse_field("memberIds", "a list of user ids");
+    if (!item.is_string() || !looks_like_id(item.get_string()))
+      body.refuse_field("memberIds", "a list of user ids");
     std::string id(item.get_string());
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
   }
@@ -70,7 +72,8 @@ std::optional<std::vector<std::string>> chosen_members(Services& services, const
   auto students = model::index_by_id(services.store.user().find_many(model::in(&model::User::id, ids)));
   for (const auto& id : ids) {
     auto found = students.find(id);
-    if (found == students.end() || found->second.role != "STUDENT") refuse(400, "Unknown student in memberIds");
+    if (found == students.end() || found->second.role != "STUDENT")
+      refuse(400, "Unknown student in memberIds");
     if (role != "ADMIN" && !manages_student(services.store, session.user.id, found->second)) {
       refuse(403, "Forbidden");
     }
@@ -99,7 +102,8 @@ http::Response create_group(Services& services, http::RequestContext& ctx) {
   group.name = body.required_text("name", kMaxNameLength, "Name is required");
   group.description = body.text_as_given("description", kMaxDescriptionLength);
   group.subject = body.text("subject", kMaxSubjectLength).value_or("");
-  if (auto size = body.integer("maxMembers", kMinGroupSize, kMaxGroupSize)) group.maxMembers = static_cast<int>(*size);
+  if (auto size = body.integer("maxMembers", kMinGroupSize, kMaxGroupSize))
+    group.maxMembers = static_cast<int>(*size);
   group.teacherId = session.user.id;
   const auto members = chosen_members(services, session, body).value_or(std::vector<std::string>{});
   check_size(group, members.size() + 1);
@@ -156,12 +160,15 @@ http::Response delete_group(Services& services, http::RequestContext& ctx) {
         const auto group = require_group_owner(tx, ctx, session).group;
         auto canvases = tx.sharedCanvas().find_many(model::eq(&SharedCanvas::groupId, group.id));
         if (!canvases.empty()) {
-          tx.canvasElement().remove_many(model::in(&CanvasElement::canvasId, model::pluck(canvases, &SharedCanvas::id)));
+          tx.canvasElement().remove_many(
+              model::in(&CanvasElement::canvasId, model::pluck(canvases, &SharedCanvas::id)));
         }
         tx.sharedCanvas().remove_many(model::eq(&SharedCanvas::groupId, group.id));
         model::groupMessages(tx.database()).remove_many(model::eq(&model::GroupMessage::groupId, group.id));
-        model::groupAssignments(tx.database()).remove_many(model::eq(&model::GroupAssignment::groupId, group.id));
-        model::groupActivities(tx.database()).remove_many(model::eq(&model::GroupActivity::groupId, group.id));
+        model::groupAssignments(tx.database())
+            .remove_many(model::eq(&model::GroupAssignment::groupId, group.id));
+        model::groupActivities(tx.database())
+            .remove_many(model::eq(&model::GroupActivity::groupId, group.id));
         tx.groupInvite().remove_many(model::eq(&model::GroupInvite::groupId, group.id));
         tx.groupMember().remove_many(model::eq(&GroupMember::groupId, group.id));
         tx.group().remove(group.id);

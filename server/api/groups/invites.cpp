@@ -35,19 +35,22 @@ json::array invites_json(model::Repositories& store, const std::vector<GroupInvi
       store.user().find_many(model::in(&model::User::id, model::pluck(invites, &GroupInvite::creatorId))));
   const auto group_ids = model::pluck(invites, &GroupInvite::groupId);
   auto groups = model::index_by_id(store.group().find_many(model::in(&Group::id, group_ids)));
-  const auto sizes = store.groupMember().count_by(&GroupMember::groupId, model::in(&GroupMember::groupId, group_ids));
+  const auto sizes =
+      store.groupMember().count_by(&GroupMember::groupId, model::in(&GroupMember::groupId, group_ids));
   json::array out;
   for (const auto& invite : invites) {
     auto entry = invite.to_json();
     auto creator = creators.find(invite.creatorId);
-    entry["creator"] = creator == creators.end() ? json::value(nullptr)
-                                                 : json::value(model::pick(creator->second.to_json(), {"id", "name", "email"}));
+    entry["creator"] = creator == creators.end()
+                           ? json::value(nullptr)
+                           : json::value(model::pick(creator->second.to_json(), {"id", "name", "email"}));
     auto group = invite.groupId ? groups.find(*invite.groupId) : groups.end();
     if (group == groups.end()) {
       entry["group"] = nullptr;
     } else {
       auto summary = model::pick(group->second.to_json(), {"id", "name", "description"});
-      summary["_count"] = json::object{{"members", sizes.contains(group->first) ? sizes.at(group->first) : 0}};
+      summary["_count"] =
+          json::object{{"members", sizes.contains(group->first) ? sizes.at(group->first) : 0}};
       entry["group"] = std::move(summary);
     }
     out.push_back(std::move(entry));
@@ -58,7 +61,8 @@ json::array invites_json(model::Repositories& store, const std::vector<GroupInvi
 http::Response list_invites(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto invites = services.store.groupInvite().find_many(
-      model::Query<GroupInvite>(model::eq(&GroupInvite::creatorId, session.user.id)).order_by(&GroupInvite::createdAt));
+      model::Query<GroupInvite>(model::eq(&GroupInvite::creatorId, session.user.id))
+          .order_by(&GroupInvite::createdAt));
   return http::json_response(200, invites_json(services.store, invites));
 }
 
@@ -66,13 +70,15 @@ http::Response list_group_invites(Services& services, http::RequestContext& ctx)
   auto session = require_session(services, ctx);
   const auto group = require_group_member(services.store, ctx, session).group;
   auto invites = services.store.groupInvite().find_many(
-      model::Query<GroupInvite>(model::eq(&GroupInvite::groupId, group.id)).order_by(&GroupInvite::createdAt));
+      model::Query<GroupInvite>(model::eq(&GroupInvite::groupId, group.id))
+          .order_by(&GroupInvite::createdAt));
   return http::json_response(200, invites_json(services.store, invites));
 }
 
 // `expiresAt` (a date-time), or `expiresInHours` from now; neither means no expiry.
 std::optional<model::Timestamp> expiry(const JsonBody& body) {
-  if (auto hours = body.integer("expiresInHours", 1, kMaxHours)) return model::now() + std::chrono::hours(*hours);
+  if (auto hours = body.integer("expiresInHours", 1, kMaxHours))
+    return model::now() + std::chrono::hours(*hours);
   auto field = body.field("expiresAt");
   if (field.missing()) return std::nullopt;
   std::optional<model::Timestamp> when;
