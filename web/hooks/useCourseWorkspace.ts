@@ -149,6 +149,8 @@ export interface GeneratedTest {
   questions: GeneratedQuestion[];
   createdAt: string;
   assignedStudents: string[];
+  /** Why the test holds only the sample question (no AI service answered); absent otherwise. */
+  notice?: string;
 }
 
 export interface TestRequest {
@@ -161,15 +163,13 @@ export interface TestRequest {
 
 export function useGenerateTeacherTest() {
   return useMutation({
-    mutationFn: async (request: TestRequest) =>
-      (
-        await send<{ test: GeneratedTest }>('/api/teacher/fake-tests/generate', {
-          method: 'POST',
-          body: request,
-          csrf: true,
-          error: fixed('Failed to generate test'),
-        })
-      ).test,
+    mutationFn: async (request: TestRequest): Promise<GeneratedTest> => {
+      const answer = await send<{ test: GeneratedTest; notice?: string }>(
+        '/api/teacher/fake-tests/generate',
+        { method: 'POST', body: request, csrf: true, error: fixed('Failed to generate test') },
+      );
+      return answer.notice ? { ...answer.test, notice: answer.notice } : answer.test;
+    },
   });
 }
 

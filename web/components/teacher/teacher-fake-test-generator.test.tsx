@@ -22,13 +22,13 @@ const TEST = {
   ],
 };
 
-function setup() {
+function setup(notice?: string) {
   stubResizeObserver();
   return mockFetch({
     'GET /api/auth/session': () => json(null),
     'GET /api/students': () => json(STUDENTS),
     'GET /api/csrf/token': () => json({ csrfToken: 'tok' }),
-    'POST /api/teacher/fake-tests/generate': () => json({ test: TEST }, 201),
+    'POST /api/teacher/fake-tests/generate': () => json({ test: TEST, notice }, 201),
     'POST /api/teacher/fake-tests/assign': () => json({ success: true }),
   });
 }
@@ -72,5 +72,26 @@ describe('TeacherFakeTestGenerator', () => {
     const assign = fetch.requests.find((r) => r.url === '/api/teacher/fake-tests/assign');
     expect(JSON.parse(String(assign?.body))).toEqual({ testId: 't1', studentIds: ['s1'] });
     expect(assign?.headers.get('x-csrf-token')).toBe('tok');
+  });
+
+  it('says why a test holds only the sample question, and nothing when a model wrote it', async () => {
+    for (const notice of [
+      'No AI service answered, so this test holds only a sample question.',
+      undefined,
+    ]) {
+      setup(notice);
+      const { unmount } = renderPage(<TeacherFakeTestGenerator />);
+      tick(await screen.findByText('Ana').then(() => 'Ana'));
+      fireEvent.change(screen.getByLabelText('Subject'), { target: { value: 'Zgodovina' } });
+      fireEvent.change(screen.getByLabelText('Topic'), { target: { value: 'Rim' } });
+      fireEvent.change(document.querySelector('select') as HTMLSelectElement, {
+        target: { value: '8' },
+      });
+      fireEvent.click(screen.getByRole('button', { name: 'Generate Test for 1 Student' }));
+      await screen.findByText('Generated Test Preview');
+      if (notice) expect(screen.getByRole('status')).toHaveTextContent(notice);
+      else expect(screen.queryByRole('status')).toBeNull();
+      unmount();
+    }
   });
 });

@@ -173,6 +173,14 @@ export function TeacherFakeTestGenerator() {
             </CardDescription>
           </CardHeader>
           <CardContent className="space-y-3">
+            {test.notice && (
+              <p
+                role="status"
+                className="rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900"
+              >
+                {test.notice}
+              </p>
+            )}
             {test.questions.map((question, index) => (
               <div key={question.id ?? index} className="rounded-md border p-3 text-sm">
                 <p className="font-medium">
