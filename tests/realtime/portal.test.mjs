@@ -263,7 +263,7 @@ describe("shared canvas", () => {
     const now = Date.now();
     await sql(
       server,
-      `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-canvas', 'G', NULL, '${ana.id}', ${now});
+      `INSERT INTO study_groups (id, name, description, subject, teacher_id, created_at) VALUES ('g-canvas', 'G', NULL, '', '${ana.id}', ${now});
        INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-canvas-1', 'g-canvas', '${bor.id}');
        INSERT INTO shared_canvases (id, group_id, title, created_at, updated_at) VALUES ('c-private', 'g-canvas', 'T', ${now}, ${now});`,
     );
@@ -294,7 +294,7 @@ describe("study-group presence", () => {
     const now = Date.now();
     await sql(
       server,
-      `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-presence', 'G', NULL, '${cene.id}', ${now});
+      `INSERT INTO study_groups (id, name, description, subject, teacher_id, created_at) VALUES ('g-presence', 'G', NULL, '', '${cene.id}', ${now});
        INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-p-1', 'g-presence', '${ana.id}'), ('gm-p-2', 'g-presence', '${bor.id}');`,
     );
     const outsiderUser = await server.createUser("dana@example.test", "Dana");
@@ -321,7 +321,7 @@ describe("study-group presence", () => {
 test("a member removed from a group stops hearing it without reconnecting", async () => {
   await sql(
     server,
-    `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-removal', 'G', NULL, '${cene.id}', ${Date.now()});
+    `INSERT INTO study_groups (id, name, description, subject, teacher_id, created_at) VALUES ('g-removal', 'G', NULL, '', '${cene.id}', ${Date.now()});
      INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-r-1', 'g-removal', '${ana.id}'), ('gm-r-2', 'g-removal', '${bor.id}');`,
   );
   const a = await connected(connect(server.url, ana));
@@ -347,7 +347,7 @@ test("a polling member that stops polling is dropped once its queue passes the b
   const canvasId = `canvas-flood-${now}`;
   await sql(
     server,
-    `INSERT INTO study_groups (id, name, description, teacher_id, created_at) VALUES ('g-flood', 'G', NULL, '${ana.id}', ${now});
+    `INSERT INTO study_groups (id, name, description, subject, teacher_id, created_at) VALUES ('g-flood', 'G', NULL, '', '${ana.id}', ${now});
      INSERT INTO group_members (id, group_id, student_id) VALUES ('gm-flood-1', 'g-flood', '${bor.id}');
      INSERT INTO shared_canvases (id, group_id, title, created_at, updated_at) VALUES ('${canvasId}', 'g-flood', 'T', ${now}, ${now});`,
   );
