@@ -5,7 +5,7 @@ ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build server web run test test-server test-asan test-dialects test-web bench clean
+.PHONY: all deps test-deps build server web run test test-server test-asan test-dialects test-web test-cluster bench clean
 
 all: build
 
@@ -48,6 +48,9 @@ test-dialects: test-deps server
 
 test-web: test-deps build
 	scripts/run-tests.sh web
+
+test-cluster: test-deps server
+	scripts/run-tests.sh cluster
 
 bench: build
 	bench/run-all.sh

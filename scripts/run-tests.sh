@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the test suites. Stages: server (release build's CTest), asan (server tests under
 # AddressSanitizer + UBSan), dialects (store tests on PostgreSQL and MariaDB), web (type-check, lint,
-# unit and end-to-end tests of the web client), desktop (the shell under Xvfb); "all" runs every one
+# unit and end-to-end tests of the web client), desktop (the shell under Xvfb), cluster (three servers
+# behind nginx on PostgreSQL and Redis); "all" runs every one
 # and fails when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -54,6 +55,12 @@ web_tests() {
     (cd web && TAVREL_SERVER_BIN="$PWD/../$BUILD_DIR/server/tavrel-server" npm run e2e)
 }
 
+cluster_tests() {
+  [ -f tests/deploy/cluster.test.mjs ] || return 0
+  [ -d tests/realtime/node_modules ] || (cd tests/realtime && npm ci --no-audit --no-fund) || return 1
+  (cd tests/deploy && TAVREL_SERVER_BIN="$PWD/../../$BUILD_DIR/server/tavrel-server" node --test cluster.test.mjs)
+}
+
 desktop_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -L 'desktop'
 }
@@ -64,9 +71,11 @@ case "${1:-all}" in
   dialects) stage dialects dialect_tests ;;
   web) stage web web_tests ;;
   desktop) stage desktop desktop_tests ;;
+  cluster) stage cluster cluster_tests ;;
   all)
     stage server server_tests
     stage dialects dialect_tests
+    stage cluster cluster_tests
     stage web web_tests
     stage desktop desktop_tests
     stage asan asan_tests

@@ -138,10 +138,10 @@ export class TavrelServer {
     return { id: session.user.id, name: session.user.name, cookie };
   }
 
-  async api(method, route, user, body) {
+  async api(method, route, user, body, headers = {}) {
     const res = await fetch(`${this.url}${route}`, {
       method,
-      headers: { cookie: user?.cookie ?? "", "content-type": "application/json" },
+      headers: { cookie: user?.cookie ?? "", "content-type": "application/json", ...headers },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     const text = await res.text();

@@ -1,0 +1,126 @@
+// The portal as deployed: three server processes behind nginx, sharing one PostgreSQL and one Redis.
+// What one process learns, the others know.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+import { connect, connected, next } from "../realtime/helpers.mjs";
+import { Cluster, requestFrom } from "./cluster.mjs";
+
+let cluster;
+let teacher;
+let students;
+
+before(async () => {
+  cluster = await new Cluster().start();
+  const [first] = cluster.servers;
+  teacher = await first.createUser("teacher@cluster.test", "Tia", "TEACHER");
+  students = [];
+  for (const name of ["Ana", "Bor", "Cai", "Dan"]) {
+    students.push(await first.createUser(`${name.toLowerCase()}@cluster.test`, name));
+  }
+});
+
+after(async () => {
+  await cluster?.stop();
+});
+
+test("a sign-in through nginx holds on every process", async () => {
+  const ana = await cluster.signIn("ana@cluster.test");
+  for (const server of cluster.servers) {
+    const session = await server.api("GET", "/api/auth/session", ana);
+    assert.equal(session.body?.user?.id, ana.id, `process on port ${server.port}`);
+  }
+});
+
+test("a study-room message sent through nginx reaches members on every process", async () => {
+  const [ana, ...members] = students;
+  const room = (await cluster.api("POST", "/api/study-rooms", ana, { name: "Cluster room", maxParticipants: 10 }))
+    .body.room;
+  assert.ok(room?.id);
+
+  // One member on each process, connected to it directly; each later join is seen by the earlier
+  // members, so the processes' event links are known to be up before the message goes out.
+  const sockets = [];
+  for (const [i, member] of members.entries()) {
+    const socket = await connected(connect(cluster.servers[i].url, member, { transports: ["websocket"] }));
+    const seen = sockets.map((s) => next(s, "user-joined-room", (e) => e.user?.id === member.id));
+    const joined = await socket.timeout(5000).emitWithAck("join-study-room", { roomId: room.id });
+    assert.equal(joined.ok, true);
+    await Promise.all(seen);
+    sockets.push(socket);
+  }
+
+  // The sender comes through nginx, over a WebSocket upgrade.
+  const sender = await connected(connect(cluster.url, ana, { transports: ["websocket"] }));
+  const seen = sockets.map((s) => next(s, "user-joined-room", (e) => e.user?.id === ana.id));
+  assert.equal((await sender.timeout(5000).emitWithAck("join-study-room", { roomId: room.id })).ok, true);
+  await Promise.all(seen);
+
+  const arrivals = sockets.map((s) => next(s, "message-received", (e) => e.message?.content === "hello, all"));
+  sender.emit("send-room-message", { roomId: room.id, message: "hello, all" });
+  await Promise.all(arrivals);
+  for (const s of [sender, ...sockets]) s.close();
+});
+
+test("long-polling sessions stay on the process that opened them", async () => {
+  const bor = students[1];
+  const nodes = new Set();
+  // Several sessions in a row: nginx opens them on different processes, and every later request of a
+  // session must find its process again.
+  for (let i = 0; i < 4; i++) {
+    const base = `${cluster.url}/socket.io/?EIO=4&transport=polling`;
+    const open = await fetch(base, { headers: { cookie: bor.cookie } });
+    assert.equal(open.status, 200);
+    const { sid } = JSON.parse((await open.text()).slice(1));
+    const pin = open.headers
+      .getSetCookie()
+      .map((c) => c.split(";")[0])
+      .find((c) => c.startsWith("tavrel_node="));
+    assert.match(pin ?? "", /^tavrel_node=\d$/);
+    nodes.add(pin);
+    const cookie = `${bor.cookie}; ${pin}`;
+    const sent = await fetch(`${base}&sid=${sid}`, { method: "POST", headers: { cookie }, body: "40" });
+    assert.equal(sent.status, 200, `namespace join of session ${i}`);
+    const reply = await fetch(`${base}&sid=${sid}`, { headers: { cookie } });
+    assert.equal(reply.status, 200);
+    assert.match(await reply.text(), /^40\{"sid":/);
+    await fetch(`${base}&sid=${sid}`, { method: "POST", headers: { cookie }, body: "1" });
+  }
+  assert.ok(nodes.size > 1, `sessions were opened on ${[...nodes].join(", ")}`);
+});
+
+test("rate limits are shared by the processes", async () => {
+  // A client of its own address: the strict limit (10 a minute) counts its requests on every process.
+  const address = "127.0.0.77";
+  const statuses = [];
+  for (let i = 0; i < 11; i++) statuses.push((await requestFrom(address, `${cluster.url}/api/users/me`)).status);
+  assert.ok(
+    statuses.slice(0, 10).every((s) => s !== 429),
+    `first ten: ${statuses}`,
+  );
+  assert.equal(statuses[10], 429);
+  // Another client is not held back by it.
+  assert.notEqual((await requestFrom("127.0.0.78", `${cluster.url}/api/users/me`)).status, 429);
+});
+
+test("a write on any process refreshes the cached answers of all", async () => {
+  const cai = students[2];
+  const titles = async (server) =>
+    (await server.api("GET", "/api/courses", cai)).body.map((course) => course.title).sort();
+  // Each process renders and keeps the student's list.
+  const before = await Promise.all(cluster.servers.map(titles));
+  for (const list of before) assert.deepEqual(list, before[0]);
+
+  // The write comes through nginx as a page of the portal sends it.
+  const created = await cluster.api(
+    "POST",
+    "/api/courses",
+    teacher,
+    { title: "Written once, seen everywhere" },
+    { origin: cluster.url },
+  );
+  assert.equal(created.status, 201);
+
+  for (const server of cluster.servers) {
+    assert.ok((await titles(server)).includes("Written once, seen everywhere"), `process on port ${server.port}`);
+  }
+});
