@@ -17,6 +17,7 @@
 #include "pipeline/pipeline.hpp"
 #include "pipeline/rate_limit_check.hpp"
 #include "realtime/portal/realtime_service.hpp"
+#include "redis/redis_client.hpp"
 
 namespace tavrel {
 
@@ -54,7 +55,9 @@ ServerApp::ServerApp(AppOptions options)
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
   static_files_ = std::make_unique<web::StaticFiles>(options_.assets);
 
-  auth::register_auth_routes(router_, *sessions_);
+  auth::register_auth_routes(
+      router_, *sessions_,
+      redis::makeRedisClient(redis::RedisSettings{config.kv_rest_api_url, config.kv_rest_api_token, config.redis_url}));
   api::register_all(router_, *services_);
 
   flow_ = std::make_unique<RequestFlow>(*pipeline_, router_, *static_files_, pipeline::rate_limits_counted(config),

@@ -189,11 +189,12 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
   }
 }
 
-void register_auth_routes(http::Router& router, SessionService& sessions) {
+void register_auth_routes(http::Router& router, SessionService& sessions,
+                          std::shared_ptr<redis::RedisClient> shared) {
   auto bind = [&sessions](Response (*fn)(SessionService&, RequestContext&)) {
     return [&sessions, fn](RequestContext& ctx) { return fn(sessions, ctx); };
   };
-  auto limiter = std::make_shared<SignInLimiter>();
+  auto limiter = std::make_shared<SignInLimiter>(10, std::chrono::minutes(15), std::move(shared));
   router.route("/api/auth/csrf").get(bind(csrf_endpoint));
   router.route("/api/csrf/token").get(bind(csrf_endpoint));
   router.route("/api/auth/callback/credentials").post([&sessions, limiter](RequestContext& ctx) {

@@ -2,10 +2,13 @@
 // The endpoints under /api/auth/ (CSRF token, credentials sign-in, session, sign-out) and /api/csrf/token.
 #include "auth/session.hpp"
 #include "core/router.hpp"
+#include "redis/redis_client.hpp"
 
 namespace tavrel::auth {
 
-void register_auth_routes(http::Router& router, SessionService& sessions);
+// With `shared` (Redis), failed sign-ins are counted across every server process using it.
+void register_auth_routes(http::Router& router, SessionService& sessions,
+                          std::shared_ptr<redis::RedisClient> shared = nullptr);
 
 // The credential check: the account for an exact e-mail and matching password, or nullopt.
 std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email,

@@ -2,7 +2,7 @@
 // What one process learns, the others know.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { connect, connected, next } from "../realtime/helpers.mjs";
+import { connect, connected, next, until } from "../realtime/helpers.mjs";
 import { Cluster, requestFrom } from "./cluster.mjs";
 
 let cluster;
@@ -123,4 +123,43 @@ test("a write on any process refreshes the cached answers of all", async () => {
   for (const server of cluster.servers) {
     assert.ok((await titles(server)).includes("Written once, seen everywhere"), `process on port ${server.port}`);
   }
+});
+
+// One sign-in attempt through nginx from its own client address; returns the answer's status and url.
+async function attemptSignIn(email, password) {
+  const from = "127.0.0.80";
+  const csrf = await requestFrom(from, `${cluster.url}/api/auth/csrf`);
+  const cookie = (csrf.headers["set-cookie"] ?? []).map((c) => c.split(";")[0]).join("; ");
+  const form = new URLSearchParams({ email, password, csrfToken: JSON.parse(csrf.body).csrfToken, json: "true" });
+  const answer = await requestFrom(from, `${cluster.url}/api/auth/callback/credentials`, {
+    method: "POST",
+    headers: { cookie, "content-type": "application/x-www-form-urlencoded" },
+    body: form.toString(),
+  });
+  return { status: answer.status, url: JSON.parse(answer.body).url };
+}
+
+test("failed sign-ins of an account are counted across the processes", async () => {
+  // Ten failures, spread by nginx over the three processes, lock the account on all of them.
+  for (let i = 0; i < 10; i++) {
+    assert.match((await attemptSignIn("dan@cluster.test", "wrong-password")).url, /error=CredentialsSignin/);
+  }
+  const locked = await attemptSignIn("dan@cluster.test", "Secret-password-1");
+  assert.equal(locked.status, 429);
+  assert.match(locked.url, /error=TooManyAttempts/);
+});
+
+test("a user connected to one process is online on every process", async () => {
+  const bor = students[1];
+  assert.equal((await cluster.api("PUT", "/api/mentoring/mentors/me", bor, { subjects: ["Physics"] })).status, 200);
+  const onlineOn = async (server) =>
+    (await server.api("GET", "/api/mentoring/mentors", students[0])).body.mentors.find((m) => m.id === bor.id)
+      ?.isOnline;
+  const [first, ...others] = cluster.servers;
+  for (const server of others) assert.equal(await onlineOn(server), false);
+
+  const socket = await connected(connect(first.url, bor, { transports: ["websocket"] }));
+  for (const server of others) await until(() => onlineOn(server), 5000, `online on port ${server.port}`);
+  socket.close();
+  for (const server of others) await until(async () => !(await onlineOn(server)), 5000, `offline on port ${server.port}`);
 });

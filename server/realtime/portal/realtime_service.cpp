@@ -33,8 +33,6 @@ std::size_t number_setting(const char* name, std::size_t fallback, std::size_t m
   return value;
 }
 
-std::string node_key(const std::string& node) { return "tavrel:rt:node:" + node; }
-constexpr const char* kNodesKey = "tavrel:rt:nodes";
 
 }  // namespace
 
@@ -90,6 +88,7 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
     s.redis = std::make_shared<redis::RespClient>(redis::parseRedisUrl(s.settings.redis_url), redis::RedisTimeouts{});
     s.bus = std::make_shared<portal::RedisBus>(s.settings.redis_url, s.node, s.io);
     s.io->set_bus(s.bus);
+    domain::OnlineUsers::of_process().share(s.redis, s.node, asio::make_strand(http.workers()));
   }
   s.canvases = std::make_unique<portal::CanvasPresence>(s.node, s.redis);
   auto& nsp = s.io->of("/");
@@ -163,10 +162,10 @@ void RealtimeService::sweep_loop() {
   bool first = true;
   while (true) {
     try {
-      s.redis->command({"SET", node_key(s.node), "1", "PX", std::to_string(lifetime.count())});
-      s.redis->command({"SADD", kNodesKey, s.node});
+      s.redis->command({"SET", domain::process_alive_key(s.node), "1", "PX", std::to_string(lifetime.count())});
+      s.redis->command({"SADD", domain::kProcessesKey, s.node});
       std::vector<std::string> dead;
-      auto nodes = s.redis->command({"SMEMBERS", kNodesKey});
+      auto nodes = s.redis->command({"SMEMBERS", domain::kProcessesKey});
       std::vector<std::string> candidates;
       if (nodes.is_array()) {
         for (const auto& n : nodes.as_array()) {
@@ -178,12 +177,16 @@ void RealtimeService::sweep_loop() {
         for (auto& n : domain::study_rooms::StudyRooms(s.store).nodes_other_than(s.node)) candidates.push_back(n);
       }
       for (const auto& n : candidates) {
-        if (s.redis->command({"EXISTS", node_key(n)}) != json::value(0)) continue;
+        if (s.redis->command({"EXISTS", domain::process_alive_key(n)}) != json::value(0)) continue;
         // Only the process whose SREM wins announces the departure.
-        auto removed = s.redis->command({"SREM", kNodesKey, n});
+        auto removed = s.redis->command({"SREM", domain::kProcessesKey, n});
         if (removed == json::value(1) || first) dead.push_back(n);
       }
-      if (!dead.empty()) portal::announce_departures(*s.portal, dead);
+      if (!dead.empty()) {
+        portal::announce_departures(*s.portal, dead);
+        domain::OnlineUsers::forget_processes(*s.redis, dead);
+      }
+      domain::OnlineUsers::of_process().refresh_shared();
       first = false;
     } catch (const std::exception& e) {
       logger().warn("Real-time presence sweep failed", {{"error", e.what()}});
@@ -203,9 +206,12 @@ void RealtimeService::stop() {
   s.wake.notify_all();
   if (s.sweeper.joinable()) s.sweeper.join();
   if (s.bus) s.bus->stop();
+  // The worker pool the shared online state writes on ends with this server.
+  if (s.redis) domain::OnlineUsers::of_process().share(nullptr, "", {});
   if (s.redis && s.started) {
     try {
-      s.redis->command({"DEL", node_key(s.node)});
+      s.redis->command({"DEL", domain::process_alive_key(s.node)});
+      domain::OnlineUsers::forget_processes(*s.redis, {s.node});
     } catch (const std::exception&) {
       // Redis gone: the key expires by itself.
     }
