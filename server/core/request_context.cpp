@@ -1,8 +1,8 @@
 #include "core/request_context.hpp"
 
+#include <functional>
 #include <stdexcept>
 
-#include <boost/url.hpp>
 
 namespace tavrel::http {
 
@@ -40,18 +40,31 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::map<std::string, std::string> parse_urlencoded(std::string_view text) {
-  std::map<std::string, std::string> out;
+namespace {
+
+// Calls `visit` with each decoded pair of an application/x-www-form-urlencoded text (a query string or
+// a form body); `value` is nullopt for a key given without "=".
+void for_each_urlencoded(std::string_view text,
+                         const std::function<void(std::string key, std::optional<std::string> value)>& visit) {
   while (!text.empty()) {
     auto amp = text.find('&');
     std::string_view pair = text.substr(0, amp);
     text = amp == std::string_view::npos ? std::string_view{} : text.substr(amp + 1);
     if (pair.empty()) continue;
     auto eq = pair.find('=');
-    std::string key = percent_decode(pair.substr(0, eq), true);
-    std::string value = eq == std::string_view::npos ? "" : percent_decode(pair.substr(eq + 1), true);
-    out.emplace(std::move(key), std::move(value));
+    std::optional<std::string> value;
+    if (eq != std::string_view::npos) value = percent_decode(pair.substr(eq + 1), true);
+    visit(percent_decode(pair.substr(0, eq), true), std::move(value));
   }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> parse_urlencoded(std::string_view text) {
+  std::map<std::string, std::string> out;
+  for_each_urlencoded(text, [&](std::string key, std::optional<std::string> value) {
+    out.emplace(std::move(key), value.value_or(""));
+  });
   return out;
 }
 
@@ -106,13 +119,17 @@ bool RequestContext::has_header(std::string_view name) const {
 }
 
 std::optional<std::string> RequestContext::query(std::string_view name) const {
-  auto params = boost::urls::params_encoded_view(query_string_);
-  for (auto param : params) {
-    if (percent_decode(param.key, true) == name) {
-      return param.has_value ? percent_decode(param.value, true) : std::string{};
-    }
-  }
-  return std::nullopt;
+  auto values = query_values(name);
+  if (values.empty()) return std::nullopt;
+  return std::move(values.front());
+}
+
+std::vector<std::string> RequestContext::query_values(std::string_view name) const {
+  std::vector<std::string> out;
+  for_each_urlencoded(query_string_, [&](std::string key, std::optional<std::string> value) {
+    if (key == name) out.push_back(value.value_or(""));
+  });
+  return out;
 }
 
 const std::map<std::string, std::string>& RequestContext::cookies() const {

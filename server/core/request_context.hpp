@@ -35,6 +35,8 @@ class RequestContext : public std::enable_shared_from_this<RequestContext> {
   bool has_header(std::string_view name) const;
   // First value of a query parameter, percent-decoded; nullopt when absent.
   std::optional<std::string> query(std::string_view name) const;
+  // Every value of a query parameter in order (?a=1&a=2), percent-decoded; "" for `?a`.
+  std::vector<std::string> query_values(std::string_view name) const;
   const std::map<std::string, std::string>& cookies() const;
   std::optional<std::string> cookie(std::string_view name) const;
 
