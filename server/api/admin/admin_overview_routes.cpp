@@ -25,8 +25,10 @@ boost::json::value store_bytes(model::Store& store) {
       sql = "SELECT pg_database_size(current_database())";
       break;
     case model::Dialect::MySql:
-      sql = "SELECT CAST(COALESCE(SUM(data_length + index_length), 0) AS SIGNED) FROM information_schema.tables "
-            "WHERE table_schema = DATABASE()";
+      sql =
+          "SELECT CAST(COALESCE(SUM(data_length + index_length), 0) AS SIGNED) FROM "
+          "information_schema.tables "
+          "WHERE table_schema = DATABASE()";
       break;
   }
   try {
@@ -44,7 +46,8 @@ http::Response status(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, boost::json::object{{"enabled", services.administration_on()}});
 }
 
-http::Response stats(Services& services, http::RequestContext& ctx, std::chrono::steady_clock::time_point started) {
+http::Response stats(Services& services, http::RequestContext& ctx,
+                     std::chrono::steady_clock::time_point started) {
   require_admin(services, ctx);
   auto& store = services.store;
   boost::json::object by_role;
@@ -56,7 +59,8 @@ http::Response stats(Services& services, http::RequestContext& ctx, std::chrono:
   }
   const auto month_ago = model::now() - std::chrono::hours(24 * 30);
   const auto active = store.user().count(Query<model::User>(model::ge(&model::User::lastLogin, month_ago)));
-  const auto uptime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  const auto uptime =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   return http::json_response(
       200, boost::json::object{
                {"users", {{"total", total}, {"byRole", std::move(by_role)}, {"activeLast30Days", active}}},
@@ -89,14 +93,8 @@ http::Response write_settings(Services& services, http::RequestContext& ctx) {
   for (auto& name : stored) names.emplace_back(name);
   // Names only: the values may be secrets.
   logger().info("Platform settings changed:", {{"userId", session.user.id}, {"settings", names}});
-  return http::json_response(200, boost::json::object{{"saved", std::move(names)},
-                                                      {"settings", services.settings.current()}});
-}
-
-template <class F>
-http::Handler admin_call(Services& services, std::string log_message, std::string operation, F f) {
-  return endpoint(services, {.log_message = std::move(log_message), .operation = std::move(operation)},
-                  [&services, f](http::RequestContext& ctx) { return f(services, ctx); });
+  return http::json_response(
+      200, boost::json::object{{"saved", std::move(names)}, {"settings", services.settings.current()}});
 }
 
 }  // namespace
@@ -104,13 +102,21 @@ http::Handler admin_call(Services& services, std::string log_message, std::strin
 void register_admin_overview(http::Router& router, Services& services) {
   const auto started = std::chrono::steady_clock::now();
   router.route("/api/admin/status")
-      .get(admin_call(services, "Error reading administration status:", "GET /api/admin/status", status));
+      .get(endpoint(
+          services,
+          {.log_message = "Error reading administration status:", .operation = "GET /api/admin/status"},
+          status));
   router.route("/api/admin/stats")
-      .get(admin_call(services, "Error reading statistics:", "GET /api/admin/stats",
-                      [started](Services& s, http::RequestContext& ctx) { return stats(s, ctx, started); }));
+      .get(endpoint(services,
+                    {.log_message = "Error reading statistics:", .operation = "GET /api/admin/stats"},
+                    [started](Services& s, http::RequestContext& ctx) { return stats(s, ctx, started); }));
   router.route("/api/admin/settings")
-      .get(admin_call(services, "Error reading settings:", "GET /api/admin/settings", read_settings))
-      .put(admin_call(services, "Error saving settings:", "PUT /api/admin/settings", write_settings));
+      .get(endpoint(services,
+                    {.log_message = "Error reading settings:", .operation = "GET /api/admin/settings"},
+                    read_settings))
+      .put(endpoint(services,
+                    {.log_message = "Error saving settings:", .operation = "PUT /api/admin/settings"},
+                    write_settings));
 }
 
 }  // namespace tavrel::api

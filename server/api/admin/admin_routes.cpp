@@ -1,16 +1,15 @@
 #include "api/admin/admin_routes.hpp"
 
+#include "api/admin/admin_access.hpp"
+#include "api/admin/admin_overview_routes.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/users/account_fields.hpp"
 #include "api/users/account_json.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
-#include "api/admin/admin_access.hpp"
-#include "api/admin/admin_overview_routes.hpp"
 #include "auth/session.hpp"
 #include "domain/account_ownership.hpp"
 #include "model/relations.hpp"
@@ -55,7 +54,8 @@ AccountForm read_account_form(const JsonBody& body) {
   if (!is_valid_email(form.email)) refuse(400, "Invalid email format");
   form.password = body.text("password", kMaxPasswordLength);
   if (form.password) {
-    if (utf8_length(*form.password) < kMinPasswordLength) refuse(400, "Password must be at least 6 characters");
+    if (utf8_length(*form.password) < kMinPasswordLength)
+      refuse(400, "Password must be at least 6 characters");
     if (auto why = password_problem(*form.password)) refuse(400, *why);
   }
   if (const auto* teacher = body.object().if_contains("teacherId")) {
@@ -66,10 +66,12 @@ AccountForm read_account_form(const JsonBody& body) {
     }
   }
   if (const auto* parents = body.object().if_contains("parentIds")) {
-    if (!parents->is_array() || parents->get_array().size() > 20) body.refuse_field("parentIds", "a list of ids");
+    if (!parents->is_array() || parents->get_array().size() > 20)
+      body.refuse_field("parentIds", "a list of ids");
     std::vector<std::string> ids;
     for (const auto& item : parents->get_array()) {
-      if (!item.is_string() || !looks_like_id(item.get_string())) body.refuse_field("parentIds", "a list of ids");
+      if (!item.is_string() || !looks_like_id(item.get_string()))
+        body.refuse_field("parentIds", "a list of ids");
       std::string id(item.get_string());
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
     }
@@ -110,7 +112,8 @@ model::User lock_pair(model::Repositories& tx, const std::string& caller_id, con
 
 [[noreturn]] void refuse_owned(const domain::OwnedRows& owned) {
   boost::json::array courses, groups;
-  for (const auto& c : owned.courses) courses.push_back(boost::json::object{{"id", c.id}, {"title", c.title}});
+  for (const auto& c : owned.courses)
+    courses.push_back(boost::json::object{{"id", c.id}, {"title", c.title}});
   for (const auto& g : owned.groups) groups.push_back(boost::json::object{{"id", g.id}, {"name", g.name}});
   throw Refusal(http::json_response(409, boost::json::object{{"error", domain::describe_owned(owned)},
                                                              {"courses", std::move(courses)},
@@ -161,7 +164,8 @@ void check_link_targets(model::Repositories& store, const AccountForm& form) {
   if (form.teacherId && *form.teacherId)
     require_role(store, **form.teacherId, "TEACHER", "teacherId must name a teacher account");
   if (form.parentIds)
-    for (const auto& id : *form.parentIds) require_role(store, id, "PARENT", "parentIds must name parent accounts");
+    for (const auto& id : *form.parentIds)
+      require_role(store, id, "PARENT", "parentIds must name parent accounts");
 }
 
 // Sets a student's teacher and parents as the form says, and drops the links a changed role no
@@ -176,7 +180,8 @@ void apply_links(model::Repositories& tx, model::User& user, const AccountForm& 
     check_link_targets(tx, form);
     if (form.teacherId) user.teacherId = *form.teacherId;
     if (form.parentIds) {
-      tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::studentId, user.id)));
+      tx.parentLink().remove_many(
+          model::Query<model::ParentLink>(eq(&model::ParentLink::studentId, user.id)));
       for (const auto& id : *form.parentIds) tx.parentLink().create({"", id, user.id, {}});
       // The single parent field of the own record names the first parent.
       user.parentId = form.parentIds->empty() ? std::nullopt : std::optional(form.parentIds->front());
@@ -193,8 +198,8 @@ http::Response list_users(Services& services, http::RequestContext& ctx) {
       model::Query<model::User>().order_by(&model::User::createdAt, model::Order::Desc));
   // One read of every link instead of one per student.
   std::map<std::string, std::vector<std::string>> parents;
-  for (const auto& link :
-       services.store.parentLink().find_many(model::Query<model::ParentLink>().order_by(&model::ParentLink::createdAt))) {
+  for (const auto& link : services.store.parentLink().find_many(
+           model::Query<model::ParentLink>().order_by(&model::ParentLink::createdAt))) {
     parents[link.studentId].push_back(link.parentId);
   }
   boost::json::array out;
@@ -252,7 +257,8 @@ http::Response update_user(Services& services, http::RequestContext& ctx) {
           }
           if (user.role == "ADMIN" && form.role != "ADMIN") {
             if (user.id == session.user.id) refuse(400, "You cannot remove your own administrator role");
-            if (administrator_count(tx) <= 1) refuse(409, "The last administrator must stay an administrator");
+            if (administrator_count(tx) <= 1)
+              refuse(409, "The last administrator must stay an administrator");
           }
           user.name = form.name;
           user.email = form.email;
@@ -322,17 +328,8 @@ http::Response hand_over(Services& services, http::RequestContext& ctx) {
   boost::json::array courses, groups;
   for (const auto& c : moved.courses) courses.push_back(boost::json::string(c.id));
   for (const auto& g : moved.groups) groups.push_back(boost::json::string(g.id));
-  return http::json_response(200, boost::json::object{{"courses", std::move(courses)}, {"groups", std::move(groups)}});
-}
-
-template <class F>
-http::Handler admin_endpoint(Services& services, std::string log_message, std::string operation, F f,
-                             bool with_target = false) {
-  return endpoint(services,
-                  {.log_message = std::move(log_message),
-                   .operation = std::move(operation),
-                   .target_param = with_target ? "id" : ""},
-                  [&services, f](http::RequestContext& ctx) { return f(services, ctx); });
+  return http::json_response(
+      200, boost::json::object{{"courses", std::move(courses)}, {"groups", std::move(groups)}});
 }
 
 }  // namespace
@@ -340,14 +337,27 @@ http::Handler admin_endpoint(Services& services, std::string log_message, std::s
 void register_admin(http::Router& router, Services& services) {
   register_admin_overview(router, services);
   router.route("/api/admin/users")
-      .get(admin_endpoint(services, "Error fetching users:", "GET /api/admin/users", list_users))
-      .post(admin_endpoint(services, "Error creating user:", "POST /api/admin/users", create_user));
+      .get(endpoint(services, {.log_message = "Error fetching users:", .operation = "GET /api/admin/users"},
+                    list_users))
+      .post(endpoint(services, {.log_message = "Error creating user:", .operation = "POST /api/admin/users"},
+                     create_user));
   router.route("/api/admin/users/{id}")
-      .put(admin_endpoint(services, "Error updating user:", "PUT /api/admin/users/[id]", update_user, true))
-      .del(admin_endpoint(services, "Error deleting user:", "DELETE /api/admin/users/[id]", delete_user,
-                          true));
+      .put(endpoint(services,
+                    {.log_message = "Error updating user:",
+                     .operation = "PUT /api/admin/users/[id]",
+                     .target_param = "id"},
+                    update_user))
+      .del(endpoint(services,
+                    {.log_message = "Error deleting user:",
+                     .operation = "DELETE /api/admin/users/[id]",
+                     .target_param = "id"},
+                    delete_user));
   router.route("/api/admin/users/{id}/hand-over")
-      .post(admin_endpoint(services, "Error handing over:", "POST /api/admin/users/[id]/hand-over", hand_over, true));
+      .post(endpoint(services,
+                     {.log_message = "Error handing over:",
+                      .operation = "POST /api/admin/users/[id]/hand-over",
+                      .target_param = "id"},
+                     hand_over));
 }
 
 }  // namespace tavrel::api

@@ -8,6 +8,7 @@
 //       handler));
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "api/services.hpp"
 #include "core/router.hpp"
@@ -28,6 +29,18 @@ struct FailureAnswer {
 };
 
 http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler handler);
+
+// The same for a handler that takes the services too: `Response f(Services&, http::RequestContext&)`.
+//
+//   router.route("/api/notifications").get(endpoint(services, {.log_message = "..."}, list));
+template <class F>
+requires std::is_invocable_r_v<http::Response, F&, Services&, http::RequestContext&> http::Handler endpoint(
+    Services& services, FailureAnswer failure, F f) {
+  return endpoint(services, std::move(failure),
+                  http::Handler([&services, f = std::move(f)](http::RequestContext& ctx) mutable {
+                    return f(services, ctx);
+                  }));
+}
 
 // The answer endpoint() gives for `error` (a Refusal's own answer, else the endpoint's failure
 // answer, logged and recorded); for work that finishes a deferred request off the worker thread.

@@ -27,6 +27,22 @@ bool is_false_like(const boost::json::value& value) {
   }
 }
 
+void refuse_invalid(std::string_view details) {
+  throw Refusal(http::error_response(400, "Invalid request", boost::json::value(details)));
+}
+
+JsonBody JsonBody::parse_strict(const http::RequestContext& ctx) {
+  auto value = ctx.json_body();
+  if (!value || !value->is_object()) refuse_invalid("The body must be a JSON object");
+  return strict(std::move(value->as_object()));
+}
+
+JsonBody JsonBody::strict(boost::json::object object) {
+  JsonBody body(std::move(object), Language::English);
+  body.strict_ = true;
+  return body;
+}
+
 JsonBody JsonBody::parse(const http::RequestContext& ctx, Language language) {
   auto value = ctx.json_body();
   if (!value || !value->is_object()) throw MalformedBody();
@@ -36,7 +52,7 @@ JsonBody JsonBody::parse(const http::RequestContext& ctx, Language language) {
 FieldValue JsonBody::field(std::string_view name) const {
   FieldValue out;
   const auto* value = object_.if_contains(name);
-  if (!value || is_false_like(*value)) return out;
+  if (!value || (strict_ ? value->is_null() : is_false_like(*value))) return out;
   out.value = value;
   if (value->is_string()) {
     out.kind = FieldValue::Kind::Text;
@@ -48,6 +64,7 @@ FieldValue JsonBody::field(std::string_view name) const {
 }
 
 void JsonBody::refuse_field(std::string_view name, std::string_view expectation) const {
+  if (strict_) refuse_invalid(std::string(name) + " must be " + std::string(expectation));
   if (language_ == Language::Slovenian) refuse(400, "Neveljaven podatek: " + std::string(name) + ".");
   refuse(400, "Invalid " + std::string(name) + ": expected " + std::string(expectation));
 }
@@ -77,6 +94,26 @@ std::string JsonBody::required_text(std::string_view name, std::size_t max_chars
   return std::move(*value);
 }
 
+std::optional<std::string> JsonBody::trimmed_text(std::string_view name, std::size_t max_chars) const {
+  auto f = field(name);
+  if (f.missing()) return std::nullopt;
+  auto text = f.kind == FieldValue::Kind::Text ? trim(f.text) : std::string{};
+  if (text.empty() || utf8_length(text) > max_chars) {
+    refuse_field(name, "a non-empty text of at most " + std::to_string(max_chars) + " characters");
+  }
+  return text;
+}
+
+std::string JsonBody::required_id(std::string_view name) const {
+  auto f = field(name);
+  if (f.kind != FieldValue::Kind::Text || !looks_like_id(f.text)) {
+    const auto message = std::string(name) + " is required";
+    if (strict_) refuse_invalid(message);
+    refuse(400, message);
+  }
+  return std::move(f.text);
+}
+
 std::optional<std::string> JsonBody::id(std::string_view name) const {
   auto f = field(name);
   if (f.missing()) return std::nullopt;
@@ -103,7 +140,7 @@ std::optional<std::int64_t> JsonBody::integer(std::string_view name, std::int64_
   const auto expectation = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
   if (!f.value->is_number()) refuse_field(name, expectation);
   const double n = f.value->to_number<double>();
-  if (n != std::floor(n) || n < static_cast<double>(min) || n > static_cast<double>(max)) {
+  if (!std::isfinite(n) || n != std::floor(n) || n < static_cast<double>(min) || n > static_cast<double>(max)) {
     refuse_field(name, expectation);
   }
   if (f.value->is_int64()) return f.value->get_int64();

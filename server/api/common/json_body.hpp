@@ -1,11 +1,15 @@
 #pragma once
-// Reads the fields of a JSON request body with the API's rules: a field counts as missing when it is
-// absent or holds a value that counts as false (null, false, 0, ""), and then takes its default; a
+// The one reader of JSON request bodies. By the API's general rules a field counts as missing when it
+// is absent or holds a value that counts as false (null, false, 0, ""), and then takes its default; a
 // field that is present with the wrong type or size is refused with 400 and a message naming it.
+// The study tools' rules (`strict`) take 0 and "" as real values (only absent or null is missing) and
+// refuse with 400 { "error": "Invalid request", "details": "<name> must be ..." }.
 //
 //   auto body = JsonBody::parse(ctx);                       // MalformedBody unless a JSON object
 //   std::string title = body.required_text("title", 200, "Title is required");
 //   std::string content = body.text("content", 200000).value_or("");
+//   auto tool = JsonBody::parse_strict(ctx);                // 400 unless a JSON object
+//   auto quality = tool.integer("quality", 0, 4);
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +24,9 @@ namespace tavrel::api {
 
 // The language of an endpoint's refusals.
 enum class Language { English, Slovenian };
+
+// Refuses with 400 { "error": "Invalid request", "details": details } (the study tools' refusal).
+[[noreturn]] void refuse_invalid(std::string_view details);
 
 // True for the values that count as "not given": null, false, 0 and "".
 bool is_false_like(const boost::json::value& value);
@@ -38,6 +45,10 @@ class JsonBody {
   // The request body as a JSON object; throws MalformedBody when it is empty, not JSON or not an object.
   static JsonBody parse(const http::RequestContext& ctx, Language language = Language::English);
   JsonBody(boost::json::object object, Language language) : object_(std::move(object)), language_(language) {}
+  // By the study tools' rules: the body as a JSON object, or the 400 answer.
+  static JsonBody parse_strict(const http::RequestContext& ctx);
+  // An object read by the study tools' rules.
+  static JsonBody strict(boost::json::object object);
 
   FieldValue field(std::string_view name) const;
 
@@ -48,6 +59,11 @@ class JsonBody {
   // As text(), refusing a missing field with 400 `missing_message`.
   std::string required_text(std::string_view name, std::size_t max_chars,
                             std::string_view missing_message) const;
+  // A text trimmed of surrounding white space, non-empty and at most `max_chars` characters; nullopt when
+  // missing.
+  std::optional<std::string> trimmed_text(std::string_view name, std::size_t max_chars) const;
+  // A reference to a stored row, refused with 400 "<name> is required" when missing or not an id.
+  std::string required_id(std::string_view name) const;
   // A reference to a stored row (see looks_like_id); nullopt when missing. A text that can't be an id
   // is refused like a value of the wrong type.
   std::optional<std::string> id(std::string_view name) const;
@@ -68,6 +84,7 @@ class JsonBody {
  private:
   boost::json::object object_;
   Language language_;
+  bool strict_ = false;
 };
 
 }  // namespace tavrel::api

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/text_checks.hpp"
 #include "domain/action_receipts.hpp"
 #include "model/errors.hpp"
 

@@ -1,12 +1,16 @@
 #pragma once
 // Shape checks for outside text: lengths in characters, e-mail addresses, row ids.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tavrel::api {
 
 // Characters (code points) of UTF-8 text; invalid sequences count one per byte.
 std::size_t utf8_length(std::string_view text);
+
+// `text` without leading and trailing ASCII white space.
+std::string trim(std::string_view text);
 // True when the text is well-formed UTF-8 (JSON strings always are; decoded query text may not be).
 bool is_valid_utf8(std::string_view text);
 

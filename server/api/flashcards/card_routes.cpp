@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "api/common/endpoint.hpp"
-#include "api/common/repeatable_action.hpp"
+#include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/repeatable_action.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/common/text_checks.hpp"
 #include "api/flashcards/review_schedule.hpp"
 #include "domain/study_activity.hpp"
 #include "model/errors.hpp"
@@ -27,17 +28,19 @@ using model::Query;
 constexpr std::size_t kMaxSideLength = 2000;
 
 FlashcardDeck own_deck(model::Store& store, const std::string& deck_id, const std::string& user_id) {
-  auto deck = store.flashcardDeck().find_first(Query<FlashcardDeck>(model::eq(&FlashcardDeck::id, deck_id) &&
-                                                                    model::eq(&FlashcardDeck::studentId, user_id)));
+  auto deck = store.flashcardDeck().find_first(Query<FlashcardDeck>(
+      model::eq(&FlashcardDeck::id, deck_id) && model::eq(&FlashcardDeck::studentId, user_id)));
   if (!deck) refuse(404, "Deck not found");
   return std::move(*deck);
 }
 
 // The card when it lies in one of the caller's decks; anyone else's is answered as missing.
-std::optional<Flashcard> find_own_card(model::Repositories& store, const std::string& card_id, const std::string& user_id) {
-  auto card = store.flashcard().find_first(Query<Flashcard>(
-      model::eq(&Flashcard::id, card_id) &&
-      model::in_related(&Flashcard::deckId, &FlashcardDeck::id, model::eq(&FlashcardDeck::studentId, user_id))));
+std::optional<Flashcard> find_own_card(model::Repositories& store, const std::string& card_id,
+                                       const std::string& user_id) {
+  auto card = store.flashcard().find_first(
+      Query<Flashcard>(model::eq(&Flashcard::id, card_id) &&
+                       model::in_related(&Flashcard::deckId, &FlashcardDeck::id,
+                                         model::eq(&FlashcardDeck::studentId, user_id))));
   return card;
 }
 
@@ -86,7 +89,8 @@ void add_missing_reviews(model::Store& store, const std::vector<Flashcard>& card
   } catch (const model::UniqueViolation&) {  // made by a concurrent request: read them
     made.clear();
     for (const Flashcard* card : missing) {
-      if (auto review = store.flashcardReview().find_by_flashcard_id(card->id)) made.emplace(card->id, std::move(*review));
+      if (auto review = store.flashcardReview().find_by_flashcard_id(card->id))
+        made.emplace(card->id, std::move(*review));
     }
   }
   reviews.merge(made);
@@ -99,8 +103,8 @@ boost::json::object card_json(const Flashcard& card, const FlashcardReview& revi
   return json;
 }
 
-std::string difficulty_of(const boost::json::object& body, std::string fallback) {
-  auto difficulty = trimmed_text(body, "difficulty", 10);
+std::string difficulty_of(const JsonBody& body, std::string fallback) {
+  auto difficulty = body.trimmed_text("difficulty", 10);
   if (!difficulty) return fallback;
   if (*difficulty != "easy" && *difficulty != "medium" && *difficulty != "hard") {
     refuse_invalid("difficulty must be easy, medium or hard");
@@ -132,12 +136,12 @@ http::Response list_cards(Services& services, http::RequestContext& ctx) {
 
 http::Response create_card(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
+  auto body = JsonBody::parse_strict(ctx);
   auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
   Flashcard card;
   card.deckId = deck.id;
-  auto front = trimmed_text(body, "front", kMaxSideLength);
-  auto back = trimmed_text(body, "back", kMaxSideLength);
+  auto front = body.trimmed_text("front", kMaxSideLength);
+  auto back = body.trimmed_text("back", kMaxSideLength);
   if (!front || !back) refuse_invalid("front and back are required");
   card.front = std::move(*front);
   card.back = std::move(*back);
@@ -157,13 +161,15 @@ http::Response create_card(Services& services, http::RequestContext& ctx) {
 
 http::Response update_card(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
+  auto body = JsonBody::parse_strict(ctx);
   auto card = own_card(services.store, ctx.param("cardId"), session.user.id);
   // Only the sides given are written, so an edit of the other side from another tab stays.
   std::vector<model::Assignment<Flashcard>> changes;
-  if (auto front = trimmed_text(body, "front", kMaxSideLength)) changes.push_back(model::set(&Flashcard::front, *front));
-  if (auto back = trimmed_text(body, "back", kMaxSideLength)) changes.push_back(model::set(&Flashcard::back, *back));
-  if (body.contains("difficulty"))
+  if (auto front = body.trimmed_text("front", kMaxSideLength))
+    changes.push_back(model::set(&Flashcard::front, *front));
+  if (auto back = body.trimmed_text("back", kMaxSideLength))
+    changes.push_back(model::set(&Flashcard::back, *back));
+  if (body.object().contains("difficulty"))
     changes.push_back(model::set(&Flashcard::difficulty, difficulty_of(body, card.difficulty)));
   if (!services.store.flashcard().update_fields(card.id, changes)) refuse(404, "Flashcard not found");
   card = own_card(services.store, card.id, session.user.id);
@@ -174,7 +180,8 @@ http::Response delete_card(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto card = own_card(services.store, ctx.param("cardId"), session.user.id);
   services.store.transaction([&](model::Repositories& repos) {
-    repos.flashcardReview().remove_many(Query<FlashcardReview>(model::eq(&FlashcardReview::flashcardId, card.id)));
+    repos.flashcardReview().remove_many(
+        Query<FlashcardReview>(model::eq(&FlashcardReview::flashcardId, card.id)));
     repos.flashcard().remove(card.id);
   });
   return http::json_response(200, boost::json::object{{"success", true}});
@@ -199,13 +206,14 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
   auto decks = store.flashcardDeck().find_many(
       Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
           .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
-  // Sub-queries rather than lists of ids: a student with many cards would pass the dialects' parameter limits.
+  // Sub-queries rather than lists of ids: a student with many cards would pass the dialects' parameter
+  // limits.
   auto own_cards = model::in_related(&Flashcard::deckId, &FlashcardDeck::id,
                                      model::eq(&FlashcardDeck::studentId, session.user.id));
   auto cards = store.flashcard().find_many(Query<Flashcard>(own_cards));
   std::map<std::string, FlashcardReview> reviews;
-  for (auto& review : store.flashcardReview().find_many(
-           Query<FlashcardReview>(model::in_related(&FlashcardReview::flashcardId, &Flashcard::id, own_cards)))) {
+  for (auto& review : store.flashcardReview().find_many(Query<FlashcardReview>(
+           model::in_related(&FlashcardReview::flashcardId, &Flashcard::id, own_cards)))) {
     reviews.emplace(review.flashcardId, std::move(review));
   }
   // A card never reviewed is due; its record is made now so that it carries a reviewId.
@@ -241,17 +249,19 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
                                         {"subject", deck.subject}});
     }
     total += out.size();
-    groups.push_back(boost::json::object{
-        {"deckId", deck.id}, {"deckTitle", deck.title}, {"subject", deck.subject}, {"cards", std::move(out)}});
+    groups.push_back(boost::json::object{{"deckId", deck.id},
+                                         {"deckTitle", deck.title},
+                                         {"subject", deck.subject},
+                                         {"cards", std::move(out)}});
   }
   return http::json_response(200, boost::json::object{{"totalDue", total}, {"decks", std::move(groups)}});
 }
 
 http::Response submit_review(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
-  const auto review_id = required_id(body, "reviewId");
-  const auto quality = whole_number(body, "quality", kMinQuality, kMaxQuality);
+  auto body = JsonBody::parse_strict(ctx);
+  const auto review_id = body.required_id("reviewId");
+  const auto quality = body.integer("quality", kMinQuality, kMaxQuality);
   if (!quality) refuse_invalid("quality must be a whole number from 0 to 4");
 
   // The schedule is read, advanced and written with the day's points in one locked step, so two reviews
@@ -272,33 +282,30 @@ http::Response submit_review(Services& services, http::RequestContext& ctx) {
         row->nextReview = next.due;
         row->lastReviewed = now;
         tx.flashcardReview().update(*row);
-        domain::record_study_action(
-            tx, session.user.id,
-            *quality < kRememberedQuality ? domain::StudyAction::CardForgotten : domain::StudyAction::CardReviewed, 0,
-            now);
+        domain::record_study_action(tx, session.user.id,
+                                    *quality < kRememberedQuality ? domain::StudyAction::CardForgotten
+                                                                  : domain::StudyAction::CardReviewed,
+                                    0, now);
         review = std::move(*row);
       },
       [&] { return http::json_response(200, review.to_json()); });
 }
 
-template <class Fn>
-http::Handler handler(Services& services, const char* log_message, Fn fn) {
-  return endpoint(services, {.log_message = log_message},
-                  [&services, fn](http::RequestContext& ctx) { return fn(services, ctx); });
-}
-
 }  // namespace
 
 void register_flashcard_cards(http::Router& router, Services& services) {
-  router.route("/api/flashcards/decks/{deckId}").del(handler(services, "Error deleting flashcard deck:", delete_deck));
+  router.route("/api/flashcards/decks/{deckId}")
+      .del(endpoint(services, {.log_message = "Error deleting flashcard deck:"}, delete_deck));
   router.route("/api/flashcards/decks/{deckId}/cards")
-      .get(handler(services, "Error fetching flashcards:", list_cards))
-      .post(handler(services, "Error creating flashcard:", create_card));
+      .get(endpoint(services, {.log_message = "Error fetching flashcards:"}, list_cards))
+      .post(endpoint(services, {.log_message = "Error creating flashcard:"}, create_card));
   router.route("/api/flashcards/cards/{cardId}")
-      .put(handler(services, "Error updating flashcard:", update_card))
-      .del(handler(services, "Error deleting flashcard:", delete_card));
-  router.route("/api/flashcards/review").get(handler(services, "Error fetching due flashcards:", due_cards));
-  router.route("/api/flashcards/review/submit").post(handler(services, "Error submitting flashcard review:", submit_review));
+      .put(endpoint(services, {.log_message = "Error updating flashcard:"}, update_card))
+      .del(endpoint(services, {.log_message = "Error deleting flashcard:"}, delete_card));
+  router.route("/api/flashcards/review")
+      .get(endpoint(services, {.log_message = "Error fetching due flashcards:"}, due_cards));
+  router.route("/api/flashcards/review/submit")
+      .post(endpoint(services, {.log_message = "Error submitting flashcard review:"}, submit_review));
 }
 
 }  // namespace tavrel::api

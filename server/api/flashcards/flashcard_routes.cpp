@@ -5,7 +5,7 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/text_checks.hpp"
 #include "api/common/session_guard.hpp"
 #include "domain/study_activity.hpp"
 

@@ -4,7 +4,7 @@
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/repeatable_action.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/text_checks.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
 #include "domain/study_activity.hpp"
@@ -33,23 +33,23 @@ http::Response create_session(Services& services, http::RequestContext& ctx) {
   // A body that is not a JSON object takes the endpoint's 500 answer.
   auto parsed = ctx.json_body();
   if (!parsed || !parsed->is_object()) throw MalformedBody();
-  const boost::json::object body = std::move(parsed->as_object());
+  const auto body = JsonBody::strict(std::move(parsed->as_object()));
   FocusSession row;
   row.userId = session.user.id;
   // A missing length takes the default; 0 counts as missing.
-  const auto duration = whole_number(body, "duration", 0, kMaxDurationMinutes);
+  const auto duration = body.integer("duration", 0, kMaxDurationMinutes);
   row.duration = static_cast<int>(duration && *duration != 0 ? *duration : 25);
-  if (const auto* type = body.if_contains("musicType"); type && !type->is_null()) {
+  if (const auto* type = body.object().if_contains("musicType"); type && !type->is_null()) {
     if (!type->is_string() || !is_music_type(type->get_string())) {
       refuse_invalid("musicType must be one of lofi, classical, ambient, nature, electronic");
     }
     row.musicType = std::string(type->get_string());
   } else {
     // Older callers send `music`: any value that counts as true turns music on.
-    const auto* music = body.if_contains("music");
+    const auto* music = body.object().if_contains("music");
     row.musicType = music && !is_false_like(*music) ? "enabled" : "disabled";
   }
-  row.pomodoroCycles = static_cast<int>(whole_number(body, "pomodoroCycles", 1, kMaxCycles).value_or(1));
+  row.pomodoroCycles = static_cast<int>(body.integer("pomodoroCycles", 1, kMaxCycles).value_or(1));
   row.completedAt = model::now();  // a session is recorded when it ends
   // The session and the day's points are written together: one without the other would show a
   // session that earned nothing, or points for a session that is not there.

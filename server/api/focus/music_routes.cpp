@@ -6,7 +6,8 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/text_checks.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/focus/music_loops.hpp"
 #include "core/representation.hpp"
@@ -33,7 +34,7 @@ const http::Representation& track_body(std::string_view type) {
 
 http::Response music_track_address(Services& services, http::RequestContext& ctx) {
   require_session(services, ctx);
-  auto body = request_object(ctx);
+  const auto body = JsonBody::parse_strict(ctx).object();
   const auto* type = body.if_contains("type");
   if (!type || !type->is_string() || !is_music_type(type->get_string())) {
     refuse_invalid("type must be one of lofi, classical, ambient, nature, electronic");

@@ -28,10 +28,10 @@ Notification own_notification(Services& services, http::RequestContext& ctx, con
 
 http::Response list(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto rows = services.store.notification().find_many(
-      Query<Notification>(eq(&Notification::userId, session.user.id))
-          .order_by(&Notification::createdAt, model::Order::Desc)
-          .limit(kListed));
+  auto rows =
+      services.store.notification().find_many(Query<Notification>(eq(&Notification::userId, session.user.id))
+                                                  .order_by(&Notification::createdAt, model::Order::Desc)
+                                                  .limit(kListed));
   return http::json_response(200, model::to_json_array(rows));
 }
 
@@ -47,8 +47,8 @@ http::Response mark_all_read(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   int changed = 0;
   services.store.transaction([&](model::Repositories& tx) {
-    for (auto& row : tx.notification().find_many(
-             Query<Notification>(eq(&Notification::userId, session.user.id) && eq(&Notification::read, false)))) {
+    for (auto& row : tx.notification().find_many(Query<Notification>(
+             eq(&Notification::userId, session.user.id) && eq(&Notification::read, false)))) {
       row.read = true;
       tx.notification().update(row);
       ++changed;
@@ -66,26 +66,23 @@ http::Response remove_one(Services& services, http::RequestContext& ctx) {
 
 http::Response clear(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  const auto removed =
-      services.store.notification().remove_many(Query<Notification>(eq(&Notification::userId, session.user.id)));
+  const auto removed = services.store.notification().remove_many(
+      Query<Notification>(eq(&Notification::userId, session.user.id)));
   return http::json_response(200, boost::json::object{{"removed", removed}});
-}
-
-template <class F>
-http::Handler call(Services& services, std::string log_message, F f) {
-  return endpoint(services, {.log_message = std::move(log_message)},
-                  [&services, f](http::RequestContext& ctx) { return f(services, ctx); });
 }
 
 }  // namespace
 
 void register_notifications(http::Router& router, Services& services) {
   router.route("/api/notifications")
-      .get(call(services, "Error fetching notifications:", list))
-      .del(call(services, "Error clearing notifications:", clear));
-  router.route("/api/notifications/read-all").post(call(services, "Error updating notifications:", mark_all_read));
-  router.route("/api/notifications/{id}/read").post(call(services, "Error updating notification:", mark_read));
-  router.route("/api/notifications/{id}").del(call(services, "Error removing notification:", remove_one));
+      .get(endpoint(services, {.log_message = "Error fetching notifications:"}, list))
+      .del(endpoint(services, {.log_message = "Error clearing notifications:"}, clear));
+  router.route("/api/notifications/read-all")
+      .post(endpoint(services, {.log_message = "Error updating notifications:"}, mark_all_read));
+  router.route("/api/notifications/{id}/read")
+      .post(endpoint(services, {.log_message = "Error updating notification:"}, mark_read));
+  router.route("/api/notifications/{id}")
+      .del(endpoint(services, {.log_message = "Error removing notification:"}, remove_one));
 }
 
 }  // namespace tavrel::api

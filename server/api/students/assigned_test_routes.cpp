@@ -3,7 +3,7 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/query_params.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 
@@ -24,8 +24,8 @@ FakeTestAssignment own_assignment(model::Store& store, const std::string& id, co
 
 http::Response remove_assignment(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
-  auto assignment = own_assignment(services.store, required_id(body, "assignmentId"), session.user.id);
+  auto assignment =
+      own_assignment(services.store, JsonBody::parse_strict(ctx).required_id("assignmentId"), session.user.id);
   services.store.fakeTestAssignment().remove(assignment.id);
   return http::json_response(200, boost::json::object{{"success", true}});
 }

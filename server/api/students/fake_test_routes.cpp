@@ -8,7 +8,6 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/students/practice_questions.hpp"
@@ -147,9 +146,9 @@ http::Response one_test(Services& services, http::RequestContext& ctx) {
 
 http::Response submit_test(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  auto body = request_object(ctx);
-  const auto test_id = required_id(body, "testId");
-  const auto* answers = body.if_contains("answers");
+  const auto body = JsonBody::parse_strict(ctx);
+  const auto test_id = body.required_id("testId");
+  const auto* answers = body.object().if_contains("answers");
   if (!answers || !answers->is_object()) refuse_invalid("answers must be an object of texts");
   for (const auto& [question_id, answer] : answers->as_object()) {
     if (!answer.is_string() || utf8_length(answer.get_string()) > kMaxAnswerLength) {

@@ -6,7 +6,6 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/materials/material_draft.hpp"
 #include "api/teacher/teacher_access.hpp"

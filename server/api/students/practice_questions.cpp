@@ -1,7 +1,7 @@
 #include "api/students/practice_questions.hpp"
 
 #include "ai/cancellation.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
 #include "api/common/text_checks.hpp"
 #include "logging/logger.hpp"
 

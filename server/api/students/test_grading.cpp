@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
+#include "api/common/text_checks.hpp"
 
 namespace tavrel::api {
 

@@ -10,7 +10,7 @@
 #include "api/common/json_body.hpp"
 #include "api/common/query_params.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/text_checks.hpp"
 #include "api/courses/course_access.hpp"
 #include "api/teacher/teacher_access.hpp"
 #include "model/relations.hpp"

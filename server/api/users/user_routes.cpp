@@ -3,7 +3,6 @@
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
-#include "api/common/request_fields.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/users/account_fields.hpp"
