@@ -22,7 +22,7 @@ CallUserScope::~CallUserScope() {
 }
 
 void Cancellation::cancel() {
-  // Under the lock: once set_running(nullptr) returns, the exchange's context may be gone.
+  // Under the lock: once detach() returns, the exchange's context may be gone.
   std::lock_guard lock(mutex_);
   cancelled_ = true;
   if (stop_) stop_();
@@ -33,11 +33,16 @@ bool Cancellation::cancelled() const {
   return cancelled_;
 }
 
-bool Cancellation::set_running(std::function<void()> stop) {
+bool Cancellation::attach(std::function<void()> stop) {
   std::lock_guard lock(mutex_);
-  if (cancelled_ && stop) return false;
+  if (cancelled_) return false;
   stop_ = std::move(stop);
   return true;
+}
+
+void Cancellation::detach() {
+  std::lock_guard lock(mutex_);
+  stop_ = nullptr;
 }
 
 Cancellation* current_cancellation() {

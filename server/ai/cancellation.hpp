@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "ai/reply_provider.hpp"
+#include "net/outgoing_http.hpp"
 
 namespace tavrel::ai {
 
@@ -15,16 +16,17 @@ class CallCancelled : public ReplyError {
   CallCancelled() : ReplyError("The AI call was cancelled") {}
 };
 
-class Cancellation {
+class Cancellation : public net::StopSignal {
  public:
   // Stops the exchange in progress (if any) and every later one made under this cancellation.
   void cancel();
   bool cancelled() const;
 
-  // Used by fetch: `stop` ends the exchange now running (called under a lock, so it must be quick);
-  // nullptr when it finished. Returns false
-  // (and registers nothing) when the cancellation already happened.
-  bool set_running(std::function<void()> stop);
+  // Used by the outgoing client: `stop` ends the exchange now running (called under a lock, so it
+  // must be quick). Returns false (and registers nothing) when the cancellation already happened.
+  bool attach(std::function<void()> stop) override;
+  void detach() override;
+  bool stopped() const override { return cancelled(); }
 
  private:
   mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #pragma once
-// Outgoing HTTP/1.1 requests over plain TCP or TLS (certificate and host name verified), each bound
-// by a deadline. Blocking: call from worker threads only.
+// The AI services' requests, sent through the server's one outgoing client (net/outgoing_http.hpp)
+// with its failures told in the AI screens' words and cut off when the AI call is cancelled.
+// Blocking: call from AI threads only.
 #include <chrono>
 #include <cstddef>
 #include <functional>

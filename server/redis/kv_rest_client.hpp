@@ -1,18 +1,18 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "net/outgoing_http.hpp"
 #include "redis/redis_client.hpp"
 
 namespace tavrel::redis {
 
 // Redis over its HTTP interface: each command is POSTed as a JSON array of texts to the base
 // URL with "Authorization: Bearer <token>"; the answer is {"result": ...} or {"error": "..."}.
-// http:// and https:// (certificate and host name checked). Keeps a few connections alive.
+// http:// and https:// (certificate and host name checked), through the server's one outgoing
+// client, on a few kept-alive connections.
 class KvRestClient : public RedisClient {
  public:
   KvRestClient(const std::string& url, std::string token, RedisTimeouts timeouts);
@@ -20,26 +20,11 @@ class KvRestClient : public RedisClient {
 
   Reply command(const std::vector<std::string>& arguments) override;
 
-  struct Endpoint {
-    bool secure = false;
-    std::string host;
-    std::string port;
-    std::string target;
-  };
-  class Connection;
-
  private:
-  std::unique_ptr<Connection> newConnection();
-  std::unique_ptr<Connection> takeIdle();
-  void giveBack(std::unique_ptr<Connection> connection);
-
-  Endpoint endpoint_;
+  std::string url_;
   std::string token_;
   RedisTimeouts timeouts_;
-  struct Tls;
-  std::unique_ptr<Tls> tls_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  net::ConnectionPool connections_;
 };
 
 }  // namespace tavrel::redis
