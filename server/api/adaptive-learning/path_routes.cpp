@@ -98,7 +98,7 @@ void register_adaptive_learning(http::Router& router, Services& services) {
       .get(endpoint(services,
                     {.log_message = "Error fetching adaptive learning path:",
                      .operation = "GET /api/adaptive-learning/path"},
-                    [&services](http::RequestContext& ctx) { return learning_path(services, ctx); }));
+                    learning_path));
 }
 
 }  // namespace tavrel::api

@@ -125,12 +125,14 @@ http::Response chat_turn(Services& services, http::RequestContext& ctx) {
 
 void register_ai_chat(http::Router& router, Services& services) {
   router.route("/api/ai/chat")
-      .get(endpoint(services, {.log_message = "Error fetching AI chat history:", .operation = "GET /api/ai/chat"},
-                    [&services](http::RequestContext& ctx) { return history(services, ctx); }))
+      .get(endpoint(services,
+                    {.log_message = "Error fetching AI chat history:", .operation = "GET /api/ai/chat"},
+                    history))
       .post(endpoint(services, {.log_message = "Error processing AI chat:", .operation = "POST /api/ai/chat"},
-                     [&services](http::RequestContext& ctx) { return chat_turn(services, ctx); }))
-      .del(endpoint(services, {.log_message = "Error deleting AI chat history:", .operation = "DELETE /api/ai/chat"},
-                    [&services](http::RequestContext& ctx) { return clear_history(services, ctx); }));
+                     chat_turn))
+      .del(endpoint(services,
+                    {.log_message = "Error deleting AI chat history:", .operation = "DELETE /api/ai/chat"},
+                    clear_history));
 }
 
 }  // namespace tavrel::api

@@ -160,14 +160,18 @@ http::Response generate(Services& services, http::RequestContext& ctx) {
 
 void register_ai_queries(http::Router& router, Services& services) {
   router.route("/api/ai/query-stream")
-      .post(endpoint(services, {.log_message = "Error streaming an AI answer:", .operation = "POST /api/ai/query-stream"},
-                     [&services](http::RequestContext& ctx) { return query_stream(services, ctx); }));
+      .post(
+          endpoint(services,
+                   {.log_message = "Error streaming an AI answer:", .operation = "POST /api/ai/query-stream"},
+                   query_stream));
   router.route("/api/ai/query")
-      .post(endpoint(services, {.log_message = "Error answering an AI query:", .operation = "POST /api/ai/query"},
-                     [&services](http::RequestContext& ctx) { return query_whole(services, ctx); }));
+      .post(endpoint(services,
+                     {.log_message = "Error answering an AI query:", .operation = "POST /api/ai/query"},
+                     query_whole));
   router.route("/api/ai/generate")
-      .post(endpoint(services, {.log_message = "Error generating AI content:", .operation = "POST /api/ai/generate"},
-                     [&services](http::RequestContext& ctx) { return generate(services, ctx); }));
+      .post(endpoint(services,
+                     {.log_message = "Error generating AI content:", .operation = "POST /api/ai/generate"},
+                     generate));
 }
 
 }  // namespace tavrel::api

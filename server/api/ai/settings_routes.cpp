@@ -140,21 +140,18 @@ http::Response ollama_pull(Services& services, http::RequestContext& ctx) {
 
 void register_ai_settings(http::Router& router, Services& services) {
   router.route("/api/users/{userId}/ai-settings")
-      .get(endpoint(services, {.log_message = "Error loading AI settings:"}, [&services](http::RequestContext& ctx) {
-        auto session = require_owner(services, ctx);
-        return http::json_response(200, services.ai_settings.load(session.user.id));
-      }))
-      .put(endpoint(services, {.log_message = "Error saving AI settings:"},
-                    [&services](http::RequestContext& ctx) { return save_settings(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error loading AI settings:"},
+                    [&services](http::RequestContext& ctx) {
+                      auto session = require_owner(services, ctx);
+                      return http::json_response(200, services.ai_settings.load(session.user.id));
+                    }))
+      .put(endpoint(services, {.log_message = "Error saving AI settings:"}, save_settings));
   router.route("/api/ai/models")
-      .post(endpoint(services, {.log_message = "Error listing AI models:"},
-                     [&services](http::RequestContext& ctx) { return list_models(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error listing AI models:"}, list_models));
   router.route("/api/ai/ollama/api/tags")
-      .get(endpoint(services, {.log_message = "Error listing Ollama models:"},
-                    [&services](http::RequestContext& ctx) { return ollama_tags(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error listing Ollama models:"}, ollama_tags));
   router.route("/api/ai/ollama/api/pull")
-      .post(endpoint(services, {.log_message = "Error pulling an Ollama model:"},
-                     [&services](http::RequestContext& ctx) { return ollama_pull(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error pulling an Ollama model:"}, ollama_pull));
 }
 
 }  // namespace tavrel::api

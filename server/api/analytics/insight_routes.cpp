@@ -32,14 +32,11 @@ http::Response comparison(Services& services, http::RequestContext& ctx) {
 
 void register_analytics_insights(http::Router& router, Services& services) {
   router.route("/api/analytics/weakness-analysis")
-      .get(endpoint(services, {.log_message = "Error fetching weakness analysis:"},
-                    [&services](http::RequestContext& ctx) { return weakness_analysis(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching weakness analysis:"}, weakness_analysis));
   router.route("/api/analytics/suggestions")
-      .get(endpoint(services, {.log_message = "Error fetching learning suggestions:"},
-                    [&services](http::RequestContext& ctx) { return suggestions(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching learning suggestions:"}, suggestions));
   router.route("/api/analytics/comparison")
-      .get(endpoint(services, {.log_message = "Error fetching peer comparison:"},
-                    [&services](http::RequestContext& ctx) { return comparison(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching peer comparison:"}, comparison));
 }
 
 }  // namespace tavrel::api

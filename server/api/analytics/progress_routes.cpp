@@ -78,9 +78,10 @@ http::Response progress(Services& services, http::RequestContext& ctx) {
 
 void register_analytics(http::Router& router, Services& services) {
   router.route("/api/analytics/progress")
-      .get(endpoint(services,
-                    {.log_message = "Error fetching analytics progress:", .operation = "GET /api/analytics/progress"},
-                    [&services](http::RequestContext& ctx) { return progress(services, ctx); }));
+      .get(endpoint(
+          services,
+          {.log_message = "Error fetching analytics progress:", .operation = "GET /api/analytics/progress"},
+          progress));
 }
 
 }  // namespace tavrel::api

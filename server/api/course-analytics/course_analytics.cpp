@@ -31,8 +31,7 @@ http::Response course_analytics(Services& services, http::RequestContext& ctx) {
 void register_course_analytics(http::Router& router, Services& services) {
   router.route("/api/course-analytics")
       .method_not_allowed(http::MethodNotAllowed::kSlovenian)
-      .get(endpoint(services, {.error = "Napaka pri analitiki."},
-                    [&services](http::RequestContext& ctx) { return course_analytics(services, ctx); }));
+      .get(endpoint(services, {.error = "Napaka pri analitiki."}, course_analytics));
 }
 
 }  // namespace tavrel::api

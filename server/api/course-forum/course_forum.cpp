@@ -58,10 +58,8 @@ http::Response add_post(Services& services, http::RequestContext& ctx) {
 void register_course_forum(http::Router& router, Services& services) {
   router.route("/api/course-forum")
       .method_not_allowed(http::MethodNotAllowed::kSlovenian)
-      .get(endpoint(services, {.error = "Napaka pri pridobivanju foruma."},
-                    [&services](http::RequestContext& ctx) { return list_posts(services, ctx); }))
-      .post(endpoint(services, {.error = "Napaka pri dodajanju sporočila."},
-                     [&services](http::RequestContext& ctx) { return add_post(services, ctx); }));
+      .get(endpoint(services, {.error = "Napaka pri pridobivanju foruma."}, list_posts))
+      .post(endpoint(services, {.error = "Napaka pri dodajanju sporočila."}, add_post));
 }
 
 }  // namespace tavrel::api

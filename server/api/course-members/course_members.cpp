@@ -72,10 +72,10 @@ http::Response add_member(Services& services, http::RequestContext& ctx) {
 void register_course_members(http::Router& router, Services& services) {
   router.route("/api/course-members")
       .method_not_allowed(http::MethodNotAllowed::kSlovenian)
-      .get(endpoint(services, {.error = "Napaka pri pridobivanju članov."},
-                    [&services](http::RequestContext& ctx) { return list_members(services, ctx); }))
-      .post(endpoint(services, {.error = "Napaka pri dodajanju člana.", .conflict = "Uporabnik je že član tečaja."},
-                     [&services](http::RequestContext& ctx) { return add_member(services, ctx); }));
+      .get(endpoint(services, {.error = "Napaka pri pridobivanju članov."}, list_members))
+      .post(endpoint(services,
+                     {.error = "Napaka pri dodajanju člana.", .conflict = "Uporabnik je že član tečaja."},
+                     add_member));
 }
 
 }  // namespace tavrel::api

@@ -67,10 +67,8 @@ http::Response create_task(Services& services, http::RequestContext& ctx) {
 
 void register_course_tasks(http::Router& router, Services& services) {
   router.route("/api/course-tasks")
-      .get(endpoint(services, {.log_message = "Error fetching course tasks:"},
-                    [&services](http::RequestContext& ctx) { return list_tasks(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating course task:"},
-                     [&services](http::RequestContext& ctx) { return create_task(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching course tasks:"}, list_tasks))
+      .post(endpoint(services, {.log_message = "Error creating course task:"}, create_task));
 }
 
 }  // namespace tavrel::api

@@ -74,10 +74,8 @@ http::Response create_course(Services& services, http::RequestContext& ctx) {
 
 void register_courses(http::Router& router, Services& services) {
   router.route("/api/courses")
-      .get(endpoint(services, {.log_message = "Error fetching courses:"},
-                    [&services](http::RequestContext& ctx) { return list_courses(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating course:"},
-                     [&services](http::RequestContext& ctx) { return create_course(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching courses:"}, list_courses))
+      .post(endpoint(services, {.log_message = "Error creating course:"}, create_course));
 }
 
 }  // namespace tavrel::api

@@ -69,8 +69,7 @@ http::Response own_courses_with_content(Services& services, const std::string& t
 
 void register_course_updates(http::Router& router, Services& services) {
   router.route("/api/courses")
-      .put(endpoint(services, {.log_message = "Error updating course:"},
-                    [&services](http::RequestContext& ctx) { return update_course(services, ctx); }));
+      .put(endpoint(services, {.log_message = "Error updating course:"}, update_course));
 }
 
 }  // namespace tavrel::api

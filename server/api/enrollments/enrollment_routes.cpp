@@ -43,7 +43,7 @@ void register_enrollments(http::Router& router, Services& services) {
   router.route("/api/enrollments")
       .get(endpoint(services,
                     {.log_message = "Error fetching enrollments:", .operation = "GET /api/enrollments"},
-                    [&services](http::RequestContext& ctx) { return list_enrollments(services, ctx); }));
+                    list_enrollments));
 }
 
 }  // namespace tavrel::api

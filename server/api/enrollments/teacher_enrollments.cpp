@@ -98,10 +98,8 @@ http::Response enrollments_of_own_courses(Services& services, http::RequestConte
 
 void register_enrollment_changes(http::Router& router, Services& services) {
   router.route("/api/enrollments")
-      .post(endpoint(services, {.log_message = "Error enrolling student:"},
-                     [&services](http::RequestContext& ctx) { return enroll(services, ctx); }))
-      .del(endpoint(services, {.log_message = "Error removing enrollment:"},
-                    [&services](http::RequestContext& ctx) { return unenroll(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error enrolling student:"}, enroll))
+      .del(endpoint(services, {.log_message = "Error removing enrollment:"}, unenroll));
 }
 
 }  // namespace tavrel::api

@@ -96,13 +96,10 @@ http::Response review_card(Services& services, http::RequestContext& ctx) {
 
 void register_flashcards(http::Router& router, Services& services) {
   router.route("/api/flashcards/decks")
-      .get(endpoint(services, {.log_message = "Error fetching flashcard decks:"},
-                    [&services](http::RequestContext& ctx) { return list_decks(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating flashcard deck:"},
-                     [&services](http::RequestContext& ctx) { return create_deck(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching flashcard decks:"}, list_decks))
+      .post(endpoint(services, {.log_message = "Error creating flashcard deck:"}, create_deck));
   router.route("/api/flashcards/review")
-      .post(endpoint(services, {.log_message = "Error reviewing flashcard:"},
-                     [&services](http::RequestContext& ctx) { return review_card(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error reviewing flashcard:"}, review_card));
 }
 
 }  // namespace tavrel::api

@@ -67,10 +67,8 @@ http::Response create_session(Services& services, http::RequestContext& ctx) {
 
 void register_focus(http::Router& router, Services& services) {
   router.route("/api/focus/sessions")
-      .get(endpoint(services, {.log_message = "Error fetching focus sessions:"},
-                    [&services](http::RequestContext& ctx) { return list_sessions(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating focus session:"},
-                     [&services](http::RequestContext& ctx) { return create_session(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching focus sessions:"}, list_sessions))
+      .post(endpoint(services, {.log_message = "Error creating focus session:"}, create_session));
 }
 
 }  // namespace tavrel::api

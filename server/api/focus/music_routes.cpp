@@ -66,11 +66,9 @@ http::Response music_track(Services& services, http::RequestContext& ctx) {
 
 void register_focus_music(http::Router& router, Services& services) {
   router.route("/api/focus/music")
-      .post(endpoint(services, {.log_message = "Error choosing focus music:"},
-                     [&services](http::RequestContext& ctx) { return music_track_address(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error choosing focus music:"}, music_track_address));
   router.route("/api/focus/music/tracks/{track}")
-      .get(endpoint(services, {.log_message = "Error serving focus music:"},
-                    [&services](http::RequestContext& ctx) { return music_track(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error serving focus music:"}, music_track));
 }
 
 }  // namespace tavrel::api

@@ -81,10 +81,8 @@ http::Response create_element(Services& services, http::RequestContext& ctx) {
 
 void register_canvas_elements(http::Router& router, Services& services) {
   router.route("/api/groups/canvases/{canvasId}/elements")
-      .get(endpoint(services, {.log_message = "Error fetching canvas elements:"},
-                    [&services](http::RequestContext& ctx) { return list_elements(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating canvas element:"},
-                     [&services](http::RequestContext& ctx) { return create_element(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching canvas elements:"}, list_elements))
+      .post(endpoint(services, {.log_message = "Error creating canvas element:"}, create_element));
 }
 
 }  // namespace tavrel::api

@@ -79,11 +79,9 @@ http::Response record_activity(Services& services, http::RequestContext& ctx) {
 
 void register_group_activities(http::Router& router, Services& services) {
   router.route("/api/groups/{groupId}/activities")
-      .get(endpoint(services, {.log_message = "Error fetching group activities:"},
-                    [&services](http::RequestContext& ctx) { return list_activities(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching group activities:"}, list_activities));
   router.route("/api/groups/activities")
-      .post(endpoint(services, {.log_message = "Error recording group activity:"},
-                     [&services](http::RequestContext& ctx) { return record_activity(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error recording group activity:"}, record_activity));
 }
 
 }  // namespace tavrel::api

@@ -77,10 +77,8 @@ http::Response remove_member(Services& services, http::RequestContext& ctx) {
 
 void register_group_members(http::Router& router, Services& services) {
   router.route("/api/groups/{groupId}/members/{userId}")
-      .put(endpoint(services, {.log_message = "Error updating group member:"},
-                    [&services](http::RequestContext& ctx) { return change_role(services, ctx); }))
-      .del(endpoint(services, {.log_message = "Error removing group member:"},
-                    [&services](http::RequestContext& ctx) { return remove_member(services, ctx); }));
+      .put(endpoint(services, {.log_message = "Error updating group member:"}, change_role))
+      .del(endpoint(services, {.log_message = "Error removing group member:"}, remove_member));
 }
 
 }  // namespace tavrel::api

@@ -92,13 +92,10 @@ http::Response assign_work(Services& services, http::RequestContext& ctx) {
 
 void register_group_messages(http::Router& router, Services& services) {
   router.route("/api/groups/{groupId}/messages")
-      .get(endpoint(services, {.log_message = "Error fetching group messages:"},
-                    [&services](http::RequestContext& ctx) { return list_messages(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error sending group message:"},
-                     [&services](http::RequestContext& ctx) { return send_message(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching group messages:"}, list_messages))
+      .post(endpoint(services, {.log_message = "Error sending group message:"}, send_message));
   router.route("/api/groups/{groupId}/assignments")
-      .post(endpoint(services, {.log_message = "Error assigning work to group:"},
-                     [&services](http::RequestContext& ctx) { return assign_work(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error assigning work to group:"}, assign_work));
 }
 
 }  // namespace tavrel::api

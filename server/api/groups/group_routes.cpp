@@ -181,15 +181,11 @@ http::Response delete_group(Services& services, http::RequestContext& ctx) {
 
 void register_groups(http::Router& router, Services& services) {
   router.route("/api/groups")
-      .get(endpoint(services, {.log_message = "Error fetching groups:"},
-                    [&services](http::RequestContext& ctx) { return list_groups(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating group:"},
-                     [&services](http::RequestContext& ctx) { return create_group(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching groups:"}, list_groups))
+      .post(endpoint(services, {.log_message = "Error creating group:"}, create_group));
   router.route("/api/groups/{groupId}")
-      .put(endpoint(services, {.log_message = "Error updating group:"},
-                    [&services](http::RequestContext& ctx) { return update_group(services, ctx); }))
-      .del(endpoint(services, {.log_message = "Error deleting group:"},
-                    [&services](http::RequestContext& ctx) { return delete_group(services, ctx); }));
+      .put(endpoint(services, {.log_message = "Error updating group:"}, update_group))
+      .del(endpoint(services, {.log_message = "Error deleting group:"}, delete_group));
   register_group_invites(router, services);
   register_group_members(router, services);
   register_group_messages(router, services);

@@ -162,16 +162,12 @@ http::Response join_group(Services& services, http::RequestContext& ctx) {
 
 void register_group_invites(http::Router& router, Services& services) {
   router.route("/api/groups/invites")
-      .get(endpoint(services, {.log_message = "Error fetching group invites:"},
-                    [&services](http::RequestContext& ctx) { return list_invites(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating group invite:"},
-                     [&services](http::RequestContext& ctx) { return create_invite(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching group invites:"}, list_invites))
+      .post(endpoint(services, {.log_message = "Error creating group invite:"}, create_invite));
   router.route("/api/groups/{groupId}/invites")
-      .get(endpoint(services, {.log_message = "Error fetching group invites:"},
-                    [&services](http::RequestContext& ctx) { return list_group_invites(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching group invites:"}, list_group_invites));
   router.route("/api/groups/join")
-      .post(endpoint(services, {.log_message = "Error joining group:"},
-                     [&services](http::RequestContext& ctx) { return join_group(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error joining group:"}, join_group));
 }
 
 }  // namespace tavrel::api

@@ -53,10 +53,8 @@ http::Response create_material(Services& services, http::RequestContext& ctx) {
 
 void register_materials(http::Router& router, Services& services) {
   router.route("/api/materials")
-      .get(endpoint(services, {.log_message = "Error fetching materials:"},
-                    [&services](http::RequestContext& ctx) { return list_materials(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating material:"},
-                     [&services](http::RequestContext& ctx) { return create_material(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching materials:"}, list_materials))
+      .post(endpoint(services, {.log_message = "Error creating material:"}, create_material));
 }
 
 }  // namespace tavrel::api

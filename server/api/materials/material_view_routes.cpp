@@ -31,8 +31,7 @@ http::Response record_view(Services& services, http::RequestContext& ctx) {
 
 void register_material_views(http::Router& router, Services& services) {
   router.route("/api/materials/{id}/view")
-      .post(endpoint(services, {.log_message = "Error recording material view:"},
-                     [&services](http::RequestContext& ctx) { return record_view(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error recording material view:"}, record_view));
 }
 
 }  // namespace tavrel::api

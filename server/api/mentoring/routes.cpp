@@ -112,15 +112,11 @@ void register_mentoring(http::Router& router, Services& services) {
                                                                       domain::OnlineUsers::of_process())}});
           }));
   router.route("/api/mentoring/mentors/me")
-      .put(endpoint(services, {.log_message = "Error saving a mentor offer:"},
-                    [&services](http::RequestContext& ctx) { return offer_mentoring(services, ctx); }))
-      .del(endpoint(services, {.log_message = "Error removing a mentor offer:"},
-                    [&services](http::RequestContext& ctx) { return stop_mentoring(services, ctx); }));
+      .put(endpoint(services, {.log_message = "Error saving a mentor offer:"}, offer_mentoring))
+      .del(endpoint(services, {.log_message = "Error removing a mentor offer:"}, stop_mentoring));
   router.route("/api/mentoring/sessions")
-      .get(endpoint(services, {.log_message = "Error fetching mentoring sessions:"},
-                    [&services](http::RequestContext& ctx) { return list_sessions(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error requesting a mentoring session:"},
-                     [&services](http::RequestContext& ctx) { return request_session(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching mentoring sessions:"}, list_sessions))
+      .post(endpoint(services, {.log_message = "Error requesting a mentoring session:"}, request_session));
 }
 
 }  // namespace tavrel::api

@@ -33,9 +33,10 @@ http::Response linked_students(Services& services, http::RequestContext& ctx) {
 
 void register_parent(http::Router& router, Services& services) {
   router.route("/api/parent/students")
-      .get(endpoint(services,
-                    {.log_message = "Error fetching linked students:", .operation = "GET /api/parent/students"},
-                    [&services](http::RequestContext& ctx) { return linked_students(services, ctx); }));
+      .get(endpoint(
+          services,
+          {.log_message = "Error fetching linked students:", .operation = "GET /api/parent/students"},
+          linked_students));
 }
 
 }  // namespace tavrel::api

@@ -58,10 +58,8 @@ http::Response share_work(Services& services, http::RequestContext& ctx) {
 
 void register_peer_review(http::Router& router, Services& services) {
   router.route("/api/peer-review/submissions")
-      .get(endpoint(services, {.log_message = "Error fetching peer-review submissions:"},
-                    [&services](http::RequestContext& ctx) { return list_submissions(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error sharing work for peer review:"},
-                     [&services](http::RequestContext& ctx) { return share_work(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching peer-review submissions:"}, list_submissions))
+      .post(endpoint(services, {.log_message = "Error sharing work for peer review:"}, share_work));
 }
 
 }  // namespace tavrel::api

@@ -70,10 +70,8 @@ http::Response create_quiz(Services& services, http::RequestContext& ctx) {
 
 void register_quizzes(http::Router& router, Services& services) {
   router.route("/api/quizzes")
-      .get(endpoint(services, {.log_message = "Error fetching quizzes:"},
-                    [&services](http::RequestContext& ctx) { return list_quizzes(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating quiz:"},
-                     [&services](http::RequestContext& ctx) { return create_quiz(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching quizzes:"}, list_quizzes))
+      .post(endpoint(services, {.log_message = "Error creating quiz:"}, create_quiz));
 }
 
 }  // namespace tavrel::api

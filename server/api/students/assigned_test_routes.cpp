@@ -46,11 +46,9 @@ http::Response analysis_state(Services& services, http::RequestContext& ctx) {
 
 void register_assigned_test_actions(http::Router& router, Services& services) {
   router.route("/api/students/assigned-tests")
-      .del(endpoint(services, {.log_message = "Error removing assigned test:"},
-                    [&services](http::RequestContext& ctx) { return remove_assignment(services, ctx); }));
+      .del(endpoint(services, {.log_message = "Error removing assigned test:"}, remove_assignment));
   router.route("/api/students/assigned-tests/submit")
-      .get(endpoint(services, {.log_message = "Error fetching test analysis:"},
-                    [&services](http::RequestContext& ctx) { return analysis_state(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching test analysis:"}, analysis_state));
 }
 
 }  // namespace tavrel::api

@@ -178,17 +178,13 @@ http::Response submit_test(Services& services, http::RequestContext& ctx) {
 
 void register_fake_tests(http::Router& router, Services& services) {
   router.route("/api/students/fake-tests/generate")
-      .post(endpoint(services, {.log_message = "Error generating fake test:"},
-                     [&services](http::RequestContext& ctx) { return generate_test(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error generating fake test:"}, generate_test));
   router.route("/api/students/fake-tests")
-      .get(endpoint(services, {.log_message = "Error fetching fake tests:"},
-                    [&services](http::RequestContext& ctx) { return list_tests(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching fake tests:"}, list_tests));
   router.route("/api/students/fake-tests/{id}")
-      .get(endpoint(services, {.log_message = "Error fetching fake test:"},
-                    [&services](http::RequestContext& ctx) { return one_test(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching fake test:"}, one_test));
   router.route("/api/students/fake-tests/submit")
-      .post(endpoint(services, {.log_message = "Error submitting fake test:"},
-                     [&services](http::RequestContext& ctx) { return submit_test(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error submitting fake test:"}, submit_test));
 }
 
 }  // namespace tavrel::api

@@ -130,21 +130,15 @@ http::Response remove_student(Services& services, http::RequestContext& ctx) {
 
 void register_managed_students(http::Router& router, Services& services) {
   router.route("/api/students")
-      .get(endpoint(services, {.log_message = "Error fetching students:"},
-                    [&services](http::RequestContext& ctx) { return list_students(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error creating student:"},
-                     [&services](http::RequestContext& ctx) { return create_student(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching students:"}, list_students))
+      .post(endpoint(services, {.log_message = "Error creating student:"}, create_student));
   router.route("/api/students/{id}")
-      .del(endpoint(services, {.log_message = "Error removing student:"},
-                    [&services](http::RequestContext& ctx) { return remove_student(services, ctx); }));
+      .del(endpoint(services, {.log_message = "Error removing student:"}, remove_student));
   router.route("/api/students/{id}/profile")
-      .get(endpoint(services, {.log_message = "Error fetching student profile:"},
-                    [&services](http::RequestContext& ctx) { return student_profile(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching student profile:"}, student_profile));
   router.route("/api/students/{id}/materials")
-      .get(endpoint(services, {.log_message = "Error fetching student materials:"},
-                    [&services](http::RequestContext& ctx) { return student_materials(services, ctx); }))
-      .post(endpoint(services, {.log_message = "Error assigning material:"},
-                     [&services](http::RequestContext& ctx) { return assign_material(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching student materials:"}, student_materials))
+      .post(endpoint(services, {.log_message = "Error assigning material:"}, assign_material));
 }
 
 }  // namespace tavrel::api

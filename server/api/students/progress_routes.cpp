@@ -45,14 +45,11 @@ http::Response knowledge_heatmap(Services& services, http::RequestContext& ctx) 
 
 void register_student_progress(http::Router& router, Services& services) {
   router.route("/api/students/gamification")
-      .get(endpoint(services, {.log_message = "Error fetching gamification data:"},
-                    [&services](http::RequestContext& ctx) { return gamification(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching gamification data:"}, gamification));
   router.route("/api/students/unlock-feature")
-      .post(endpoint(services, {.log_message = "Error unlocking feature:"},
-                     [&services](http::RequestContext& ctx) { return unlock_feature(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error unlocking feature:"}, unlock_feature));
   router.route("/api/students/knowledge-heatmap")
-      .get(endpoint(services, {.log_message = "Error fetching knowledge heatmap:"},
-                    [&services](http::RequestContext& ctx) { return knowledge_heatmap(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching knowledge heatmap:"}, knowledge_heatmap));
 }
 
 }  // namespace tavrel::api

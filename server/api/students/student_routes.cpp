@@ -68,12 +68,12 @@ http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
 
 void register_students(http::Router& router, Services& services) {
   router.route("/api/students/profile")
-      .get(endpoint(services,
-                    {.log_message = "Error fetching student profile:", .operation = "GET /api/students/profile"},
-                    [&services](http::RequestContext& ctx) { return profile(services, ctx); }));
+      .get(endpoint(
+          services,
+          {.log_message = "Error fetching student profile:", .operation = "GET /api/students/profile"},
+          profile));
   router.route("/api/students/assigned-tests")
-      .get(endpoint(services, {.log_message = "Error fetching assigned tests:"},
-                    [&services](http::RequestContext& ctx) { return assigned_tests(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching assigned tests:"}, assigned_tests));
 }
 
 }  // namespace tavrel::api

@@ -48,8 +48,7 @@ http::Response user_courses(Services& services, http::RequestContext& ctx) {
 void register_teacher_courses(http::Router& router, Services& services) {
   router.route("/api/teacher-courses")
       .method_not_allowed(http::MethodNotAllowed::kSlovenian)
-      .get(endpoint(services, {.error = "Napaka pri pridobivanju tečajev."},
-                    [&services](http::RequestContext& ctx) { return user_courses(services, ctx); }));
+      .get(endpoint(services, {.error = "Napaka pri pridobivanju tečajev."}, user_courses));
 }
 
 }  // namespace tavrel::api

@@ -79,10 +79,8 @@ http::Response save_settings(Services& services, http::RequestContext& ctx) {
 
 void register_plagiarism_settings(http::Router& router, Services& services) {
   router.route("/api/teacher/plagiarism-settings")
-      .get(endpoint(services, {.log_message = "Error fetching plagiarism settings:"},
-                    [&services](http::RequestContext& ctx) { return read_settings(services, ctx); }))
-      .put(endpoint(services, {.log_message = "Error saving plagiarism settings:"},
-                    [&services](http::RequestContext& ctx) { return save_settings(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching plagiarism settings:"}, read_settings))
+      .put(endpoint(services, {.log_message = "Error saving plagiarism settings:"}, save_settings));
 }
 
 }  // namespace tavrel::api

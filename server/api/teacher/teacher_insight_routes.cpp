@@ -257,23 +257,17 @@ http::Response send_nudge(Services& services, http::RequestContext& ctx) {
 
 void register_teacher_insights(http::Router& router, Services& services) {
   router.route("/api/teacher/struggling-students")
-      .get(endpoint(services, {.log_message = "Error fetching struggling students:"},
-                    [&services](http::RequestContext& ctx) { return struggling_students(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching struggling students:"}, struggling_students));
   router.route("/api/teacher/insights")
-      .get(endpoint(services, {.log_message = "Error computing class insights:"},
-                    [&services](http::RequestContext& ctx) { return class_figures(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error computing class insights:"}, class_figures));
   router.route("/api/teacher/interventions/risk-radar")
-      .get(endpoint(services, {.log_message = "Error fetching risk radar:"},
-                    [&services](http::RequestContext& ctx) { return risk_radar(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching risk radar:"}, risk_radar));
   router.route("/api/teacher/interventions/remedial")
-      .post(endpoint(services, {.log_message = "Error assigning remedial work:"},
-                     [&services](http::RequestContext& ctx) { return remedial(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error assigning remedial work:"}, remedial));
   router.route("/api/teacher/nudge-templates")
-      .get(endpoint(services, {.log_message = "Error fetching nudge templates:"},
-                    [&services](http::RequestContext& ctx) { return nudge_templates(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error fetching nudge templates:"}, nudge_templates));
   router.route("/api/teacher/send-nudge")
-      .post(endpoint(services, {.log_message = "Error sending nudge:"},
-                     [&services](http::RequestContext& ctx) { return send_nudge(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error sending nudge:"}, send_nudge));
 }
 
 }  // namespace tavrel::api

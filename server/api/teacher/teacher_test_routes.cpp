@@ -119,11 +119,9 @@ http::Response assign(Services& services, http::RequestContext& ctx) {
 
 void register_teacher_tests(http::Router& router, Services& services) {
   router.route("/api/teacher/fake-tests/generate")
-      .post(endpoint(services, {.log_message = "Error generating teacher test:"},
-                     [&services](http::RequestContext& ctx) { return generate(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error generating teacher test:"}, generate));
   router.route("/api/teacher/fake-tests/assign")
-      .post(endpoint(services, {.log_message = "Error assigning test:"},
-                     [&services](http::RequestContext& ctx) { return assign(services, ctx); }));
+      .post(endpoint(services, {.log_message = "Error assigning test:"}, assign));
 }
 
 }  // namespace tavrel::api

@@ -71,8 +71,7 @@ http::Response serve_upload(Services& services, http::RequestContext& ctx) {
 void register_uploads(http::Router& router, Services& services) {
   UploadSettings::current();  // read now, so a malformed setting stops the start
   router.route("/api/uploads/{id}")
-      .get(endpoint(services, {.log_message = "Error serving upload:"},
-                    [&services](http::RequestContext& ctx) { return serve_upload(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error serving upload:"}, serve_upload));
 }
 
 }  // namespace tavrel::api

@@ -134,13 +134,11 @@ http::Response current_user(Services& services, http::RequestContext& ctx) {
 }  // namespace
 
 void register_users(http::Router& router, Services& services) {
-  router.route("/api/users")
-      .post(endpoint(services, {.log_message = "Error creating user:"},
-                     [&services](http::RequestContext& ctx) { return register_user(services, ctx); }));
+  router.route("/api/users").post(endpoint(services, {.log_message = "Error creating user:"}, register_user));
   router.route("/api/users/me")
       .get(endpoint(services,
                     {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
-                    [&services](http::RequestContext& ctx) { return current_user(services, ctx); }));
+                    current_user));
 }
 
 }  // namespace tavrel::api

@@ -36,8 +36,7 @@ http::Response search_users(Services& services, http::RequestContext& ctx) {
 
 void register_user_search(http::Router& router, Services& services) {
   router.route("/api/users/search")
-      .get(endpoint(services, {.log_message = "Error searching users:"},
-                    [&services](http::RequestContext& ctx) { return search_users(services, ctx); }));
+      .get(endpoint(services, {.log_message = "Error searching users:"}, search_users));
 }
 
 }  // namespace tavrel::api
