@@ -40,7 +40,7 @@ test: test-deps build
 test-server: test-deps server
 	scripts/run-tests.sh server
 
-test-asan: test-deps
+test-asan: test-deps server
 	scripts/run-tests.sh asan
 
 test-dialects: test-deps server

@@ -10,31 +10,86 @@ BUILD_DIR=${BUILD_DIR:-build}
 ASAN_DIR=${ASAN_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
 failed=()
+timings=()
 
 stage() {
   local name=$1
   shift
   echo "=== $name"
   local start=$SECONDS
-  if "$@"; then
-    echo "=== $name: passed ($((SECONDS - start)) s)"
-  else
-    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  local result=passed
+  if ! "$@"; then
+    result=FAILED
     failed+=("$name")
   fi
+  echo "=== $name: $result ($((SECONDS - start)) s)"
+  timings+=("$(printf '%-10s %-7s %5d s' "$name" "$result" $((SECONDS - start)))")
+}
+
+print_timings() {
+  echo "=== Stage times"
+  printf '%s\n' "${timings[@]}"
+  echo "total      $SECONDS s"
 }
 
 server_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE 'desktop'
 }
 
-asan_tests() {
+# The sanitizers watch the code that takes outside input: the server itself (driven by the HTTP-level
+# and real-time tests), request parsing and routing, the real-time packet decoders, session tokens,
+# the store, the static file server and the AI answer stream reader. Only these are built here.
+ASAN_TARGETS=(tavrel-server tavrel-conformance-server core_tests realtime_tests auth_tests model_tests
+  web_serving_tests ai_tests)
+
+asan_run() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 "$@"
+}
+
+asan_build() {
   # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
     -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
-    cmake --build "$ASAN_DIR" -j "$JOBS" &&
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -LE 'desktop|dialects'
+    cmake --build "$ASAN_DIR" -j "$JOBS" --target "${ASAN_TARGETS[@]}"
+}
+
+asan_checks() {
+  local status=0
+  # Test programs this stage does not build show up as *_NOT_BUILT.
+  asan_run ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" -LE 'desktop|dialects|http' -E '_NOT_BUILT$' ||
+    status=1
+  # The HTTP-level test programs only speak HTTP: the release build's copies drive the sanitized server.
+  TAVREL_TEST_SERVER_BIN="$PWD/$ASAN_DIR/server/tavrel-server" \
+    asan_run ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -L http || status=1
+  return $status
+}
+
+asan_tests() {
+  asan_build && asan_checks
+}
+
+# In "all" the sanitizer build runs beside the dialect, web and desktop stages at the lowest CPU
+# priority: it takes only the time they leave idle (waiting for databases and the browser).
+start_asan_build() {
+  asan_log=$(mktemp)
+  asan_started=$SECONDS
+  (renice -n 19 -p "$BASHPID" >/dev/null && asan_build) >"$asan_log" 2>&1 &
+  asan_pid=$!
+}
+
+finish_asan_tests() {
+  local status=0
+  wait "$asan_pid" || status=$?
+  echo "(sanitizer build: $((SECONDS - asan_started)) s since it started beside the other stages)"
+  timings+=("$(printf '%-10s %-7s %5d s' "asan-build" "$([ $status = 0 ] && echo done || echo FAILED)" \
+    $((SECONDS - asan_started)))")
+  if [ $status != 0 ]; then
+    tail -n 100 "$asan_log"
+    rm -f "$asan_log"
+    return 1
+  fi
+  rm -f "$asan_log"
+  asan_checks
 }
 
 dialect_tests() {
@@ -74,11 +129,13 @@ case "${1:-all}" in
   cluster) stage cluster cluster_tests ;;
   all)
     stage server server_tests
+    start_asan_build
     stage dialects dialect_tests
     stage cluster cluster_tests
     stage web web_tests
     stage desktop desktop_tests
-    stage asan asan_tests
+    stage asan finish_asan_tests
+    print_timings
     ;;
   *) echo "unknown stage: $1" >&2; exit 2 ;;
 esac

@@ -64,6 +64,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }  // namespace
 
 std::string ServerProcess::binary() {
+  // The sanitizer stage runs these tests against the server of its own build.
+  if (const char* other = std::getenv("TAVREL_TEST_SERVER_BIN"); other && *other) return other;
   return TAVREL_SERVER_BIN;
 }
 std::string ServerProcess::source_dir() {
