@@ -55,6 +55,11 @@ test-cluster: test-deps server
 bench: build
 	bench/run-all.sh
 
+.PHONY: faults
+# Faults under load against three servers behind nginx (kill -9, Redis and PostgreSQL outages).
+faults: test-deps server
+	bench/faults.sh
+
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist
 

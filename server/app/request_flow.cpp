@@ -1,11 +1,13 @@
 #include "app/request_flow.hpp"
 
+#include "api/common/endpoint.hpp"
 #include "api/health/health.hpp"
 #include "core/representation.hpp"
 #include "core/origin_policy.hpp"
 #include "core/request_checks.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
+#include "model/errors.hpp"
 
 namespace tavrel {
 
@@ -18,6 +20,18 @@ bool is_api(std::string_view path) {
 }  // namespace
 
 http::Response RequestFlow::handle(http::RequestContext& ctx) const {
+  try {
+    return route(ctx);
+  } catch (const model::ConnectionLost& lost) {
+    // Outside an endpoint (the request chain's session check, the sign-in endpoints).
+    logger().warn("Database unreachable", {{"error", lost.what()}});
+    auto res = api::store_unavailable_answer();
+    ctx.finish_reply(res);
+    return res;
+  }
+}
+
+http::Response RequestFlow::route(http::RequestContext& ctx) const {
   const bool chained = pipeline::in_filter(ctx.path());
   if (chained) {
     if (auto early = pipeline_.before(ctx)) return std::move(*early);

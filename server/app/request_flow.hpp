@@ -29,6 +29,7 @@ class RequestFlow {
   std::optional<http::Response> quick(http::RequestContext& ctx) const;
 
  private:
+  http::Response route(http::RequestContext& ctx) const;
   http::Response log(const http::RequestContext& ctx, http::Response res) const;
   void add_security_headers(const http::RequestContext& ctx, http::Response& res, bool chained) const;
 

@@ -126,7 +126,10 @@ std::optional<Session> SessionService::auth(http::RequestContext& ctx) {
   try {
     session = read_session(ctx);
   } catch (const std::exception& e) {
+    // The account could not be read (the database is unreachable, say): the caller answers that
+    // failure. Taking the visitor for signed out would end their session in the page.
     logger().error("Session read failed", errorFields(e));
+    throw;
   }
   locals[kSessionLocal] = session;
   return session;

@@ -1,6 +1,7 @@
 // The portal as deployed: three server processes behind nginx, sharing one PostgreSQL and one Redis.
 // What one process learns, the others know.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
 import { connect, connected, next, until } from "../realtime/helpers.mjs";
 import { Cluster, requestFrom } from "./cluster.mjs";
@@ -162,4 +163,22 @@ test("a user connected to one process is online on every process", async () => {
   for (const server of others) await until(() => onlineOn(server), 5000, `online on port ${server.port}`);
   socket.close();
   for (const server of others) await until(async () => !(await onlineOn(server)), 5000, `offline on port ${server.port}`);
+});
+
+// Last: it stops the database for a moment.
+test("while the database is away, signed-in visitors get a clear 503, and every process recovers", async () => {
+  const ana = students[0];
+  execFileSync(cluster.postgres.script, ["halt"], { env: cluster.postgres.env });
+  try {
+    for (const route of ["/api/courses", "/api/auth/session", "/api/study-rooms"]) {
+      const answer = await cluster.api("GET", route, ana);
+      assert.equal(answer.status, 503, route);
+      assert.equal(answer.body.error, "The database is unreachable, please try again in a moment");
+    }
+  } finally {
+    execFileSync(cluster.postgres.script, ["resume"], { env: cluster.postgres.env });
+  }
+  for (const server of cluster.servers) {
+    await until(async () => (await server.api("GET", "/api/courses", ana)).status === 200, 30000, `port ${server.port}`);
+  }
 });

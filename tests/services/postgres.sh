@@ -3,6 +3,8 @@
 #   postgres.sh start  -> prints the DATABASE_URL of a fresh, empty database
 #   postgres.sh url    -> prints it again
 #   postgres.sh stop   -> stops the server and removes its files
+#   postgres.sh halt   -> stops the server process only, keeping its data (the fault scripts' outage)
+#   postgres.sh resume -> starts it again on the same port
 # Runs as root by starting the server as the `postgres` system user.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -26,6 +28,12 @@ as_pg() {
   fi
 }
 
+launch() {
+  as_pg "$1/pg_ctl" -D "$2/data" -l "$2/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $3 -k $2 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    start >/dev/null 2>&1
+}
+
 start() {
   [ ! -e "$state_file" ] || die "postgres test server already running ($(cat "$state_file")); stop it first"
   local bin dir port password attempt
@@ -43,9 +51,7 @@ start() {
 
   for attempt in 1 2 3 4 5; do
     port="$(free_port)"
-    if as_pg "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-      start >/dev/null 2>&1; then
+    if launch "$bin" "$dir" "$port"; then
       break
     fi
     port=""
@@ -76,6 +82,14 @@ url() {
   state_value url
 }
 
+halt() {
+  as_pg "$(pg_bin)/pg_ctl" -D "$(state_value dir)/data" -m fast -w -t 60 stop >/dev/null
+}
+
+resume() {
+  launch "$(pg_bin)" "$(state_value dir)" "$(state_value port)" || die "PostgreSQL did not start again"
+}
+
 stop() {
   [ -e "$state_file" ] || return 0
   local dir
@@ -93,5 +107,7 @@ case "${1:-}" in
   start) start ;;
   stop) stop ;;
   url) url ;;
-  *) die "usage: $0 start|stop|url" ;;
+  halt) halt ;;
+  resume) resume ;;
+  *) die "usage: $0 start|stop|url|halt|resume" ;;
 esac

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "api/common/refusal.hpp"
+#include "core/offload.hpp"
 #include "logging/error_recorder.hpp"
 #include "logging/logger.hpp"
 #include "model/errors.hpp"
@@ -49,11 +50,18 @@ constexpr const char* kFailureKey = "endpoint.failure";
 
 }  // namespace
 
+http::Response store_unavailable_answer() {
+  return http::busy_response("The database is unreachable, please try again in a moment", 5);
+}
+
 http::Response failure_answer(http::RequestContext& ctx, const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const Refusal& refusal) {
     return refusal.response();
+  } catch (const model::ConnectionLost& lost) {
+    logger().warn("Database unreachable", {{"error", lost.what()}});
+    return store_unavailable_answer();
   } catch (...) {
   }
   auto it = ctx.locals().find(kFailureKey);
@@ -75,6 +83,9 @@ http::Handler endpoint(Services& services, FailureAnswer failure, http::Handler 
       return refusal.response();
     } catch (const model::UniqueViolation&) {
       return http::error_response(409, failure.conflict);
+    } catch (const model::ConnectionLost& lost) {
+      logger().warn("Database unreachable", {{"error", lost.what()}});
+      return store_unavailable_answer();
     } catch (...) {
       return fail(services, failure, ctx, std::current_exception());
     }

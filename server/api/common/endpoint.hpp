@@ -1,7 +1,7 @@
 #pragma once
-// Wraps an endpoint's handler: a Refusal becomes its answer, a unique-key collision 409; any other
-// exception is logged, passed to the error recorder when the endpoint asks for it, and answered with
-// the endpoint's failure answer.
+// Wraps an endpoint's handler: a Refusal becomes its answer, a unique-key collision 409, an unreachable
+// database 503; any other exception is logged, passed to the error recorder when the endpoint asks for
+// it, and answered with the endpoint's failure answer.
 //
 //   router.route("/api/users/me").get(endpoint(
 //       services, {.log_message = "Error fetching current user:", .operation = "GET /api/users/me"},
@@ -41,6 +41,10 @@ requires std::is_invocable_r_v<http::Response, F&, Services&, http::RequestConte
                     return f(services, ctx);
                   }));
 }
+
+// 503 with Retry-After while the database is unreachable (it broke and could not be reopened): a clear
+// "try again" for the caller, never a sign-out or a bare 500.
+http::Response store_unavailable_answer();
 
 // The answer endpoint() gives for `error` (a Refusal's own answer, else the endpoint's failure
 // answer, logged and recorded); for work that finishes a deferred request off the worker thread.

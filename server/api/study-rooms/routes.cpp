@@ -1,10 +1,12 @@
 #include "api/study-rooms/routes.hpp"
 
 #include "domain/study_rooms.hpp"
+#include "api/common/endpoint.hpp"
 #include "api/common/page.hpp"
 #include "api/common/refusal.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
+#include "model/errors.hpp"
 
 namespace tavrel::api {
 
@@ -16,11 +18,13 @@ namespace {
 
 http::Response unauthorized() { return http::error_response(401, "Unauthorized"); }
 
-// Runs an endpoint body; a store failure is logged and answered 500.
+// Runs an endpoint body; a store failure is logged and answered 500 (503 while the database is unreachable).
 template <class F>
 http::Response guarded(const char* what, F&& body) {
   try {
     return body();
+  } catch (const model::ConnectionLost&) {
+    return store_unavailable_answer();
   } catch (const std::exception& e) {
     logger().error(std::string(what) + " failed", errorFields(e));
     return http::error_response(500, "Internal server error");
