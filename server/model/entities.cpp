@@ -188,7 +188,8 @@ const Table<CanvasElement>& CanvasElement::table() {
        column("type", &CanvasElement::type), column("content", &CanvasElement::content),
        column("positionX", &CanvasElement::positionX), column("positionY", &CanvasElement::positionY),
        column("width", &CanvasElement::width), column("height", &CanvasElement::height),
-       column("creatorId", &CanvasElement::creatorId), column("createdAt", &CanvasElement::createdAt)},
+       column("creatorId", &CanvasElement::creatorId), column("createdAt", &CanvasElement::createdAt),
+       column("objectId", &CanvasElement::objectId), column("pathData", &CanvasElement::pathData)},
       &CanvasElement::createdAt);
   return t;
 }

@@ -183,6 +183,10 @@ struct CanvasElement {
   std::optional<double> height = 100.0;
   std::string creatorId;
   Timestamp createdAt{};
+  // The drawing's own id for the object, the same in every browser showing the canvas.
+  std::optional<std::string> objectId;
+  // A freehand path's commands as JSON text ([["M", x, y], ["Q", x1, y1, x, y], ...]).
+  std::optional<std::string> pathData;
   static const Table<CanvasElement>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

@@ -782,6 +782,12 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_group_join_attempts_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
 ){table})",
        }},
+      {18,
+       "canvas elements keep the drawing's object id and a freehand path's commands",
+       {
+           "ALTER TABLE canvas_elements ADD COLUMN object_id {key}",
+           "ALTER TABLE canvas_elements ADD COLUMN path_data {text}",
+       }},
   };
   return all;
 }

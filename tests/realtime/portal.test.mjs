@@ -212,6 +212,7 @@ describe("shared canvas", () => {
     const b = await connected(canvasClient(bor));
     const canvasId = "default-canvas"; // the community canvas, open to everyone signed in
     const ownOps = record(a, "drawing-operation");
+    const ownCursor = record(a, "cursor-update");
     const announced = next(a, "user-joined-canvas");
     const existing = next(b, "user-joined-canvas");
     assert.deepEqual(await a.timeout(5000).emitWithAck("join-canvas", { canvasId, userId: ana.id, userName: "User" }), {
@@ -244,11 +245,20 @@ describe("shared canvas", () => {
       timestamp: 1700000000000,
     });
 
+    // The pointer moves the sender's marker for the others; a malformed position goes nowhere.
+    const cursor = next(b, "cursor-update");
+    a.emit("cursor-move", { x: "far", y: 1 });
+    a.emit("cursor-move", { x: 1e12, y: 1 });
+    a.emit("cursor-move", { x: 120.5, y: 80 });
+    const [moved] = await cursor;
+    assert.deepEqual(moved, { userId: ana.id, cursor: { x: 120.5, y: 80 } });
+
     const left = next(a, "user-left-canvas");
     b.close();
     assert.deepEqual(await left, [bor.id]);
     await fence(a);
     assert.deepEqual(ownOps, []);
+    assert.deepEqual(ownCursor, []);
 
     // The same user gets the same colour next time.
     const again = await connected(canvasClient(bor));

@@ -23,6 +23,7 @@ import studentOffline from './tests/student-offline.mjs';
 import observerLinks from './tests/observer-links.mjs';
 import community from './tests/community.mjs';
 import studyGroups from './tests/study-groups.mjs';
+import canvas from './tests/canvas.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -45,6 +46,7 @@ const suites = [
   ['ai-assistant', aiAssistant],
   ['community', community],
   ['study-groups', studyGroups],
+  ['canvas', canvas],
 ];
 
 async function main() {

@@ -48,7 +48,7 @@ export async function getJson<T>(path: string, errorText: string): Promise<T> {
 type Body = object | FormData | undefined;
 
 interface SendOptions {
-  method: 'POST' | 'PUT' | 'DELETE';
+  method: 'POST' | 'PUT' | 'PATCH' | 'DELETE';
   body?: Body;
   csrf?: boolean;
   /** Extra request headers (an action's `Idempotency-Key`). */

@@ -1,5 +1,8 @@
 // The shared canvas: "join-canvas" (under the access rule the canvas's stored elements follow), presence
-// with marker colours, and "drawing-operation" relayed to everyone else on the canvas.
+// with marker colours, and "drawing-operation" and cursor moves relayed to everyone else on the canvas.
+#include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "domain/group_access.hpp"
@@ -16,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxCanvasIdLength = 128;
 constexpr std::size_t kMaxOperationIdLength = 128;
 constexpr std::size_t kMaxNameLength = 100;
+constexpr double kMaxCursorCoordinate = 100000;
 
 struct JoinOutcome {
   bool allowed = false;
@@ -58,6 +62,15 @@ std::optional<json::object> drawing_operation(const json::object& payload, const
   json::object out{{"id", *id}, {"type", *type}, {"userId", user_id}, {"timestamp", timestamp}};
   out["object"] = has_object ? object->value() : json::value(json::object{});
   return out;
+}
+
+// A cursor coordinate in pixels over the surface's frame; a zoomed surface stays well inside the bound.
+std::optional<double> cursor_coordinate(const json::object& payload, std::string_view name) {
+  auto found = payload.find(name);
+  if (found == payload.end() || !found->value().is_number()) return std::nullopt;
+  const double value = found->value().to_number<double>();
+  if (!std::isfinite(value) || std::abs(value) > kMaxCursorCoordinate) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -128,6 +141,19 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
     if (!operation) return drop(socket, "drawing-operation", "malformed operation");
     portal.nsp.emit_to(canvas_room(*member.canvas), "drawing-operation", json::array{std::move(*operation)},
                        socket->id());
+  });
+
+  // The pointer over the surface, sent throttled by the canvas, moves this user's marker for the others.
+  socket->on("cursor-move", [&portal](const socket::SocketPtr& socket, socket::Message message,
+                                      const socket::Ack&) {
+    auto& member = member_of(socket);
+    if (!member.canvas || !member.canvas_joined) return drop(socket, "cursor-move", "not on a canvas");
+    const auto* payload = payload_of(message);
+    auto x = payload ? cursor_coordinate(*payload, "x") : std::nullopt;
+    auto y = payload ? cursor_coordinate(*payload, "y") : std::nullopt;
+    if (!x || !y) return drop(socket, "cursor-move", "malformed cursor");
+    json::object update{{"userId", member.user_id}, {"cursor", json::object{{"x", *x}, {"y", *y}}}};
+    portal.nsp.emit_to(canvas_room(*member.canvas), "cursor-update", json::array{std::move(update)}, socket->id());
   });
 
   socket->on_disconnect([&portal, socket](const std::string&) { leave_canvas(portal, socket); });

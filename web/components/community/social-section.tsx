@@ -1,8 +1,10 @@
 /** The community section of the student dashboard: live study rooms, mentoring and the shared canvas. */
+import { CollaborativeCanvas } from '@/components/canvas/lazy-canvas';
 import { LiveStudyRooms } from '@/components/community/live-study-rooms';
 import { PeerMentoring } from '@/components/community/peer-mentoring';
 import { PeerReview } from '@/components/community/peer-review';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
 
 const SUBJECTS = ['Matematika', 'Slovenščina', 'Angleščina', 'Fizika'];
@@ -25,6 +27,7 @@ export function SocialSection({ session }: SocialSectionProps) {
           <TabsTrigger value="rooms">Žive učilnice</TabsTrigger>
           <TabsTrigger value="mentoring">Mentoring</TabsTrigger>
           <TabsTrigger value="review">Peer Review</TabsTrigger>
+          <TabsTrigger value="canvas">Skupna platna</TabsTrigger>
         </TabsList>
         <TabsContent value="rooms">
           <LiveStudyRooms userId={userId} userName={userName} />
@@ -34,6 +37,24 @@ export function SocialSection({ session }: SocialSectionProps) {
         </TabsContent>
         <TabsContent value="review">
           <PeerReview userId={userId} />
+        </TabsContent>
+        <TabsContent value="canvas">
+          <Card>
+            <CardHeader>
+              <CardTitle>Kolaborativna platna</CardTitle>
+              <CardDescription>
+                Sodeluj v realnem času z drugimi študenti na interaktivnih platnih
+              </CardDescription>
+            </CardHeader>
+            <CardContent>
+              <CollaborativeCanvas
+                canvasId="default-canvas"
+                groupId="general"
+                userId={userId}
+                userName={userName}
+              />
+            </CardContent>
+          </Card>
         </TabsContent>
       </Tabs>
     </div>

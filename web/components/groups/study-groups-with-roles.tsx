@@ -2,7 +2,7 @@ import { format } from 'date-fns';
 import { Award, Crown, Plus, Shield, Users, UserX } from 'lucide-react';
 import { useQueryClient } from '@tanstack/react-query';
 import { type FormEvent, useEffect, useState } from 'react';
-import { GroupCanvas } from '@/components/groups/slots';
+import { CollaborativeCanvas } from '@/components/canvas/lazy-canvas';
 import {
   activitiesOf,
   capitalised,
@@ -429,7 +429,12 @@ function GroupDialog({
 
           <TabsContent value="canvas">
             {canvasId ? (
-              <GroupCanvas canvasId={canvasId} groupId={group.id} userId={userId} userName="User" />
+              <CollaborativeCanvas
+                canvasId={canvasId}
+                groupId={group.id}
+                userId={userId}
+                userName="User"
+              />
             ) : (
               <div className="space-y-3">
                 <div className="flex items-center justify-between">

@@ -14,6 +14,16 @@ export async function signInNewStudent(page, server, name = 'Lara Novak') {
   return email;
 }
 
+/** A second student in a browser context of their own (closed with the test's context). */
+export async function secondStudent(context, server, name) {
+  const other = await context.browser().newContext({ baseURL: server.baseUrl });
+  other.setDefaultTimeout(15_000);
+  context.on('close', () => void other.close());
+  const page = await other.newPage();
+  await signInNewStudent(page, server, name);
+  return page;
+}
+
 /** Picks a section from the sidebar (wide) or the section row (narrow). */
 export async function openSection(page, label) {
   await page

@@ -3,20 +3,10 @@ import assert from 'node:assert/strict';
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
 import { PHONE } from '../lib/browser.mjs';
 import { createSuite } from '../lib/harness.mjs';
-import { openSection, signInNewStudent } from '../lib/student.mjs';
+import { openSection, secondStudent, signInNewStudent } from '../lib/student.mjs';
 
 const suite = createSuite();
 export default suite;
-
-/** A second student in a browser context of their own (closed with the test's context). */
-async function secondStudent(context, server, name) {
-  const other = await context.browser().newContext({ baseURL: server.baseUrl });
-  other.setDefaultTimeout(15_000);
-  context.on('close', () => void other.close());
-  const page = await other.newPage();
-  await signInNewStudent(page, server, name);
-  return page;
-}
 
 function participants(page) {
   return page.getByTestId('study-room').getByTestId('study-room-participant');
