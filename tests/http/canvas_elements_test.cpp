@@ -41,7 +41,8 @@ std::vector<object> objects_with_prefix(Account& who, const std::string& prefix)
   std::vector<object> out;
   auto res = who.http().get(kCommunityCanvas);
   EXPECT_EQ(status_of(res), 200u);
-  for (const auto& element : body_of(res).as_array()) {
+  const auto listed = body_of(res);
+  for (const auto& element : listed.as_array()) {
     const auto& e = element.as_object();
     if (e.at("objectId").is_string() && e.at("objectId").get_string().starts_with(prefix)) out.push_back(e);
   }
@@ -92,7 +93,7 @@ TEST(CanvasElements, SavedChangesKeepPathsSizesAndStackingOrder) {
   ASSERT_EQ(object_ids(stored), (std::vector<std::string>{run + "-path", run + "-rect"}));
   EXPECT_EQ(stored[1].at("width").to_number<double>(), 240.5);
   EXPECT_EQ(stored[1].at("positionX").to_number<double>(), 320);
-  EXPECT_EQ(stored[1].at("creatorId"), ana.id);
+  EXPECT_EQ(std::string(stored[1].at("creatorId").as_string()), ana.id);
 
   // A refused save changes nothing, not even its well-formed part.
   for (const auto& bad : std::vector<object>{

@@ -396,7 +396,8 @@ function CanvasBoard({
         className="max-h-[70vh] overflow-auto rounded-lg border bg-muted/30"
         data-testid="canvas-frame"
       >
-        <div className="relative w-fit" ref={host}>
+        {/* The surface keeps its own size (the page's base styles would shrink it to the frame). */}
+        <div className="relative w-fit [&_canvas]:max-w-none" ref={host}>
           {users.map((user) => (
             <div
               key={user.id}

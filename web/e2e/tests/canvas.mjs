@@ -1,6 +1,7 @@
 // The shared canvas with two students at once: live strokes, shapes and cursors, and a save that
 // reloads as it was drawn.
 import assert from 'node:assert/strict';
+import { DESKTOP } from '../lib/browser.mjs';
 import { createSuite } from '../lib/harness.mjs';
 import { openSection, secondStudent, signInNewStudent } from '../lib/student.mjs';
 
@@ -15,8 +16,9 @@ async function openCommunityCanvas(page) {
   await page.getByText('Connected', { exact: true }).waitFor();
 }
 
-/** Where surface point (x, y) is on the page (zoom 1, frame scrolled to its start). */
+/** Where surface point (x, y) is on the page (zoom 1, frame scrolled to its start and in view). */
 async function surfacePoint(page, x, y) {
+  await page.getByTestId('canvas-frame').scrollIntoViewIfNeeded();
   const box = await page.getByTestId('canvas-frame').locator('canvas.upper-canvas').boundingBox();
   return { x: box.x + x, y: box.y + y };
 }
@@ -72,6 +74,7 @@ suite.test(
     await openCommunityCanvas(page);
     await page.getByTestId('canvas-online').getByText('1 online').waitFor();
     const bor = await secondStudent(context, server, 'Bor Zupan');
+    await bor.setViewportSize(DESKTOP);
     await openCommunityCanvas(bor);
 
     // Each is listed for the other, with a marker that follows the other's pointer.
@@ -103,23 +106,28 @@ suite.test(
     // A rectangle enlarged by its corner handle reaches the other student at its new size.
     await page.getByRole('button', { name: 'Rectangle' }).click();
     const corner = await surfacePoint(page, 151, 151);
-    const dragged = await surfacePoint(page, 251, 201);
+    const dragged = await surfacePoint(page, 251, 251);
     await page.mouse.move(corner.x, corner.y);
     await page.mouse.down();
     await page.mouse.move(dragged.x, dragged.y, { steps: 6 });
     await page.mouse.up();
-    await waitForInk(bor, 250, 125);
+    await waitForInk(bor, 250, 150);
 
     // Save: one request with what changed, every object with its own id, the stroke's points kept.
     await page.getByRole('button', { name: 'Pen' }).click();
     const saveRequest = page.waitForRequest(
       (r) => r.url().endsWith(ELEMENTS) && r.method() === 'PATCH',
     );
-    const saved = page.waitForEvent('dialog');
+    // The alert holds the click until it is answered.
+    const saved = new Promise((resolve) =>
+      page.once('dialog', async (dialog) => {
+        const message = dialog.message();
+        await dialog.accept();
+        resolve(message);
+      }),
+    );
     await page.getByRole('button', { name: 'Save' }).click();
-    const dialog = await saved;
-    assert.equal(dialog.message(), 'Canvas saved successfully!');
-    await dialog.accept();
+    assert.equal(await saved, 'Canvas saved successfully!');
     const body = (await saveRequest).postDataJSON();
     assert.deepEqual(
       body.save.map((e) => e.type),
@@ -128,7 +136,7 @@ suite.test(
     assert.equal(new Set(body.save.map((e) => e.objectId)).size, 3);
     assert.ok(body.save[0].path.length > 2, 'the stroke is saved with its points');
     const rect = body.save[2];
-    assert.ok(rect.width > 190 && rect.height > 140, `resized rectangle saved as ${rect.width}`);
+    assert.ok(rect.width > 190 && rect.height > 190, `resized rectangle saved as ${rect.width}`);
     const before = await inkMask(page);
 
     // Reloaded: the same objects in the same order, drawn the same.
@@ -141,7 +149,7 @@ suite.test(
       body.save.map((e) => e.objectId),
     );
     assert.equal(stored[2].width, rect.width);
-    await waitForInk(page, 250, 125);
+    await waitForInk(page, 250, 150);
     await waitForInk(page, 400, 510);
     const after = await inkMask(page);
     let differing = 0;
