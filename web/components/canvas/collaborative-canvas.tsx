@@ -393,7 +393,9 @@ function CanvasBoard({
       </div>
 
       <div
-        className="max-h-[70vh] overflow-auto rounded-lg border bg-muted/30"
+        // Its width comes from the page, never from the surface: in a dialog or a grid the surface
+        // would otherwise widen everything around it.
+        className="max-h-[70vh] w-full overflow-auto rounded-lg border bg-muted/30 [contain:inline-size]"
         data-testid="canvas-frame"
       >
         {/* The surface keeps its own size (the page's base styles would shrink it to the frame). */}
