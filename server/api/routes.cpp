@@ -42,6 +42,8 @@
 #include "api/students/progress_routes.hpp"
 #include "api/analytics/insight_routes.hpp"
 #include "api/materials/material_view_routes.hpp"
+#include "api/materials/video_routes.hpp"
+#include "api/telemetry/telemetry_routes.hpp"
 
 namespace tavrel::api {
 
@@ -89,6 +91,8 @@ void register_all(http::Router& router, Services& services) {
   register_notifications(router, services);
   register_ai_queries(router, services);
   register_ai_settings(router, services);
+  register_video_materials(router, services);
+  register_telemetry(router, services);
 }
 
 }  // namespace tavrel::api

@@ -76,7 +76,15 @@ Config Config::from_env() {
     start = end + 1;
   }
   c.conference_host = env_or("JITSI_HOST", c.conference_host);
+  c.conference_app_id = env_or("JITSI_APP_ID", "");
+  c.conference_app_secret = env_or("JITSI_APP_SECRET", "");
   return c;
+}
+
+std::string conference_origin(std::string_view host) {
+  const auto name = host.substr(0, host.rfind(':') == std::string_view::npos ? host.size() : host.rfind(':'));
+  const bool loopback = name == "localhost" || name == "127.0.0.1";
+  return (loopback ? "http://" : "https://") + std::string(host);
 }
 
 }  // namespace tavrel

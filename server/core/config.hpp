@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrel {
@@ -47,10 +48,18 @@ struct Config {
 
   // Host of the video conference service whose script and frame the pages may load (JITSI_HOST).
   std::string conference_host = "meet.jit.si";
+  // A self-hosted conference service that admits only signed tokens: the application id and the shared
+  // secret its tokens are signed with (JITSI_APP_ID, JITSI_APP_SECRET). Without both, no token is made.
+  std::string conference_app_id;
+  std::string conference_app_secret;
 
   // Reads every setting from the environment; throws std::invalid_argument on a malformed value.
   static Config from_env();
 };
+
+// The origin pages load the conference from: https, except for a service on this machine's loopback
+// address (a local deployment or a test's stand-in), which is reached over plain http.
+std::string conference_origin(std::string_view host);
 
 // Returns the environment value or the fallback when unset.
 std::string env_or(const char* name, const std::string& fallback);

@@ -788,6 +788,22 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "ALTER TABLE canvas_elements ADD COLUMN object_id {key}",
            "ALTER TABLE canvas_elements ADD COLUMN path_data {text}",
        }},
+      {19,
+       "video materials: live sessions with their conference room, recordings with length and preview",
+       {
+           R"(CREATE TABLE video_sessions (
+  id {id} NOT NULL PRIMARY KEY,
+  material_id {id} NOT NULL,
+  is_live {bool} NOT NULL,
+  meeting_id {key},
+  duration {int},
+  thumbnail_url {text},
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_video_sessions_material UNIQUE (material_id),
+  CONSTRAINT uq_video_sessions_meeting UNIQUE (meeting_id),
+  CONSTRAINT fk_video_sessions_material FOREIGN KEY (material_id) REFERENCES materials (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

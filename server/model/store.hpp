@@ -19,6 +19,7 @@
 #include "model/family_records.hpp"
 #include "model/repository.hpp"
 #include "model/study_room.hpp"
+#include "model/video_session.hpp"
 
 namespace tavrel::model {
 
@@ -93,6 +94,7 @@ class Repositories {
   Repository<PeerReview> peerReview() const { return Repository<PeerReview>(*db_); }
   Repository<ParentLink> parentLink() const { return Repository<ParentLink>(*db_); }
   Repository<Notification> notification() const { return Repository<Notification>(*db_); }
+  Repository<VideoSession> videoSession() const { return Repository<VideoSession>(*db_); }
 
   // The connection itself, for the few statements the repositories don't cover (atomic counters).
   Database& database() const { return *db_; }

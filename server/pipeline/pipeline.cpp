@@ -1,5 +1,6 @@
 #include "pipeline/pipeline.hpp"
 
+#include "core/config.hpp"
 #include "core/responses.hpp"
 
 namespace tavrel::pipeline {
@@ -47,7 +48,7 @@ bool in_filter(std::string_view path) {
 }
 
 std::string content_security_policy(std::string_view conference_host) {
-  const std::string conference = "https://" + std::string(conference_host);
+  const std::string conference = conference_origin(conference_host);
   // The video conference is the only outside page the app embeds, and its script the only outside code.
   const std::string script_src = "'self' 'unsafe-inline' 'unsafe-eval' " + conference;
   const std::string frame_src = conference;
@@ -58,7 +59,8 @@ std::string content_security_policy(std::string_view conference_host) {
       {"imgSrc", "'self' data: https:"},
       {"fontSrc", "'self'"},
       {"connectSrc", "'self'"},
-      {"mediaSrc", "'self'"},
+      // Recorded lessons may be linked from any https host; media elements run no code.
+      {"mediaSrc", "'self' https:"},
       {"objectSrc", "'none'"},
       {"frameSrc", frame_src},
       {"baseUri", "'self'"},
@@ -76,7 +78,7 @@ std::string content_security_policy(std::string_view conference_host) {
 
 std::string permissions_policy(std::string_view conference_host) {
   // Voice input needs the microphone on our own pages; the conference frame needs camera and microphone.
-  const std::string allowed = "(self \"https://" + std::string(conference_host) + "\")";
+  const std::string allowed = "(self \"" + conference_origin(conference_host) + "\")";
   return "camera=" + allowed + ", microphone=" + allowed + ", geolocation=()";
 }
 

@@ -34,13 +34,14 @@ struct LimiterSettings {
 inline const LimiterSettings kStandardLimiter{"tavrel:ratelimit:standard", 100};
 inline const LimiterSettings kStrictLimiter{"tavrel:ratelimit:strict", 10};
 
-inline constexpr std::array<std::string_view, 7> kSensitiveEndpoints{"/api/ai/generate",
+inline constexpr std::array<std::string_view, 8> kSensitiveEndpoints{"/api/ai/generate",
                                                                      "/api/ai/query",
                                                                      "/api/teacher/fake-tests/generate",
                                                                      "/api/students/fake-tests/generate",
                                                                      "/api/users",
                                                                      "/api/auth/change-password",
-                                                                     "/api/admin"};
+                                                                     "/api/admin",
+                                                                     "/api/telemetry"};
 
 // Plain prefix test: "/api/users/me" and everything under "/api/admin" are sensitive.
 bool isSensitivePath(std::string_view path);

@@ -136,6 +136,12 @@ bool is_page_path(std::string_view path) {
   for (auto p : pages) {
     if (path == p) return true;
   }
+  // The video hub and a meeting room: /video, /video/meeting/{meetingId}.
+  if (path == "/video") return true;
+  if (constexpr std::string_view meeting = "/video/meeting/"; path.starts_with(meeting)) {
+    const auto id = path.substr(meeting.size());
+    return !id.empty() && id.find('/') == std::string_view::npos;
+  }
   // A course's pages: /dashboard/student/courses/{id}[/materials[/{materialId}]].
   constexpr std::string_view courses = "/dashboard/student/courses/";
   if (!path.starts_with(courses)) return false;

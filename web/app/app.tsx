@@ -27,6 +27,8 @@ const InteractiveLearningPage = lazyPage(
   () => import('@/app/dashboard/student/courses/material/page'),
 );
 const AIChatPage = lazyPage(() => import('@/app/ai-chat/page'));
+const VideoHubPage = lazyPage(() => import('@/app/video/page'));
+const MeetingPage = lazyPage(() => import('@/app/video/meeting/page'));
 const NotFoundPage = lazyPage(() => import('@/app/not-found'));
 
 // Every path here is also in the server's page list (is_page_path in server/web/static_files.cpp),
@@ -76,6 +78,8 @@ export function AppRoutes() {
           element={<InteractiveLearningPage />}
         />
         <Route path="/ai-chat" element={<AIChatPage />} />
+        <Route path="/video" element={<VideoHubPage />} />
+        <Route path="/video/meeting/:meetingId" element={<MeetingPage />} />
         <Route path="*" element={<NotFoundPage />} />
       </Routes>
     </Suspense>

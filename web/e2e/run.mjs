@@ -6,6 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/browser.mjs';
 import { startOllamaStandIn } from './lib/ollama-standin.mjs';
+import { startConferenceStandIn } from './lib/conference-standin.mjs';
 import { runSuites } from './lib/harness.mjs';
 import { startServer } from './lib/server.mjs';
 import accessibility from './tests/accessibility.mjs';
@@ -24,6 +25,7 @@ import observerLinks from './tests/observer-links.mjs';
 import community from './tests/community.mjs';
 import studyGroups from './tests/study-groups.mjs';
 import canvas from './tests/canvas.mjs';
+import video from './tests/video.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '..');
@@ -47,6 +49,7 @@ const suites = [
   ['community', community],
   ['study-groups', studyGroups],
   ['canvas', canvas],
+  ['video', video],
 ];
 
 async function main() {
@@ -55,6 +58,9 @@ async function main() {
   const ollama = await startOllamaStandIn();
   process.env.OLLAMA_BASE_URL = ollama.baseUrl;
   process.env.AI_SETTINGS_SECRET ??= 'e2e-ai-settings-secret';
+  // The video conference service of the run: the loopback stand-in of its embedding script.
+  const conference = await startConferenceStandIn();
+  process.env.JITSI_HOST = conference.host;
   const server = await startServer({
     bin,
     webRoot: path.join(webDir, 'dist'),
@@ -73,6 +79,7 @@ async function main() {
     await browser?.close();
     await server.stop();
     ollama.stop();
+    await conference.stop();
   }
   console.log(
     `${outcome.passed} passed, ${outcome.failed} failed` +

@@ -17,16 +17,6 @@ namespace {
 constexpr std::size_t kMaxUrlLength = 2048;
 constexpr std::size_t kMaxFileNameLength = 255;
 
-bool is_web_address(const std::string& url) {
-  std::string head;
-  for (std::size_t i = 0; i < url.size() && i < 8; ++i) head += static_cast<char>(std::tolower(url[i]));
-  const std::size_t scheme = head.rfind("https://", 0) == 0 ? 8 : head.rfind("http://", 0) == 0 ? 7 : 0;
-  if (scheme == 0 || url.size() == scheme) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
 // The uploaded name kept for downloads: its last path segment, without control characters.
 std::string clean_file_name(const std::string& name) {
   auto slash = name.find_last_of("/\\");
@@ -46,6 +36,16 @@ std::int64_t stored_bytes(model::Repositories& store, const std::string& owner) 
 }
 
 }  // namespace
+
+bool is_web_address(const std::string& url) {
+  std::string head;
+  for (std::size_t i = 0; i < url.size() && i < 8; ++i) head += static_cast<char>(std::tolower(url[i]));
+  const std::size_t scheme = head.rfind("https://", 0) == 0 ? 8 : head.rfind("http://", 0) == 0 ? 7 : 0;
+  if (scheme == 0 || url.size() == scheme) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
 
 bool is_material_type(const std::string& type) {
   return type == "text" || type == "video" || type == "pdf" || type == "link" || type == "image";

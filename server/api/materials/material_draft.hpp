@@ -12,6 +12,8 @@ namespace tavrel::api {
 
 // The material types the forms offer.
 bool is_material_type(const std::string& type);
+// An http(s) address without spaces or control characters.
+bool is_web_address(const std::string& url);
 
 struct MaterialDraft {
   std::string title;

@@ -6,6 +6,7 @@
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/materials/material_access.hpp"
 #include "api/materials/material_draft.hpp"
 #include "model/material_search.hpp"
 #include "model/relations.hpp"
@@ -36,12 +37,7 @@ http::Response list_materials(Services& services, http::RequestContext& ctx) {
 http::Response create_material(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto draft = read_material_draft(ctx);
-  if (draft.courseId) {
-    // A course's materials reach its students: only its teacher and administrators add them.
-    auto course = services.store.course().find(*draft.courseId);
-    if (!course) refuse(404, "Course not found");
-    if (course->teacherId != session.user.id && !services.sessions.is_admin_now(session)) refuse(403, "Forbidden");
-  }
+  if (draft.courseId) require_course_teacher(services, session, *draft.courseId);
   Material material;
   material.teacherId = session.user.id;
   material.studentId = session.user.id;

@@ -1,0 +1,79 @@
+#include "api/telemetry/telemetry_routes.hpp"
+
+#include "api/common/endpoint.hpp"
+#include "api/common/request_fields.hpp"
+#include "api/common/session_guard.hpp"
+#include "api/materials/video_library.hpp"
+#include "auth/crypto.hpp"
+#include "logging/logger.hpp"
+
+namespace tavrel::api {
+
+namespace {
+
+// An optional text field: absent or null gives "", a text longer than `max_chars` or another type is refused.
+std::string optional_text(const boost::json::object& body, std::string_view name, std::size_t max_chars) {
+  auto it = body.find(name);
+  if (it == body.end() || it->value().is_null()) return "";
+  if (!it->value().is_string() || it->value().as_string().size() > max_chars)
+    refuse_invalid(std::string(name) + " must be a text of at most " + std::to_string(max_chars) + " characters");
+  return std::string(it->value().as_string());
+}
+
+// Only the page's path: its query or fragment could carry anything.
+std::string path_of(const std::string& url) {
+  auto scheme = url.find("://");
+  auto start = scheme == std::string::npos ? 0 : url.find('/', scheme + 3);
+  if (start == std::string::npos) return "/";
+  auto end = url.find_first_of("?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+boost::json::value connection_of(const boost::json::object& body) {
+  auto it = body.find("connection");
+  if (it == body.end() || it->value().is_null()) return nullptr;
+  if (!it->value().is_object()) refuse_invalid("connection must be an object or null");
+  boost::json::object out;
+  const auto& c = it->value().as_object();
+  if (auto type = c.find("effectiveType"); type != c.end() && type->value().is_string() &&
+                                           type->value().as_string().size() <= 16) {
+    out["effectiveType"] = type->value();
+  }
+  for (const char* name : {"downlink", "rtt"}) {
+    if (auto v = c.find(name); v != c.end() && v->value().is_number()) out[name] = v->value();
+  }
+  return out;
+}
+
+http::Response report_jitsi_error(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  const auto body = request_object(ctx);
+  if (optional_text(body, "event", 64) != "jitsi_load_error") refuse_invalid("event must be jitsi_load_error");
+  const std::string error = optional_text(body, "error", 2000);
+  if (error.empty()) refuse_invalid("error is required");
+  const std::string meeting = optional_text(body, "meetingId", 256);
+  if (!meeting.empty() && !is_meeting_id(meeting)) refuse_invalid("meetingId is not a meeting id");
+  if (auto online = body.find("online"); online != body.end() && !online->value().is_bool())
+    refuse_invalid("online must be true or false");
+  // The room name admits to a live session, so the log keeps only a fingerprint of it. The reporter is
+  // the session's user, whatever the report claims.
+  logger().warn("Jitsi load error", {{"userId", session.user.id},
+                                     {"error", error},
+                                     {"meetingRef", meeting.empty() ? "" : auth::sha256_hex(meeting).substr(0, 12)},
+                                     {"page", path_of(optional_text(body, "url", 2048))},
+                                     {"userAgent", optional_text(body, "userAgent", 512)},
+                                     {"platform", optional_text(body, "platform", 64)},
+                                     {"language", optional_text(body, "language", 35)},
+                                     {"connection", connection_of(body)}});
+  return http::json_response(202, boost::json::object{{"received", true}});
+}
+
+}  // namespace
+
+void register_telemetry(http::Router& router, Services& services) {
+  router.route("/api/telemetry/jitsi-errors")
+      .post(endpoint(services, {.log_message = "Error recording telemetry:"},
+                     [&services](http::RequestContext& ctx) { return report_jitsi_error(services, ctx); }));
+}
+
+}  // namespace tavrel::api

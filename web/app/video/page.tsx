@@ -1,0 +1,5 @@
+import { VideoHub } from '@/components/video/video-hub';
+
+export default function VideoHubPage() {
+  return <VideoHub />;
+}
