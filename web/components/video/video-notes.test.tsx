@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { beforeEach, describe, expect, it } from 'vitest';
@@ -35,7 +35,7 @@ describe('VideoNotes', () => {
     await user.click(await screen.findByRole('button', { name: 'Add Note' }));
     expect(screen.getByRole('heading', { name: 'Add Note at 1:15' })).toBeInTheDocument();
     await user.type(screen.getByPlaceholderText('Write your note here...'), 'Chlorophyll');
-    await user.click(screen.getAllByRole('button', { name: 'Add Note' }).at(-1)!);
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Add Note' }));
     await screen.findByText('Note at 1:15');
 
     // Another video shows none of them, and adding there never touches the first list.
@@ -43,7 +43,7 @@ describe('VideoNotes', () => {
     await screen.findByText('No notes yet');
     await user.click(screen.getByRole('button', { name: 'Add Note' }));
     await user.type(screen.getByPlaceholderText('Write your note here...'), 'Mitochondria');
-    await user.click(screen.getAllByRole('button', { name: 'Add Note' }).at(-1)!);
+    await user.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Add Note' }));
     await screen.findByText('Mitochondria');
 
     const stored = (key: string) =>
