@@ -12,8 +12,8 @@ const MEDIA = 'https://media.example.org';
 
 const account = (server, role, name) => newAccount(server, role, name, PASSWORD);
 
-/** Three seconds of silence as a WAV file: something the media element really plays. */
-function silentWav(seconds = 3, rate = 8000) {
+/** A minute of silence as a WAV file: something the media element really plays. */
+function silentWav(seconds = 60, rate = 8000) {
   const samples = seconds * rate;
   const wav = Buffer.alloc(44 + samples);
   wav.write('RIFF', 0);
@@ -50,6 +50,11 @@ async function signedIn(context, server, email) {
 
 const conference = (page, fn, arg) => page.evaluate(fn, arg);
 const liveTracks = (page) => conference(page, () => window.__conference?.liveTracks() ?? 0);
+const participants = (page, count) =>
+  page.waitForFunction(
+    (n) => document.querySelector('[aria-label="Participants"]')?.textContent === String(n),
+    count,
+  );
 
 suite.test(
   'a teacher publishes a recording and a live session; the course sees both, an outsider neither',
@@ -169,11 +174,11 @@ suite.test(
       );
       assert.equal(constructed.roomName, meetingId);
       assert.equal(await liveTracks(student), 2);
-      await student.getByLabel('Participants').getByText('1').waitFor();
+      await participants(student, 1);
       await conference(student, () =>
         window.__conference.current.emit('participantJoined', { id: 'guest-2' }),
       );
-      await student.getByLabel('Participants').getByText('2').waitFor();
+      await participants(student, 2);
 
       // The mute buttons follow the conference: a click asks it, its event decides what shows.
       await student.getByRole('button', { name: 'Mute microphone' }).click();
