@@ -136,7 +136,7 @@ TEST(VideoTelemetry, AcceptsAWellFormedReportFromASignedInPageOnly) {
   };
   EXPECT_EQ(with("event", "something_else"), 400u);
   EXPECT_EQ(with("error", ""), 400u);
-  EXPECT_EQ(with("error", std::string(5000, 'x')), 400u);
+  EXPECT_EQ(with("error", boost::json::string(5000, 'x')), 400u);
   EXPECT_EQ(with("meetingId", "room with spaces"), 400u);
   EXPECT_EQ(with("online", "yes"), 400u);
   EXPECT_EQ(with("connection", 7), 400u);
