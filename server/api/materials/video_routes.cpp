@@ -97,12 +97,12 @@ http::Response conference(Services& services, http::RequestContext& ctx) {
 void register_video_materials(http::Router& router, Services& services) {
   router.route("/api/materials/video")
       .get(endpoint(services, {.log_message = "Error fetching videos:"},
-                    [&services](http::RequestContext& ctx) { return list(services, ctx); }))
+                    list))
       .post(endpoint(services, {.log_message = "Error creating video:"},
-                     [&services](http::RequestContext& ctx) { return create(services, ctx); }));
+                     create));
   router.route("/api/video/conference")
       .get(endpoint(services, {.log_message = "Error preparing conference:"},
-                    [&services](http::RequestContext& ctx) { return conference(services, ctx); }));
+                    conference));
 }
 
 }  // namespace tavrel::api

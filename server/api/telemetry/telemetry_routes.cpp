@@ -1,7 +1,7 @@
 #include "api/telemetry/telemetry_routes.hpp"
 
 #include "api/common/endpoint.hpp"
-#include "api/common/request_fields.hpp"
+#include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/materials/video_library.hpp"
 #include "auth/crypto.hpp"
@@ -12,12 +12,8 @@ namespace tavrel::api {
 namespace {
 
 // An optional text field: absent or null gives "", a text longer than `max_chars` or another type is refused.
-std::string optional_text(const boost::json::object& body, std::string_view name, std::size_t max_chars) {
-  auto it = body.find(name);
-  if (it == body.end() || it->value().is_null()) return "";
-  if (!it->value().is_string() || it->value().as_string().size() > max_chars)
-    refuse_invalid(std::string(name) + " must be a text of at most " + std::to_string(max_chars) + " characters");
-  return std::string(it->value().as_string());
+std::string optional_text(const JsonBody& body, std::string_view name, std::size_t max_chars) {
+  return body.text_as_given(name, max_chars).value_or("");
 }
 
 // Only the page's path: its query or fragment could carry anything.
@@ -47,13 +43,13 @@ boost::json::value connection_of(const boost::json::object& body) {
 
 http::Response report_jitsi_error(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  const auto body = request_object(ctx);
+  const auto body = JsonBody::parse_strict(ctx);
   if (optional_text(body, "event", 64) != "jitsi_load_error") refuse_invalid("event must be jitsi_load_error");
   const std::string error = optional_text(body, "error", 2000);
   if (error.empty()) refuse_invalid("error is required");
   const std::string meeting = optional_text(body, "meetingId", 256);
   if (!meeting.empty() && !is_meeting_id(meeting)) refuse_invalid("meetingId is not a meeting id");
-  if (auto online = body.find("online"); online != body.end() && !online->value().is_bool())
+  if (auto online = body.object().find("online"); online != body.object().end() && !online->value().is_bool())
     refuse_invalid("online must be true or false");
   // The room name admits to a live session, so the log keeps only a fingerprint of it. The reporter is
   // the session's user, whatever the report claims.
@@ -64,7 +60,7 @@ http::Response report_jitsi_error(Services& services, http::RequestContext& ctx)
                                      {"userAgent", optional_text(body, "userAgent", 512)},
                                      {"platform", optional_text(body, "platform", 64)},
                                      {"language", optional_text(body, "language", 35)},
-                                     {"connection", connection_of(body)}});
+                                     {"connection", connection_of(body.object())}});
   return http::json_response(202, boost::json::object{{"received", true}});
 }
 
@@ -73,7 +69,7 @@ http::Response report_jitsi_error(Services& services, http::RequestContext& ctx)
 void register_telemetry(http::Router& router, Services& services) {
   router.route("/api/telemetry/jitsi-errors")
       .post(endpoint(services, {.log_message = "Error recording telemetry:"},
-                     [&services](http::RequestContext& ctx) { return report_jitsi_error(services, ctx); }));
+                     report_jitsi_error));
 }
 
 }  // namespace tavrel::api
