@@ -223,4 +223,26 @@ std::vector<TopicFigure> topic_figures(model::Repositories& store, const std::ve
   return out;
 }
 
+ClassFigures class_figures(const std::vector<StudentInsight>& students) {
+  ClassFigures f;
+  f.students = static_cast<int>(students.size());
+  int scored = 0;
+  double score_sum = 0;
+  for (const auto& s : students) {
+    if (s.activeDaysThisWeek > 0) ++f.activeThisWeek;
+    if (s.activeDaysThisWeek == 0 && s.activeDaysWeekBefore == 0) ++f.inactive;
+    if (s.activityDrop) ++f.activityDrop;
+    if (s.overdueTasks > 0) ++f.withOverdueTasks;
+    if (s.risk == Risk::High) ++f.highRisk;
+    if (s.risk == Risk::Medium) ++f.mediumRisk;
+    if (s.averageScore) {
+      ++scored;
+      score_sum += *s.averageScore;
+      if (*s.averageScore < kLowScore) ++f.lowScore;
+    }
+  }
+  if (scored) f.averageScore = std::round(score_sum / scored * 10) / 10;
+  return f;
+}
+
 }  // namespace tavrel::analytics

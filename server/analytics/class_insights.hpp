@@ -52,6 +52,21 @@ struct StudentInsight {
 std::vector<StudentInsight> class_insights(model::Repositories& store, const std::vector<model::Course>& courses,
                                            model::Timestamp now);
 
+// Class-wide counts over the students of class_insights(), naming no one: what the insight cards and
+// the AI's class analysis read.
+struct ClassFigures {
+  int students = 0;
+  int activeThisWeek = 0;  // studied on at least one of the last 7 days
+  int inactive = 0;        // studied on none of the last 14 days
+  int activityDrop = 0;
+  int withOverdueTasks = 0;
+  int lowScore = 0;  // average below kLowScore
+  int highRisk = 0;
+  int mediumRisk = 0;
+  std::optional<double> averageScore;  // mean of the students' averages, to one decimal; none without tests
+};
+ClassFigures class_figures(const std::vector<StudentInsight>& students);
+
 // Practice-test figures of the same students per topic: the topics teachers see as hard or easy.
 struct TopicFigure {
   std::string subject;

@@ -92,7 +92,7 @@ const Table<Material>& Material::table() {
        column("content", &Material::content), column("url", &Material::url),
        column("courseId", &Material::courseId), column("teacherId", &Material::teacherId),
        column("studentId", &Material::studentId), column("completed", &Material::completed),
-       column("createdAt", &Material::createdAt)},
+       column("createdAt", &Material::createdAt), column("topicId", &Material::topicId)},
       &Material::createdAt);
   return t;
 }

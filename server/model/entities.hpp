@@ -71,6 +71,7 @@ struct Material {
   std::optional<std::string> studentId;
   bool completed = false;
   Timestamp createdAt{};
+  std::optional<std::string> topicId;  // the curriculum unit it was made for, if any
   static const Table<Material>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

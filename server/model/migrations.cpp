@@ -27,6 +27,26 @@ constexpr const char* kVersionedTables[] = {"users", "courses", "course_enrollme
 // Every insert, update or delete on a versioned table bumps that table's row in data_versions, in
 // the writing transaction itself. MySQL gets no triggers (they need extra rights there when the
 // binary log is on, and cascaded deletes skip them): its answers are not cached.
+// Materials and quizzes name the unit they were made for; a unit that goes (with its teacher) leaves
+// them without one. MySQL ignores a REFERENCES clause written in a column definition, so it gets
+// the constraint spelled out.
+std::vector<std::string> unit_links(Dialect dialect) {
+  std::vector<std::string> out;
+  for (const std::string table : {"materials", "quizzes"}) {
+    if (dialect == Dialect::MySql) {
+      out.push_back("ALTER TABLE " + table + " ADD COLUMN topic_id VARCHAR(64) NULL, ADD CONSTRAINT fk_" +
+                    table +
+                    "_topic FOREIGN KEY (topic_id) REFERENCES curriculum_topics (id) ON DELETE SET NULL");
+    } else {
+      out.push_back("ALTER TABLE " + table + " ADD COLUMN topic_id " +
+                    std::string(dialect == Dialect::Postgres ? "VARCHAR(64)" : "TEXT") +
+                    " REFERENCES curriculum_topics (id) ON DELETE SET NULL");
+    }
+    out.push_back("CREATE INDEX ix_" + table + "_topic_id ON " + table + " (topic_id)");
+  }
+  return out;
+}
+
 std::vector<std::string> data_version_triggers(Dialect dialect) {
   std::vector<std::string> out;
   if (dialect == Dialect::Postgres) {
@@ -434,7 +454,8 @@ const std::vector<MigrationSource>& sources() {
   SELECT DISTINCT d.id FROM daily_activities d JOIN daily_activities k
     ON k.student_id = d.student_id AND k.activity_date = d.activity_date
    AND (k.points_earned > d.points_earned OR (k.points_earned = d.points_earned AND k.id < d.id))) doubled))",
-           "CREATE UNIQUE INDEX uq_daily_activities_student_day ON daily_activities (student_id, activity_date)",
+           "CREATE UNIQUE INDEX uq_daily_activities_student_day ON daily_activities (student_id, "
+           "activity_date)",
        }},
       {4,
        "data versions of cached answers, indexes of the list orders",
@@ -445,7 +466,8 @@ const std::vector<MigrationSource>& sources() {
            // The orders of the course list and of a caller's materials.
            "CREATE INDEX ix_courses_created_at ON courses (created_at)",
            "CREATE INDEX ix_course_enrollments_enrolled_at ON course_enrollments (enrolled_at)",
-           "CREATE INDEX ix_course_enrollments_course_enrolled ON course_enrollments (course_id, enrolled_at)",
+           "CREATE INDEX ix_course_enrollments_course_enrolled ON course_enrollments (course_id, "
+           "enrolled_at)",
            "CREATE INDEX ix_materials_created_at ON materials (created_at)",
        },
        data_version_triggers},
@@ -496,7 +518,8 @@ const std::vector<MigrationSource>& sources() {
            // Earlier duplicates of an assignment go before the key that forbids them.
            R"(DELETE FROM fake_test_assignments WHERE id NOT IN (
   SELECT keep_id FROM (SELECT MIN(id) AS keep_id FROM fake_test_assignments GROUP BY student_id, test_id) kept))",
-           "CREATE UNIQUE INDEX uq_fake_test_assignments_student_test ON fake_test_assignments (student_id, test_id)",
+           "CREATE UNIQUE INDEX uq_fake_test_assignments_student_test ON fake_test_assignments (student_id, "
+           "test_id)",
        }},
       {6,
        "one enrollment per course and student, one membership per group and student, unique invite codes, "
@@ -508,7 +531,8 @@ const std::vector<MigrationSource>& sources() {
   SELECT DISTINCT e.id FROM course_enrollments e JOIN course_enrollments k
     ON k.course_id = e.course_id AND k.student_id = e.student_id
    AND (k.enrolled_at < e.enrolled_at OR (k.enrolled_at = e.enrolled_at AND k.id < e.id))) doubled))",
-           "CREATE UNIQUE INDEX uq_course_enrollments_course_student ON course_enrollments (course_id, student_id)",
+           "CREATE UNIQUE INDEX uq_course_enrollments_course_student ON course_enrollments (course_id, "
+           "student_id)",
            R"(DELETE FROM group_members WHERE id IN (SELECT id FROM (
   SELECT DISTINCT m.id FROM group_members m JOIN group_members k
     ON k.group_id = m.group_id AND k.student_id = m.student_id AND k.id < m.id) doubled))",
@@ -804,6 +828,51 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_video_sessions_material FOREIGN KEY (material_id) REFERENCES materials (id) ON DELETE CASCADE
 ){table})",
        }},
+      {19,
+       "curriculum subjects and units, and the unit a material or quiz was made for",
+       {
+           R"(CREATE TABLE curriculum_subjects (
+  id {id} NOT NULL PRIMARY KEY,
+  code {key} NOT NULL,
+  name {text} NOT NULL,
+  position {int} NOT NULL,
+  CONSTRAINT uq_curriculum_subjects_code UNIQUE (code)
+){table})",
+           R"(INSERT INTO curriculum_subjects (id, code, name, position) VALUES
+ ('subject-mathematics', 'mathematics', 'Mathematics', 1),
+ ('subject-science', 'science', 'Science', 2),
+ ('subject-english', 'english', 'English', 3),
+ ('subject-history', 'history', 'History', 4),
+ ('subject-geography', 'geography', 'Geography', 5),
+ ('subject-biology', 'biology', 'Biology', 6),
+ ('subject-chemistry', 'chemistry', 'Chemistry', 7),
+ ('subject-physics', 'physics', 'Physics', 8),
+ ('subject-computer-science', 'computer-science', 'Computer Science', 9),
+ ('subject-art', 'art', 'Art', 10),
+ ('subject-music', 'music', 'Music', 11),
+ ('subject-physical-education', 'physical-education', 'Physical Education', 12),
+ ('subject-civics', 'civics', 'Civics', 13),
+ ('subject-economics', 'economics', 'Economics', 14),
+ ('subject-foreign-languages', 'foreign-languages', 'Foreign Languages', 15))",
+           R"(CREATE TABLE curriculum_topics (
+  id {id} NOT NULL PRIMARY KEY,
+  teacher_id {id} NOT NULL,
+  subject_code {key} NOT NULL,
+  name {text} NOT NULL,
+  description {text} NOT NULL,
+  learning_objectives {text} NOT NULL,
+  start_date {key},
+  end_date {key},
+  difficulty {key},
+  grade_level_id {key},
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT fk_curriculum_topics_teacher FOREIGN KEY (teacher_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_curriculum_topics_subject FOREIGN KEY (subject_code) REFERENCES curriculum_subjects (code)
+){table})",
+           "CREATE INDEX ix_curriculum_topics_teacher ON curriculum_topics (teacher_id, subject_code)",
+       },
+       unit_links},
   };
   return all;
 }

@@ -3,11 +3,12 @@
 namespace tavrel::model {
 
 const Table<Quiz>& Quiz::table() {
-  static const Table<Quiz> t("quizzes",
-                             {column("id", &Quiz::id), column("title", &Quiz::title),
-                              column("questions", &Quiz::questions), column("courseId", &Quiz::courseId),
-                              column("teacherId", &Quiz::teacherId), column("createdAt", &Quiz::createdAt)},
-                             &Quiz::createdAt);
+  static const Table<Quiz> t(
+      "quizzes",
+      {column("id", &Quiz::id), column("title", &Quiz::title), column("questions", &Quiz::questions),
+       column("courseId", &Quiz::courseId), column("teacherId", &Quiz::teacherId),
+       column("createdAt", &Quiz::createdAt), column("topicId", &Quiz::topicId)},
+      &Quiz::createdAt);
   return t;
 }
 

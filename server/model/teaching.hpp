@@ -20,6 +20,7 @@ struct Quiz {
   std::optional<std::string> courseId;
   std::string teacherId;
   Timestamp createdAt{};
+  std::optional<std::string> topicId;  // the curriculum unit it was made for, if any
   static const Table<Quiz>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

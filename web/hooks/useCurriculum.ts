@@ -6,6 +6,9 @@ export interface NewTopic {
   name: string;
   description?: string;
   gradeLevelId?: string;
+  /** Calendar days "YYYY-MM-DD". */
+  startDate?: string;
+  endDate?: string;
 }
 
 export interface TopicChanges {
@@ -14,6 +17,28 @@ export interface TopicChanges {
   description?: string;
   startDate?: string;
   endDate?: string;
+  learningObjectives?: string;
+}
+
+export interface CurriculumSubject {
+  code?: string;
+  name?: string;
+}
+
+/** A unit of the plan as the server answers it; every field but `id` may be missing. */
+export interface CurriculumUnit {
+  id: string;
+  name?: string;
+  title?: string;
+  status?: string;
+  difficulty?: string|null;
+  createdAt?: string;
+  resources?: unknown[];
+  materials?: number;
+  quizzes?: number;
+  learningObjectives?: string;
+  startDate?: string|null;
+  endDate?: string|null;
 }
 
 function useSubjects() {
@@ -34,7 +59,8 @@ function useTopics(subjectCode?: string) {
   });
 }
 
-function useInvalidateCurriculum() {
+/** Marks every unit list and the subject list stale (units count the work made for them). */
+export function useInvalidateCurriculum() {
   const queryClient = useQueryClient();
   return () =>
     Promise.all([

@@ -2,6 +2,7 @@
 // An answer that ends an endpoint early (401, 400, 403, 404, 409...). Checks throw it; endpoint()
 // catches it and sends its response, so handlers read as a straight line of checks.
 #include <exception>
+#include <string>
 #include <string_view>
 
 #include "core/responses.hpp"
@@ -10,12 +11,16 @@ namespace tavrel::api {
 
 class Refusal : public std::exception {
  public:
-  explicit Refusal(http::Response response) : response_(std::move(response)) {}
+  explicit Refusal(http::Response response, std::string message = {})
+      : response_(std::move(response)), message_(std::move(message)) {}
   const char* what() const noexcept override { return "request refused"; }
   const http::Response& response() const { return response_; }
+  // The { error } text when the refusal was made by refuse(); empty otherwise.
+  const std::string& message() const { return message_; }
 
  private:
   http::Response response_;
+  std::string message_;
 };
 
 // Throws a Refusal answering { "error": message } with `status`.

@@ -24,4 +24,7 @@ inline constexpr std::size_t kMaxEmailLength = 254;
 bool looks_like_id(std::string_view text);
 inline constexpr std::size_t kMaxIdLength = 64;
 
+// A calendar day "YYYY-MM-DD" that exists (due dates, unit dates: days, not instants).
+bool is_calendar_day(std::string_view text);
+
 }  // namespace tavrel::api

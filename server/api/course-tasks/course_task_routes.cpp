@@ -20,17 +20,6 @@ namespace {
 
 using model::CourseTask;
 
-// A calendar day "YYYY-MM-DD" that exists.
-bool is_calendar_day(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  const std::chrono::year_month_day day{std::chrono::year(std::stoi(text.substr(0, 4))),
-                                        std::chrono::month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),
-                                        std::chrono::day(static_cast<unsigned>(std::stoi(text.substr(8, 2))))};
-  return day.ok();
-}
-
 http::Response list_tasks(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto course_id = single_query(ctx, "courseId");

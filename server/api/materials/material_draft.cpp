@@ -51,12 +51,8 @@ bool is_material_type(const std::string& type) {
   return type == "text" || type == "video" || type == "pdf" || type == "link" || type == "image";
 }
 
-MaterialDraft read_material_draft(const http::RequestContext& ctx) {
+MaterialDraft read_material_fields(const JsonBody& body) {
   MaterialDraft draft;
-  const bool form = is_multipart(ctx);
-  MultipartBody multipart;
-  if (form) multipart = MultipartBody::parse(ctx, "file");
-  const JsonBody body = form ? std::move(multipart.fields) : JsonBody::parse(ctx);
   draft.title = body.required_text("title", kMaxTitleLength, "Title is required");
   draft.type = body.text("type", 20).value_or("text");
   if (!is_material_type(draft.type)) body.refuse_field("type", "one of text, video, pdf, link, image");
@@ -64,18 +60,33 @@ MaterialDraft read_material_draft(const http::RequestContext& ctx) {
   draft.url = body.text("url", kMaxUrlLength);
   if (draft.url && !is_web_address(*draft.url)) body.refuse_field("url", "an http or https address");
   draft.courseId = body.id("courseId");
+  return draft;
+}
+
+MaterialDraft read_material_draft(const http::RequestContext& ctx) {
+  const bool form = is_multipart(ctx);
+  MultipartBody multipart;
+  if (form) multipart = MultipartBody::parse(ctx, "file");
+  const JsonBody body = form ? std::move(multipart.fields) : JsonBody::parse(ctx);
+  MaterialDraft draft = read_material_fields(body);
+  draft.topicId = body.id("topicId");
   if (form) draft.file = std::move(multipart.file);
   if (draft.file && draft.file->content.empty()) refuse(400, "The uploaded file is empty");
   return draft;
 }
 
-model::Material save_material(Services& services, MaterialDraft draft, model::Material material,
-                              const std::string& uploader) {
+void take_draft_fields(MaterialDraft& draft, model::Material& material) {
   material.title = std::move(draft.title);
   material.type = std::move(draft.type);
   material.content = std::move(draft.content);
   material.url = std::move(draft.url);
   material.courseId = std::move(draft.courseId);
+  material.topicId = std::move(draft.topicId);
+}
+
+model::Material save_material(Services& services, MaterialDraft draft, model::Material material,
+                              const std::string& uploader) {
+  take_draft_fields(draft, material);
   if (!draft.file) return services.store.material().create(material);
 
   const auto kind = sniff_file_kind(draft.file->content);

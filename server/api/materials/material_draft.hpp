@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "api/common/json_body.hpp"
 #include "api/common/multipart_body.hpp"
 #include "api/services.hpp"
+#include "auth/session.hpp"
 #include "model/entities.hpp"
 
 namespace tavrel::api {
@@ -21,12 +23,20 @@ struct MaterialDraft {
   std::string content;
   std::optional<std::string> url;       // http or https only
   std::optional<std::string> courseId;  // a row id, not yet checked against any right
+  std::optional<std::string> topicId;   // the curriculum unit it is made for, not yet checked either
   std::optional<FilePart> file;
 };
 
-// Reads the draft from a JSON body or, for a multipart form, its fields and its part "file".
+// The named fields of one material (title, type, content, url, courseId); nothing else in `body` is read.
 // Refuses with 400: no title, an unknown type, a URL that is not http(s).
+MaterialDraft read_material_fields(const JsonBody& body);
+
+// Reads the draft (the named fields and `topicId`) from a JSON body or, for a multipart form, its
+// fields and its part "file".
 MaterialDraft read_material_draft(const http::RequestContext& ctx);
+
+// Moves the draft's fields (all but the file) into `material`.
+void take_draft_fields(MaterialDraft& draft, model::Material& material);
 
 // Stores `material` (title, type, content, url and courseId taken from the draft, the rest as given)
 // and, with a file, the file under a server-made name: its kind is judged from its content (415 for

@@ -1,11 +1,14 @@
 #include "api/materials/material_routes.hpp"
 
+#include <set>
+
 #include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
-#include "api/common/query_params.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/query_params.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/curriculum/topic_access.hpp"
 #include "api/materials/material_access.hpp"
 #include "api/materials/material_draft.hpp"
 #include "model/material_search.hpp"
@@ -16,6 +19,8 @@ namespace tavrel::api {
 namespace {
 
 using model::Material;
+
+constexpr std::size_t kMaxBulkItems = 500;
 
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
@@ -38,11 +43,49 @@ http::Response create_material(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto draft = read_material_draft(ctx);
   if (draft.courseId) require_course_teacher(services, session, *draft.courseId);
+  if (draft.topicId) require_own_topic(services.store.database(), session.user.id, *draft.topicId);
   Material material;
   material.teacherId = session.user.id;
   material.studentId = session.user.id;
   material = save_material(services, std::move(draft), std::move(material), session.user.id);
   return http::json_response(201, material.to_json());
+}
+
+// Every item or none: items are read by their named fields only, each course is checked against the
+// caller's rights, and the materials are stored in one transaction. A refusal names the item (from 1).
+http::Response import_materials(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  const auto body = ctx.json_body();
+  if (!body || !body->is_array()) refuse(400, "Expected a JSON array of materials");
+  const auto& items = body->get_array();
+  if (items.empty()) refuse(400, "No items to import");
+  if (items.size() > kMaxBulkItems)
+    refuse(413, "At most " + std::to_string(kMaxBulkItems) + " materials at once");
+  std::vector<MaterialDraft> drafts;
+  std::set<std::string> checked_courses;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    try {
+      if (!items[i].is_object()) refuse(400, "expected an object");
+      drafts.push_back(read_material_fields(JsonBody(items[i].get_object(), Language::English)));
+      const auto& course_id = drafts.back().courseId;
+      if (course_id && checked_courses.insert(*course_id).second)
+        require_course_teacher(services, session, *course_id);
+    } catch (const Refusal& refusal) {
+      refuse(refusal.response().result_int(), "Item " + std::to_string(i + 1) + ": " + refusal.message());
+    }
+  }
+  boost::json::array created;
+  services.store.transaction([&](model::Repositories& tx) {
+    for (auto& draft : drafts) {
+      Material material;
+      material.teacherId = session.user.id;
+      material.studentId = session.user.id;
+      take_draft_fields(draft, material);
+      created.push_back(tx.material().create(material).to_json());
+    }
+  });
+  return http::json_response(
+      201, boost::json::object{{"created", created.size()}, {"materials", std::move(created)}});
 }
 
 }  // namespace
@@ -51,6 +94,8 @@ void register_materials(http::Router& router, Services& services) {
   router.route("/api/materials")
       .get(endpoint(services, {.log_message = "Error fetching materials:"}, list_materials))
       .post(endpoint(services, {.log_message = "Error creating material:"}, create_material));
+  router.route("/api/materials/bulk")
+      .post(endpoint(services, {.log_message = "Error importing materials:"}, import_materials));
 }
 
 }  // namespace tavrel::api

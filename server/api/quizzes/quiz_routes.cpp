@@ -8,6 +8,7 @@
 #include "api/common/text_checks.hpp"
 #include "api/courses/course_access.hpp"
 #include "api/courses/course_fields.hpp"
+#include "api/curriculum/topic_access.hpp"
 #include "api/teacher/teacher_access.hpp"
 #include "model/relations.hpp"
 #include "model/teaching.hpp"
@@ -60,6 +61,8 @@ http::Response create_quiz(Services& services, http::RequestContext& ctx) {
   quiz.questions = questions ? boost::json::serialize(*questions) : "[]";
   if (quiz.questions.size() > kMaxQuestionsText) body.refuse_field("questions", "a shorter question list");
   if (auto course_id = body.id("courseId")) quiz.courseId = require_own_course(services, staff, *course_id).id;
+  if (auto topic_id = body.id("topicId"))
+    quiz.topicId = require_own_topic(services.store.database(), staff.id(), *topic_id).id;
   quiz.teacherId = staff.id();
   quiz = model::quizzes(services.store.database()).create(quiz);
   auto json = quiz.to_json();

@@ -24,6 +24,12 @@ Staff require_staff(Services& services, http::RequestContext& ctx) {
   return staff;
 }
 
+std::vector<model::Course> taught_courses(Services& services, const Staff& staff) {
+  model::Query<model::Course> query;
+  if (!staff.admin) query.where(model::eq(&model::Course::teacherId, staff.id()));
+  return services.store.course().find_many(query.order_by(&model::Course::createdAt));
+}
+
 model::Course require_own_course(Services& services, const Staff& staff, const std::string& course_id) {
   std::optional<Course> course;
   if (looks_like_id(course_id)) course = services.store.course().find(course_id);

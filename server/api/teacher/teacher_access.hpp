@@ -27,6 +27,10 @@ std::string current_role(Services& services, const auth::Session& session);
 // The course named by `course_id` when the caller owns it: 404 "Course not found", 403 "Forbidden".
 model::Course require_own_course(Services& services, const Staff& staff, const std::string& course_id);
 
+// The courses whose students the caller looks after, oldest first: their own, or every course for an
+// administrator.
+std::vector<model::Course> taught_courses(Services& services, const Staff& staff);
+
 // The STUDENT account named by `student_id` when the caller manages it: 404 "Student not found"
 // (no such account, or not a student), 403 "Forbidden" (someone else's student).
 model::User require_managed_student(Services& services, const Staff& staff, const std::string& student_id);

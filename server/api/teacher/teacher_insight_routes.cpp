@@ -50,13 +50,6 @@ constexpr std::array<NudgeTemplate, 4> kNudgeTemplates{{
      "intervention"},
 }};
 
-// The courses whose students the caller looks after: their own, or every course for an administrator.
-std::vector<model::Course> courses_of(Services& services, const Staff& staff) {
-  model::Query<model::Course> query;
-  if (!staff.admin) query.where(model::eq(&model::Course::teacherId, staff.id()));
-  return services.store.course().find_many(query.order_by(&model::Course::createdAt));
-}
-
 // At-risk students, high priority first, then in enrollment order.
 std::vector<StudentInsight> at_risk(std::vector<StudentInsight> all) {
   std::erase_if(all, [](const StudentInsight& s) { return s.risk == Risk::None; });
@@ -86,7 +79,8 @@ http::Response struggling_students(Services& services, http::RequestContext& ctx
   auto staff = require_staff(services, ctx);
   const auto now = model::now();
   boost::json::array out;
-  for (const auto& s : at_risk(analytics::class_insights(services.store, courses_of(services, staff), now))) {
+  for (const auto& s :
+       at_risk(analytics::class_insights(services.store, taught_courses(services, staff), now))) {
     out.push_back({{"id", s.id},
                    {"name", s.name},
                    {"course", joined(s.courseTitles)},
@@ -102,23 +96,11 @@ http::Response struggling_students(Services& services, http::RequestContext& ctx
 
 // The figures behind the insight cards: every student of the caller's courses analysed, the at-risk
 // ones with their signals, class-wide counts and practice-test figures per topic.
-http::Response class_figures(Services& services, http::RequestContext& ctx) {
+http::Response insight_figures(Services& services, http::RequestContext& ctx) {
   auto staff = require_staff(services, ctx);
   const auto now = model::now();
-  auto all = analytics::class_insights(services.store, courses_of(services, staff), now);
-  int active = 0, dropping = 0, overdue = 0, low = 0, idle = 0, scored = 0;
-  double score_sum = 0;
-  for (const auto& s : all) {
-    if (s.activeDaysThisWeek > 0) ++active;
-    if (s.activeDaysThisWeek == 0 && s.activeDaysWeekBefore == 0) ++idle;
-    if (s.activityDrop) ++dropping;
-    if (s.overdueTasks > 0) ++overdue;
-    if (s.averageScore) {
-      ++scored;
-      score_sum += *s.averageScore;
-      if (*s.averageScore < analytics::kLowScore) ++low;
-    }
-  }
+  auto all = analytics::class_insights(services.store, taught_courses(services, staff), now);
+  const auto figures = analytics::class_figures(all);
   boost::json::array students;
   for (const auto& s : at_risk(all)) {
     students.push_back({{"id", s.id},
@@ -138,15 +120,18 @@ http::Response class_figures(Services& services, http::RequestContext& ctx) {
         {{"subject", t.subject}, {"topic", t.topic}, {"averageScore", t.averageScore}, {"attempts", t.attempts}});
   }
   return http::json_response(
-      200, boost::json::object{
-               {"studentCount", all.size()},
-               {"activeThisWeek", active},
-               {"averageScore", scored ? boost::json::value(std::round(score_sum / scored * 10) / 10)
-                                       : boost::json::value(nullptr)},
-               {"atRisk", std::move(students)},
-               {"patterns",
-                {{"activityDrop", dropping}, {"overdueTasks", overdue}, {"lowScore", low}, {"inactive", idle}}},
-               {"topics", std::move(topics)}});
+      200,
+      boost::json::object{{"studentCount", figures.students},
+                          {"activeThisWeek", figures.activeThisWeek},
+                          {"averageScore", figures.averageScore ? boost::json::value(*figures.averageScore)
+                                                                : boost::json::value(nullptr)},
+                          {"atRisk", std::move(students)},
+                          {"patterns",
+                           {{"activityDrop", figures.activityDrop},
+                            {"overdueTasks", figures.withOverdueTasks},
+                            {"lowScore", figures.lowScore},
+                            {"inactive", figures.inactive}}},
+                          {"topics", std::move(topics)}});
 }
 
 model::Course course_from_query(Services& services, http::RequestContext& ctx, const Staff& staff) {
@@ -259,7 +244,7 @@ void register_teacher_insights(http::Router& router, Services& services) {
   router.route("/api/teacher/struggling-students")
       .get(endpoint(services, {.log_message = "Error fetching struggling students:"}, struggling_students));
   router.route("/api/teacher/insights")
-      .get(endpoint(services, {.log_message = "Error computing class insights:"}, class_figures));
+      .get(endpoint(services, {.log_message = "Error computing class insights:"}, insight_figures));
   router.route("/api/teacher/interventions/risk-radar")
       .get(endpoint(services, {.log_message = "Error fetching risk radar:"}, risk_radar));
   router.route("/api/teacher/interventions/remedial")

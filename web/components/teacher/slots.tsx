@@ -3,8 +3,5 @@
  * nothing: the frame around them is final, and no stand-in is ever shown to a teacher.
  */
 
-/** Sections built elsewhere: groups, parents, curriculum. */
+/** Sections built elsewhere: groups. */
 export const SectionSlot = (_: { id: string }) => null;
-
-/** The teacher's AI assistant of the tools section. */
-export const TeacherAIAssistant = () => null;

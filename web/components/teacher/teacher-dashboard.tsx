@@ -12,6 +12,7 @@ import { AdvancedAnalyticsSection } from '@/components/teacher/advanced-analytic
 import { AnalyticsSection } from '@/components/teacher/analytics-section';
 import { AutomatedNudgesSection } from '@/components/teacher/automated-nudges-section';
 import { CoursesSection } from '@/components/teacher/courses-section';
+import { CurriculumPlannerSection } from '@/components/teacher/curriculum/curriculum-planner-section';
 import { EnrollmentSection } from '@/components/teacher/enrollment-section';
 import { MaterialsSection } from '@/components/teacher/materials-section';
 import { OverviewSection } from '@/components/teacher/overview-section';
@@ -23,7 +24,6 @@ import {
   TEACHER_SECTIONS,
   teacherSwipeTarget,
 } from '@/components/teacher/sections';
-import { SectionSlot } from '@/components/teacher/slots';
 import { StudentsSection } from '@/components/teacher/students-section';
 import { ToolsSection } from '@/components/teacher/tools-section';
 import { ThemeToggle } from '@/components/theme-toggle';
@@ -231,7 +231,7 @@ function ActiveSection({ id, userId, name, onOpen }: ActiveSectionProps) {
     case 'groups':
       return <GroupsSection />;
     case 'curriculum-planner':
-      return <SectionSlot id={id} />;
+      return <CurriculumPlannerSection />;
     default:
       return <OverviewSection name={name} onOpen={onOpen} />;
   }

@@ -3,7 +3,7 @@ import { SectionHeading } from '@/components/student/dashboard/sections/section-
 import { AISettings } from '@/components/ai/ai-settings';
 import { AIInsightsSection } from '@/components/teacher/ai-insights-section';
 import { InterventionHub } from '@/components/teacher/intervention-hub';
-import { TeacherAIAssistant } from '@/components/teacher/slots';
+import { TeacherAIAssistant } from '@/components/teacher/teacher-ai-assistant';
 import { TeacherFakeTestGenerator } from '@/components/teacher/teacher-fake-test-generator';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
