@@ -73,7 +73,7 @@ class Curriculum : public ::testing::Test {
     HttpClient client(standin_->port());
     std::vector<std::string> out;
     for (const auto& entry : body_of(client.get("/_standin/requests")).as_array())
-      if (entry.at("path") == "/api/chat") out.push_back(std::string(entry.at("body").as_string()));
+      if (entry.at("path") == "/api/chat") out.push_back(boost::json::serialize(entry.at("body")));
     return out;
   }
 

@@ -142,6 +142,7 @@ async function shootTeacher(label, viewport) {
       ['advanced-analytics', 'Napredna analitika'],
       ['automated-nudges', 'AI Nudges'],
       ['plagiarism', 'Detektor plagiatorstva'],
+      ['curriculum-planner', 'Načrtovalnik kurikuluma'],
     ]) {
       await open(name);
       await shoot(`teacher-${section}`);

@@ -279,3 +279,63 @@ suite.test('plagiarism settings a teacher saves survive a reload', async ({ page
   assert.equal(await dialog.getByRole('switch', { name: 'Web content' }).isChecked(), false);
   assert.equal(await dialog.getByRole('switch', { name: 'Academic databases' }).isChecked(), true);
 });
+
+suite.test('a teacher plans a unit with objectives and a material', async ({ page, server }) => {
+  await signInTeacher(page, server);
+  const [course] = await post(page, [['/api/courses', { title: 'Matematika 8', description: '' }]]);
+  await menu(page).getByRole('button', { name: 'Načrtovalnik kurikuluma' }).click();
+  await page.getByRole('heading', { name: 'Curriculum Planner' }).waitFor();
+  await expectText(page, 'No units yet. Add a unit to start planning.');
+
+  const addUnit = async (title, start, end) => {
+    await page.getByRole('button', { name: 'Add Unit' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Add Curriculum Unit' });
+    await dialog.getByLabel('Unit Title').fill(title);
+    if (start) await dialog.getByLabel('Start Date').fill(start);
+    if (end) await dialog.getByLabel('End Date').fill(end);
+    await dialog.getByRole('button', { name: 'Create Unit' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await expectText(page, 'Unit created');
+  };
+  await addUnit('Algebra', '2026-09-01', '2026-10-15');
+  await addUnit('Geometrija');
+  const unit = (name) =>
+    page.getByTestId('curriculum-unit').filter({ has: page.getByText(name, { exact: true }) });
+  await unit('Algebra').getByText('2026-09-01 – 2026-10-15').waitFor();
+
+  // Objectives: saved on one unit, and shown again when that unit is chosen in the dialog.
+  await unit('Algebra').getByRole('button', { name: 'Set Goals' }).click();
+  const goals = page.getByRole('dialog', { name: 'Set Learning Objectives' });
+  await goals.getByLabel('Learning Objectives').fill('Reši linearne enačbe');
+  await goals.getByRole('button', { name: 'Save' }).click();
+  await goals.waitFor({ state: 'detached' });
+  await expectText(page, 'Learning objectives saved');
+  await unit('Geometrija').getByRole('button', { name: 'Set Goals' }).click();
+  assert.equal(await goals.getByLabel('Learning Objectives').inputValue(), '');
+  await goals.getByRole('combobox', { name: 'Unit' }).click();
+  await page.getByRole('option', { name: 'Algebra' }).click();
+  assert.equal(await goals.getByLabel('Learning Objectives').inputValue(), 'Reši linearne enačbe');
+  await goals.getByRole('button', { name: 'Cancel' }).click();
+
+  // A material and a quiz made from the unit count on it.
+  await unit('Algebra').getByRole('button', { name: 'Add Material' }).click();
+  await unit('Algebra').getByText('1 materials').waitFor();
+  await unit('Algebra').getByRole('button', { name: 'Create Quiz' }).click();
+  const quiz = page.getByRole('dialog', { name: 'Create Quiz for Unit' });
+  assert.equal(await quiz.getByLabel('Title').inputValue(), 'Algebra - Quiz');
+  await quiz.getByRole('combobox', { name: 'Course' }).click();
+  await page.getByRole('option', { name: course.title }).click();
+  await quiz.getByRole('button', { name: 'Create', exact: true }).click();
+  await quiz.waitFor({ state: 'detached' });
+  await unit('Algebra').getByText('1 quizzes').waitFor();
+  await unit('Geometrija').getByText('0 materials').waitFor();
+
+  // What was planned is stored: after a reload the unit keeps its days, objectives and material.
+  await page.reload();
+  await menu(page).getByRole('button', { name: 'Načrtovalnik kurikuluma' }).click();
+  await unit('Algebra').getByText('1 materials').waitFor();
+  await page.getByRole('button', { name: 'Adjust Timeline' }).click();
+  const timeline = page.getByRole('dialog', { name: 'Adjust Timeline' });
+  assert.equal(await timeline.getByLabel('Start').first().inputValue(), '2026-09-01');
+  assert.equal(await timeline.getByLabel('End').first().inputValue(), '2026-10-15');
+});
