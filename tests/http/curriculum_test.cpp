@@ -59,7 +59,8 @@ class Curriculum : public ::testing::Test {
   }
 
   static value unit_in_list(HttpClient& client, const std::string& id) {
-    for (const auto& u : body_of(client.get("/api/curriculum/topics")).as_array())
+    const auto units = body_of(client.get("/api/curriculum/topics"));
+    for (const auto& u : units.as_array())
       if (u.at("id") == id.c_str()) return u;
     return nullptr;
   }
@@ -72,7 +73,8 @@ class Curriculum : public ::testing::Test {
   static std::vector<std::string> prompts_received() {
     HttpClient client(standin_->port());
     std::vector<std::string> out;
-    for (const auto& entry : body_of(client.get("/_standin/requests")).as_array())
+    const auto requests = body_of(client.get("/_standin/requests"));
+    for (const auto& entry : requests.as_array())
       if (entry.at("path") == "/api/chat") out.push_back(boost::json::serialize(entry.at("body")));
     return out;
   }
@@ -88,7 +90,8 @@ class Curriculum : public ::testing::Test {
 TEST_F(Curriculum, SubjectsAreTheSeededListForStaffOnly) {
   auto res = teacher().get("/api/curriculum/subjects");
   ASSERT_EQ(status_of(res), 200u) << res.body();
-  const auto& subjects = body_of(res).as_array();
+  const auto answer = body_of(res);
+  const auto& subjects = answer.as_array();
   ASSERT_EQ(subjects.size(), 15u);
   EXPECT_EQ(text_of(subjects.front(), "code"), "mathematics");
   EXPECT_EQ(text_of(subjects.front(), "name"), "Mathematics");
@@ -155,7 +158,9 @@ TEST_F(Curriculum, BadUnitsAreRefusedAndChangeNothing) {
   for (const auto& [body, error] : creates) {
     auto res = teacher().post_json("/api/curriculum/topics", body);
     EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(body);
-    if (!error.empty()) EXPECT_EQ(error_text(res), error);
+    if (!error.empty()) {
+      EXPECT_EQ(error_text(res), error);
+    }
   }
   // An end before the stored start is refused as well, and the unit keeps its dates.
   EXPECT_EQ(status_of(put(teacher(), "/api/curriculum/topics", {{"id", id}, {"endDate", "2026-02-01"}})),

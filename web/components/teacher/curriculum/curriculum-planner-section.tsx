@@ -92,7 +92,10 @@ export function CurriculumPlannerSection() {
         </CardHeader>
         <CardContent>
           <Select value={subjectCode} onValueChange={setSubjectCode}>
-            <SelectTrigger aria-label="Subject" className="w-full sm:w-80">
+            <SelectTrigger
+              aria-label="Subject"
+              className="w-full min-w-0 sm:w-80 [&>span]:truncate"
+            >
               <SelectValue placeholder="Choose a subject to filter curriculum units" />
             </SelectTrigger>
             <SelectContent>
