@@ -31,14 +31,14 @@ export interface CurriculumUnit {
   name?: string;
   title?: string;
   status?: string;
-  difficulty?: string|null;
+  difficulty?: string | null;
   createdAt?: string;
   resources?: unknown[];
   materials?: number;
   quizzes?: number;
   learningObjectives?: string;
-  startDate?: string|null;
-  endDate?: string|null;
+  startDate?: string | null;
+  endDate?: string | null;
 }
 
 function useSubjects() {

@@ -1,6 +1,6 @@
-import {getJson, send, serverFirst, serverFirstTolerant, withQuery} from '@/hooks/http';
-import {useInvalidateCurriculum} from '@/hooks/useCurriculum';
-import {useMutation, useQuery, useQueryClient} from '@tanstack/react-query';
+import { getJson, send, serverFirst, serverFirstTolerant, withQuery } from '@/hooks/http';
+import { useInvalidateCurriculum } from '@/hooks/useCurriculum';
+import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 
 import type { Material } from '@/hooks/types';
 
@@ -24,14 +24,15 @@ export function useCreateMaterial() {
   const queryClient = useQueryClient();
   const invalidateCurriculum = useInvalidateCurriculum();
   return useMutation({
-    mutationFn: (material: Record<string, unknown>|FormData) => send<Material>('/api/materials', {
-      method: 'POST',
-      body: material,
-      csrf: true,
-      error: serverFirst('Failed to create material'),
-    }),
+    mutationFn: (material: Record<string, unknown> | FormData) =>
+      send<Material>('/api/materials', {
+        method: 'POST',
+        body: material,
+        csrf: true,
+        error: serverFirst('Failed to create material'),
+      }),
     onSuccess: async (_, material) => {
-      await queryClient.invalidateQueries({queryKey: ['materials']});
+      await queryClient.invalidateQueries({ queryKey: ['materials'] });
       if (!(material instanceof FormData) && material.topicId) await invalidateCurriculum();
     },
   });
@@ -41,12 +42,13 @@ export function useCreateMaterial() {
 export function useBulkImportMaterials() {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: (items: unknown[]) => send<unknown>('/api/materials/bulk', {
-      method: 'POST',
-      body: items,
-      csrf: true,
-      error: serverFirstTolerant('Upload failed'),
-    }),
-    onSuccess: () => queryClient.invalidateQueries({queryKey: ['materials']}),
+    mutationFn: (items: unknown[]) =>
+      send<unknown>('/api/materials/bulk', {
+        method: 'POST',
+        body: items,
+        csrf: true,
+        error: serverFirstTolerant('Upload failed'),
+      }),
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: ['materials'] }),
   });
 }

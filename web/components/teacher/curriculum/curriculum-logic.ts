@@ -1,5 +1,5 @@
 /** The curriculum planner's pure rules: subjects, unit names, imports and generated quizzes. */
-import type {CurriculumSubject, CurriculumUnit} from '@/hooks/useCurriculum';
+import type { CurriculumSubject, CurriculumUnit } from '@/hooks/useCurriculum';
 
 export interface Subject {
   code: string;
@@ -8,28 +8,29 @@ export interface Subject {
 
 /** Offered when the server has no subject list. */
 export const FALLBACK_SUBJECTS: Subject[] = [
-  {code: 'mathematics', name: 'Mathematics'},
-  {code: 'science', name: 'Science'},
-  {code: 'english', name: 'English'},
-  {code: 'history', name: 'History'},
-  {code: 'geography', name: 'Geography'},
-  {code: 'biology', name: 'Biology'},
-  {code: 'chemistry', name: 'Chemistry'},
-  {code: 'physics', name: 'Physics'},
-  {code: 'computer-science', name: 'Computer Science'},
-  {code: 'art', name: 'Art'},
-  {code: 'music', name: 'Music'},
-  {code: 'physical-education', name: 'Physical Education'},
-  {code: 'civics', name: 'Civics'},
-  {code: 'economics', name: 'Economics'},
-  {code: 'foreign-languages', name: 'Foreign Languages'},
+  { code: 'mathematics', name: 'Mathematics' },
+  { code: 'science', name: 'Science' },
+  { code: 'english', name: 'English' },
+  { code: 'history', name: 'History' },
+  { code: 'geography', name: 'Geography' },
+  { code: 'biology', name: 'Biology' },
+  { code: 'chemistry', name: 'Chemistry' },
+  { code: 'physics', name: 'Physics' },
+  { code: 'computer-science', name: 'Computer Science' },
+  { code: 'art', name: 'Art' },
+  { code: 'music', name: 'Music' },
+  { code: 'physical-education', name: 'Physical Education' },
+  { code: 'civics', name: 'Civics' },
+  { code: 'economics', name: 'Economics' },
+  { code: 'foreign-languages', name: 'Foreign Languages' },
 ];
 
 /** The server's subjects that have a code, or the fixed list when there are none. */
 export function offeredSubjects(data: unknown): Subject[] {
   const list = Array.isArray(data) ? (data as CurriculumSubject[]) : [];
-  const coded = list.filter((s) => s && typeof s.code === 'string' && s.code)
-                    .map((s) => ({code: s.code as string, name: s.name ?? (s.code as string)}));
+  const coded = list
+    .filter((s) => s && typeof s.code === 'string' && s.code)
+    .map((s) => ({ code: s.code as string, name: s.name ?? (s.code as string) }));
   return coded.length > 0 ? coded : FALLBACK_SUBJECTS;
 }
 
@@ -37,10 +38,12 @@ export function unitList(data: unknown): CurriculumUnit[] {
   return Array.isArray(data) ? (data as CurriculumUnit[]) : [];
 }
 
-export function unitName(unit: CurriculumUnit): string { return unit.name || unit.title || ''; }
+export function unitName(unit: CurriculumUnit): string {
+  return unit.name || unit.title || '';
+}
 
 /** A stored date as the calendar day it names (UTC), or empty. */
-export function calendarDay(value: string|null|undefined): string {
+export function calendarDay(value: string | null | undefined): string {
   if (!value) return '';
   if (/^\d{4}-\d{2}-\d{2}$/.test(value)) return value;
   const date = new Date(value);
@@ -90,7 +93,10 @@ export function parseImport(text: string): Record<string, unknown>[] {
   } catch {
     // Not JSON: read as CSV below.
   }
-  const lines = text.split(/\r?\n/).map((line) => line.trim()).filter(Boolean);
+  const lines = text
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .filter(Boolean);
   if (lines.length < 2) throw new Error(INVALID_FORMAT);
   const columns = csvFields(lines[0] as string);
   return lines.slice(1).map((line) => {
@@ -107,9 +113,9 @@ export interface QuizQuestion {
 
 /** The quiz that "Create Quiz from JSON" saves, or the text of the first rule the JSON breaks. */
 export function quizFromJson(
-    text: string,
-    topic: string,
-    ): {title: string; questions: QuizQuestion[]}|{error: string} {
+  text: string,
+  topic: string,
+): { title: string; questions: QuizQuestion[] } | { error: string } {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -120,9 +126,9 @@ export function quizFromJson(
   }
   const quiz = (parsed ?? {}) as {
     title?: unknown;
-    questions?: unknown
+    questions?: unknown;
   };
-  if (!Array.isArray(quiz.questions)) return {error: 'JSON must include a "questions" array.'};
+  if (!Array.isArray(quiz.questions)) return { error: 'JSON must include a "questions" array.' };
   const questions = quiz.questions.map((raw) => {
     const q = (raw ?? {}) as Record<string, unknown>;
     const text = typeof q.question === 'string' ? q.question : q.prompt;
@@ -133,7 +139,7 @@ export function quizFromJson(
     };
   });
   const title = typeof quiz.title === 'string' && quiz.title ? quiz.title : `Generated: ${topic}`;
-  return {title, questions};
+  return { title, questions };
 }
 
 /**
