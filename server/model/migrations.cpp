@@ -828,7 +828,7 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
   CONSTRAINT fk_video_sessions_material FOREIGN KEY (material_id) REFERENCES materials (id) ON DELETE CASCADE
 ){table})",
        }},
-      {19,
+      {20,
        "curriculum subjects and units, and the unit a material or quiz was made for",
        {
            R"(CREATE TABLE curriculum_subjects (
