@@ -24,7 +24,7 @@ TEST(QuerySql, CombinesFiltersWithBoundValues) {
                            in(&Material::courseId, courses));
   auto st = select_of(q);
   EXPECT_EQ(st.text,
-            "SELECT id, title, type, content, url, course_id, teacher_id, student_id, completed, created_at "
+            "SELECT id, title, type, content, url, course_id, teacher_id, student_id, completed, created_at, topic_id "
             "FROM materials WHERE ((student_id = :p0 OR teacher_id = :p1) OR course_id IN (:p2, :p3))");
   ASSERT_EQ(st.params.size(), 4u);
   EXPECT_EQ(std::get<std::string>(st.params[0]), "u'1");

@@ -60,7 +60,9 @@ TEST_F(StaticFilesTest, AssetsPagesAndNotFound) {
   } pages[] = {{"/landing", 200},       {"/dashboard/student", 200}, {"/admin/settings", 200},
                {"/admin/users/", 200},  {"/parent-portal", 200},     {"/nope", 404},
                // Paths the client has no page for yet answer 404 with the app's not-found page.
-               {"/video", 404},         {"/admin/other", 404},
+               {"/videos", 404},        {"/admin/other", 404},
+               // The video hub and a meeting room.
+               {"/video", 200},         {"/video/meeting/tavrel-abc", 200},
                // The AI chat and a course's pages, with the ids the client routes take.
                {"/ai-chat", 200},       {"/dashboard/student/courses/c1", 200},
                {"/dashboard/student/courses/c1/materials", 200},
