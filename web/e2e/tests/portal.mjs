@@ -71,7 +71,7 @@ suite.test(
     }
     assert.equal(await page.getByText('Učitelj', { exact: true }).count(), 0);
     // A path without a page is answered 404 by the server too.
-    const response = await page.goto('/video');
+    const response = await page.goto('/videos');
     assert.equal(response.status(), 404);
     await page.getByRole('heading', { name: '404 - Page Not Found' }).waitFor();
   },
