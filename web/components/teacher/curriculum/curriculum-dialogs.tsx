@@ -47,6 +47,27 @@ interface DialogProps {
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
 
+/**
+ * Runs a dialog's save: a failure is shown and keeps the dialog open with what was typed; success is
+ * shown and closes it. Answers whether it saved.
+ */
+async function saveAndClose(
+  props: DialogProps,
+  save: () => Promise<unknown>,
+  failure: string,
+  success: string,
+): Promise<boolean> {
+  try {
+    await save();
+  } catch (error) {
+    props.notify(errorText(error, failure), 'error');
+    return false;
+  }
+  props.notify(success, 'success');
+  props.onOpenChange(false);
+  return true;
+}
+
 function PlannerDialog(props: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -215,14 +236,12 @@ export function UnitQuizDialog({
       props.notify('Please select a course', 'warning');
       return;
     }
-    try {
-      await createQuiz.mutateAsync({ title, questions: [], courseId, topicId: unitId });
-    } catch (error) {
-      props.notify(errorText(error, 'Failed to create quiz'), 'error');
-      return;
-    }
-    props.notify('Quiz created', 'success');
-    props.onOpenChange(false);
+    await saveAndClose(
+      props,
+      () => createQuiz.mutateAsync({ title, questions: [], courseId, topicId: unitId }),
+      'Failed to create quiz',
+      'Quiz created',
+    );
   };
 
   return (
@@ -279,15 +298,12 @@ export function BulkImportDialog(props: DialogProps) {
       props.notify('No items parsed', 'error');
       return false;
     }
-    try {
-      await bulkImport.mutateAsync(items);
-    } catch (error) {
-      props.notify(errorText(error, 'Upload failed'), 'error');
-      return false;
-    }
-    props.notify(`Imported ${items.length} materials`, 'success');
-    props.onOpenChange(false);
-    return true;
+    return saveAndClose(
+      props,
+      () => bulkImport.mutateAsync(items),
+      'Upload failed',
+      `Imported ${items.length} materials`,
+    );
   };
 
   const chooseFile = async (event: ChangeEvent<HTMLInputElement>) => {
@@ -382,14 +398,12 @@ export function QuizBankDialog({
       props.notify('Select a course to attach the quiz to.', 'warning');
       return;
     }
-    try {
-      await createQuiz.mutateAsync({ title: quiz.title, questions: quiz.questions, courseId });
-    } catch (error) {
-      props.notify(errorText(error, 'Failed to create quiz'), 'error');
-      return;
-    }
-    props.notify('Quiz created', 'success');
-    props.onOpenChange(false);
+    await saveAndClose(
+      props,
+      () => createQuiz.mutateAsync({ title: quiz.title, questions: quiz.questions, courseId }),
+      'Failed to create quiz',
+      'Quiz created',
+    );
   };
 
   return (
@@ -582,14 +596,12 @@ export function ObjectivesDialog({
       props.notify('Select a unit', 'warning');
       return;
     }
-    try {
-      await updateTopic.mutateAsync({ id: unitId, learningObjectives: text });
-    } catch (error) {
-      props.notify(errorText(error, 'Failed to save'), 'error');
-      return;
-    }
-    props.notify('Learning objectives saved', 'success');
-    props.onOpenChange(false);
+    await saveAndClose(
+      props,
+      () => updateTopic.mutateAsync({ id: unitId, learningObjectives: text }),
+      'Failed to save',
+      'Learning objectives saved',
+    );
   };
 
   return (
