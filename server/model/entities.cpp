@@ -49,6 +49,19 @@ boost::json::value FieldTraits<StringList>::to_json(const StringList& v, boost::
   return array;
 }
 
+namespace {
+
+// A text column added to a table that had rows already: older rows, or writers that leave it out, may
+// hold NULL there, which reads as "" rather than failing every read of the row.
+template <class E>
+Column<E> text_or_empty(std::string field, std::string E::*member) {
+  auto c = column(std::move(field), member);
+  c.write = [member](E& e, const FetchedValue& f) { e.*member = f.null ? std::string() : f.text; };
+  return c;
+}
+
+}  // namespace
+
 // Column names follow the fields in snake_case; "interval" and "date" are renamed because
 // they are reserved words in some dialects.
 
@@ -144,7 +157,7 @@ const Table<Group>& Group::table() {
   static const Table<Group> t(
       "study_groups",
       {column("id", &Group::id), column("name", &Group::name), column("description", &Group::description),
-       column("teacherId", &Group::teacherId), column("subject", &Group::subject),
+       column("teacherId", &Group::teacherId), text_or_empty("subject", &Group::subject),
        column("maxMembers", &Group::maxMembers), column("createdAt", &Group::createdAt)},
       &Group::createdAt);
   return t;

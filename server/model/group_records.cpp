@@ -32,6 +32,25 @@ const Table<GroupActivity>& GroupActivity::table() {
   return t;
 }
 
+const Table<GroupGoal>& GroupGoal::table() {
+  static const Table<GroupGoal> t(
+      "group_goals",
+      {column("id", &GroupGoal::id), column("groupId", &GroupGoal::groupId), column("title", &GroupGoal::title),
+       column("description", &GroupGoal::description), column("target", &GroupGoal::target),
+       column("current", &GroupGoal::current, sql_named("progress")), column("deadline", &GroupGoal::deadline),
+       column("completedAt", &GroupGoal::completedAt), column("completedBy", &GroupGoal::completedBy),
+       column("createdAt", &GroupGoal::createdAt), column("updatedAt", &GroupGoal::updatedAt)},
+      &GroupGoal::createdAt, &GroupGoal::updatedAt);
+  return t;
+}
+
+const Table<GroupGoalAssignee>& GroupGoalAssignee::table() {
+  static const Table<GroupGoalAssignee> t(
+      "group_goal_assignees", {column("id", &GroupGoalAssignee::id), column("goalId", &GroupGoalAssignee::goalId),
+                               column("userId", &GroupGoalAssignee::userId)});
+  return t;
+}
+
 boost::json::object GroupMessage::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
@@ -39,6 +58,10 @@ boost::json::object GroupAssignment::to_json(boost::json::storage_ptr sp) const 
   return entity_json(*this, std::move(sp));
 }
 boost::json::object GroupActivity::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+
+boost::json::object GroupGoal::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 

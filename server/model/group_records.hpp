@@ -46,6 +46,32 @@ struct GroupActivity {
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
 
+// A goal the group works towards: `current` moves towards `target` until the deadline. Its status is
+// not stored (it follows from the figures and the clock); the moment it was reached is, for the feed.
+struct GroupGoal {
+  std::string id;
+  std::string groupId;
+  std::string title;
+  std::string description;
+  double target = 0;
+  double current = 0;
+  Timestamp deadline{};
+  std::optional<Timestamp> completedAt;  // set when current reached target; cleared when it drops below
+  std::optional<std::string> completedBy;
+  Timestamp createdAt{};
+  Timestamp updatedAt{};
+  static const Table<GroupGoal>& table();
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
+// A member a goal is assigned to; (goalId, userId) unique.
+struct GroupGoalAssignee {
+  std::string id;
+  std::string goalId;
+  std::string userId;
+  static const Table<GroupGoalAssignee>& table();
+};
+
 // `db` is the store's or a transaction's connection (Repositories::database()).
 inline Repository<GroupMessage> groupMessages(Database& db) {
   return Repository<GroupMessage>(db);
@@ -55,6 +81,13 @@ inline Repository<GroupAssignment> groupAssignments(Database& db) {
 }
 inline Repository<GroupActivity> groupActivities(Database& db) {
   return Repository<GroupActivity>(db);
+}
+
+inline Repository<GroupGoal> groupGoals(Database& db) {
+  return Repository<GroupGoal>(db);
+}
+inline Repository<GroupGoalAssignee> groupGoalAssignees(Database& db) {
+  return Repository<GroupGoalAssignee>(db);
 }
 
 }  // namespace tavrel::model

@@ -873,6 +873,38 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "CREATE INDEX ix_curriculum_topics_teacher ON curriculum_topics (teacher_id, subject_code)",
        },
        unit_links},
+      {21,
+       "study-group goals with their assignees; a group's subject is never NULL",
+       {
+           R"(CREATE TABLE group_goals (
+  id {id} NOT NULL PRIMARY KEY,
+  group_id {id} NOT NULL,
+  title {text} NOT NULL,
+  description {text} NOT NULL,
+  target {real} NOT NULL,
+  progress {real} NOT NULL,
+  deadline {time} NOT NULL,
+  completed_at {time},
+  completed_by {id},
+  created_at {time} NOT NULL,
+  updated_at {time} NOT NULL,
+  CONSTRAINT fk_group_goals_group FOREIGN KEY (group_id) REFERENCES study_groups (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_goals_completed_by FOREIGN KEY (completed_by) REFERENCES users (id) ON DELETE SET NULL
+){table})",
+           "CREATE INDEX ix_group_goals_group ON group_goals (group_id, created_at)",
+           "CREATE INDEX ix_group_goals_completed_by ON group_goals (completed_by)",
+           R"(CREATE TABLE group_goal_assignees (
+  id {id} NOT NULL PRIMARY KEY,
+  goal_id {id} NOT NULL,
+  user_id {id} NOT NULL,
+  CONSTRAINT uq_group_goal_assignees UNIQUE (goal_id, user_id),
+  CONSTRAINT fk_group_goal_assignees_goal FOREIGN KEY (goal_id) REFERENCES group_goals (id) ON DELETE CASCADE,
+  CONSTRAINT fk_group_goal_assignees_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_group_goal_assignees_user_id ON group_goal_assignees (user_id)",
+           // Rows made before the subject existed, or by writers that left it out.
+           "UPDATE study_groups SET subject = '' WHERE subject IS NULL",
+       }},
   };
   return all;
 }

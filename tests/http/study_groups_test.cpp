@@ -1,6 +1,7 @@
 // Stored study groups against the real server: members chosen by their teacher, group roles and the
 // ranks that decide who may act on whom, the owner nobody removes, invitation codes (expiry, member
-// limit, attempts per user), messages for members only, and deleting a group with everything under it.
+// limit, attempts per user), messages for members only, goals set by managers and moved by assignees,
+// and deleting a group with everything under it.
 #include "api_test_helpers.hpp"
 #include "model/group_records.hpp"
 
@@ -235,6 +236,95 @@ TEST_F(StudyGroups, MessagesAreForMembersOnly) {
   EXPECT_EQ(body_of(world().as("teacher").get(path)).as_array().size(), 1u);
 }
 
+// A deadline `days` from now, as the client sends it.
+std::string in_days(int days) {
+  return model::format_iso8601(model::now() + std::chrono::days(days));
+}
+
+TEST_F(StudyGroups, GoalsAreSetByManagersAndMovedByTheirAssignees) {
+  const auto g = group_with({"ana", "bor", "cene"});
+  ASSERT_EQ(status_of(set_role("teacher", g, "ana", "moderator")), 200u);
+  const auto path = "/api/groups/" + g + "/goals";
+  const object goal_body{{"title", "Poglavje 5"}, {"description", "Integrali"}, {"target", 10},
+                         {"deadline", in_days(7)}, {"assignedTo", array{world().id_of("bor").c_str()}}};
+
+  // Members and outsiders set no goals; a moderator does.
+  EXPECT_EQ(status_of(world().as("bor").post_json(path, goal_body)), 403u);
+  EXPECT_EQ(status_of(world().as("outsider").post_json(path, goal_body)), 403u);
+  auto res = world().as("ana").post_json(path, goal_body);
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  const auto goal = body_of(res);
+  EXPECT_EQ(goal.at("status"), "active");
+  EXPECT_EQ(goal.at("current").to_number<double>(), 0);
+  EXPECT_EQ(goal.at("assignedTo"), (array{world().id_of("bor").c_str()}));
+  const auto goal_path = path + "/" + text_of(goal, "id");
+
+  // Bad bodies change nothing.
+  const std::pair<const char*, boost::json::value> bad[] = {
+      {"title", ""},           {"title", "   "},       {"title", boost::json::string(201, 'x')},
+      {"target", 0},           {"target", -1},         {"current", -1},
+      {"current", 2e9},        {"deadline", "jutri"},  {"deadline", 7},
+      {"assignedTo", array{world().id_of("outsider").c_str()}},  {"assignedTo", array{7}},
+  };
+  for (const auto& [field, value] : bad) {
+    auto body = goal_body;
+    body[field] = value;
+    EXPECT_EQ(status_of(world().as("teacher").post_json(path, body)), 400u) << field << " = " << boost::json::serialize(value);
+  }
+  for (const char* required : {"title", "target", "deadline"}) {
+    auto body = goal_body;
+    body.erase(required);
+    EXPECT_EQ(status_of(world().as("teacher").post_json(path, body)), 400u) << "without " << required;
+  }
+  EXPECT_EQ(body_of(world().as("cene").get(path)).as_array().size(), 1u);
+  EXPECT_EQ(status_of(world().as("outsider").get(path)), 403u);
+
+  // The assignee moves the progress and nothing else; other members move nothing.
+  auto progress = [&](const std::string& who, object change) {
+    return world().as(who).post_json(goal_path, change, http::Verb::put);
+  };
+  EXPECT_EQ(status_of(progress("cene", {{"current", 5}})), 403u);
+  EXPECT_EQ(status_of(progress("bor", {{"current", 5}, {"title", "Moj cilj"}})), 403u);
+  res = progress("bor", {{"current", 10}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("status"), "completed");
+  auto seen = body_of(world().as("cene").get(path)).as_array().at(0);
+  EXPECT_EQ(seen.at("status"), "completed");
+  EXPECT_EQ(seen.at("completedBy"), world().id_of("bor").c_str());
+  EXPECT_FALSE(seen.at("completedAt").is_null());
+  EXPECT_EQ(seen.at("title"), "Poglavje 5");
+
+  // Progress set back to 0 is a value, and the goal is active again.
+  res = progress("bor", {{"current", 0}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("status"), "active");
+  EXPECT_EQ(body_of(res).at("current").to_number<double>(), 0);
+  EXPECT_TRUE(body_of(res).at("completedAt").is_null());
+
+  // Past its deadline an unfinished goal is overdue, a finished one stays completed.
+  res = progress("teacher", {{"deadline", "2020-01-01T00:00:00.000Z"}});
+  EXPECT_EQ(body_of(res).at("status"), "overdue") << res.body();
+  EXPECT_EQ(body_of(progress("teacher", {{"target", 4}, {"current", 4}})).at("status"), "completed");
+
+  // An assignee who leaves the group is no longer counted.
+  ASSERT_EQ(status_of(remove("bor", g, "bor")), 200u);
+  EXPECT_TRUE(body_of(world().as("cene").get(path)).as_array().at(0).at("assignedTo").as_array().empty());
+
+  EXPECT_EQ(status_of(world().as("cene").request(http::Verb::delete_, goal_path)), 403u);
+  EXPECT_EQ(status_of(world().as("ana").request(http::Verb::delete_, goal_path)), 200u);
+  EXPECT_TRUE(body_of(world().as("cene").get(path)).as_array().empty());
+  EXPECT_EQ(status_of(world().as("ana").request(http::Verb::delete_, goal_path)), 404u);
+}
+
+// Groups made before they had a subject, or by a writer that left it out, are read as having none.
+TEST_F(StudyGroups, AGroupWithoutASubjectIsListedAsHavingNone) {
+  const auto g = group_with({"ana"});
+  world().store().database().execute({"UPDATE study_groups SET subject = NULL WHERE id = :p0", {g}});
+  auto res = world().as("ana").get("/api/groups");
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(find_group(body_of(res), g).at("subject"), "");
+}
+
 TEST_F(StudyGroups, DeletingAGroupRemovesEverythingUnderItAndOnlyTheOwnerMayDoIt) {
   const auto g = group_with({"ana"});
   auto& teacher = world().as("teacher");
@@ -249,6 +339,10 @@ TEST_F(StudyGroups, DeletingAGroupRemovesEverythingUnderItAndOnlyTheOwnerMayDoIt
                                         object{{"title", "Naloga"}, {"courseId", courses.front().id}})),
             201u);
   EXPECT_EQ(listed("ana", g).at("assignments").as_array().size(), 1u);
+  auto goal = teacher.post_json("/api/groups/" + g + "/goals",
+                                object{{"title", "Cilj"}, {"target", 3}, {"deadline", in_days(1)},
+                                       {"assignedTo", array{world().id_of("ana").c_str()}}});
+  ASSERT_EQ(status_of(goal), 201u) << goal.body();
   auto activities = body_of(ana.get("/api/groups/" + g + "/activities")).as_array();
   ASSERT_EQ(activities.size(), 1u);
   EXPECT_EQ(activities.front().at("activityType"), "active");
@@ -267,6 +361,10 @@ TEST_F(StudyGroups, DeletingAGroupRemovesEverythingUnderItAndOnlyTheOwnerMayDoIt
   EXPECT_EQ(model::groupMessages(db).count(model::eq(&model::GroupMessage::groupId, g)), 0);
   EXPECT_EQ(model::groupAssignments(db).count(model::eq(&model::GroupAssignment::groupId, g)), 0);
   EXPECT_EQ(model::groupActivities(db).count(model::eq(&model::GroupActivity::groupId, g)), 0);
+  EXPECT_EQ(model::groupGoals(db).count(model::eq(&model::GroupGoal::groupId, g)), 0);
+  EXPECT_EQ(model::groupGoalAssignees(db).count(
+                model::eq(&model::GroupGoalAssignee::goalId, text_of(body_of(goal), "id"))),
+            0);
   EXPECT_EQ(status_of(ana.get("/api/groups/" + g + "/messages")), 404u);
   EXPECT_EQ(status_of(teacher.request(http::Verb::delete_, "/api/groups/" + g)), 404u);
 }

@@ -15,6 +15,7 @@ export * from '@/hooks/useProgressViews';
 export * from '@/hooks/useTeacherInsights';
 export * from '@/hooks/useObserverLinks';
 export * from '@/hooks/useGroups';
+export * from '@/hooks/useGroupGoals';
 export * from '@/hooks/useVideos';
 
 export function useCourses() {

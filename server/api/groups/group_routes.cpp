@@ -11,6 +11,7 @@
 #include "api/common/text_checks.hpp"
 #include "api/groups/canvas_elements.hpp"
 #include "api/groups/group_activities.hpp"
+#include "api/groups/group_goals.hpp"
 #include "api/groups/group_guard.hpp"
 #include "api/groups/group_json.hpp"
 #include "api/groups/group_members.hpp"
@@ -169,6 +170,12 @@ http::Response delete_group(Services& services, http::RequestContext& ctx) {
             .remove_many(model::eq(&model::GroupAssignment::groupId, group.id));
         model::groupActivities(tx.database())
             .remove_many(model::eq(&model::GroupActivity::groupId, group.id));
+        auto goals = model::groupGoals(tx.database()).find_many(model::eq(&model::GroupGoal::groupId, group.id));
+        if (!goals.empty()) {
+          model::groupGoalAssignees(tx.database())
+              .remove_many(model::in(&model::GroupGoalAssignee::goalId, model::pluck(goals, &model::GroupGoal::id)));
+        }
+        model::groupGoals(tx.database()).remove_many(model::eq(&model::GroupGoal::groupId, group.id));
         tx.groupInvite().remove_many(model::eq(&model::GroupInvite::groupId, group.id));
         tx.groupMember().remove_many(model::eq(&GroupMember::groupId, group.id));
         tx.group().remove(group.id);
@@ -190,6 +197,7 @@ void register_groups(http::Router& router, Services& services) {
   register_group_members(router, services);
   register_group_messages(router, services);
   register_group_activities(router, services);
+  register_group_goals(router, services);
   register_canvas_elements(router, services);
 }
 

@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tables in an order that drops children before their parents.
-const char* const kTables[] = {"mentoring_sessions",
+const char* const kTables[] = {"group_goal_assignees",
+                               "group_goals",
+                               "mentoring_sessions",
                                "mentor_profiles",
                                "peer_submissions",
                                "peer_reviews",

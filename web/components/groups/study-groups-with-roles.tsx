@@ -3,9 +3,11 @@ import { Award, Crown, Plus, Shield, Users, UserX } from 'lucide-react';
 import { useQueryClient } from '@tanstack/react-query';
 import { type FormEvent, useEffect, useState } from 'react';
 import { CollaborativeCanvas } from '@/components/canvas/lazy-canvas';
+import { GroupGoals } from '@/components/groups/group-goals';
 import {
   activitiesOf,
   capitalised,
+  countGoals,
   grantableRoles,
   isManager,
   mayActOn,
@@ -39,6 +41,7 @@ import {
   type Group,
   type GroupRole,
   useCreateGroup,
+  useGroupGoals,
   useGroupMessages,
   useGroups,
   useRemoveGroupMember,
@@ -210,6 +213,7 @@ function GroupCard({
   userId: string;
   onOpen: () => void;
 }) {
+  const goals = useGroupGoals(group.id);
   return (
     <Card
       role="button"
@@ -237,7 +241,13 @@ function GroupCard({
         {group.subject && <Badge variant="secondary">{group.subject}</Badge>}
         <span>{group.members?.length ?? 0} members</span>
         <Badge variant="outline">Active</Badge>
-        <span className="text-muted-foreground">0 active goals</span>
+        <span className="text-muted-foreground">
+          {goals.isPending
+            ? 'Loading goals...'
+            : goals.isError
+              ? 'Goals unavailable'
+              : `${countGoals(goals.data, 'active')} active goals`}
+        </span>
       </CardContent>
     </Card>
   );
@@ -357,8 +367,9 @@ function GroupDialog({
   onClose,
 }: GroupDialogProps) {
   const messages = useGroupMessages(group.id);
+  const goals = useGroupGoals(group.id);
   const members = membersOf(group, messages.data);
-  const activities = activitiesOf(group, messages.data);
+  const activities = activitiesOf(group, messages.data, goals.data);
   const role = viewerRole(group, userId);
   const contributions = members.reduce((sum, member) => sum + member.contributions, 0);
 
@@ -396,7 +407,7 @@ function GroupDialog({
           <TabsContent value="overview" className="space-y-4">
             <div className="grid grid-cols-3 gap-3 text-center">
               <Figure label="Members" value={members.length} />
-              <Figure label="Goals Completed" value={0} />
+              <Figure label="Goals Completed" value={countGoals(goals.data, 'completed')} />
               <Figure label="Total Contributions" value={contributions} />
             </div>
             <h4 className="font-semibold">Recent Activity</h4>
@@ -423,8 +434,13 @@ function GroupDialog({
           </TabsContent>
 
           <TabsContent value="goals">
-            <h4 className="mb-3 font-semibold">Group Goals</h4>
-            <p className="text-muted-foreground">No goals set for this group yet</p>
+            <GroupGoals
+              groupId={group.id}
+              goals={goals}
+              members={members}
+              viewerId={userId}
+              manager={role !== null && isManager(role)}
+            />
           </TabsContent>
 
           <TabsContent value="canvas">

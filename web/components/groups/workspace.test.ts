@@ -1,13 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import {
   activitiesOf,
+  goalPercent,
   grantableRoles,
   mayActOn,
   membersOf,
   roleOf,
   viewerRole,
 } from '@/components/groups/workspace';
-import type { Group } from '@/hooks';
+import type { Group, GroupGoal } from '@/hooks';
 
 const group: Group = {
   id: 'g1',
@@ -85,5 +86,41 @@ describe('group workspace roles', () => {
       'Joined the group',
     ]);
     expect(membersOf(group, messages).find((m) => m.id === 'mod')?.contributions).toBe(1);
+  });
+
+  it('adds a reached goal to the feed under whoever reached it, and caps the progress bar', () => {
+    const goal = (over: Partial<GroupGoal>): GroupGoal => ({
+      id: 'goal',
+      groupId: 'g1',
+      title: 'Chapter 5',
+      description: '',
+      target: 10,
+      current: 10,
+      deadline: '2026-02-01T00:00:00.000Z',
+      assignedTo: ['mod'],
+      status: 'completed',
+      completedAt: '2026-01-05T10:00:00.000Z',
+      completedBy: 'mod',
+      createdAt: '2026-01-01T10:00:00.000Z',
+      updatedAt: '2026-01-05T10:00:00.000Z',
+      ...over,
+    });
+    const feed = activitiesOf(
+      group,
+      [],
+      [
+        goal({}),
+        goal({ id: 'open', current: 3, status: 'active', completedAt: null, completedBy: null }),
+      ],
+    );
+    expect(feed[0]).toMatchObject({
+      type: 'goal_completed',
+      userName: 'mod@example.com',
+      description: 'Completed goal "Chapter 5"',
+    });
+    expect(feed.filter((a) => a.type === 'goal_completed')).toHaveLength(1);
+    expect([goalPercent(goal({ current: 3 })), goalPercent(goal({ current: 25 }))]).toEqual([
+      30, 100,
+    ]);
   });
 });

@@ -1,5 +1,5 @@
 /** The study-group workspace's view of stored groups: roles, members and the activity feed. */
-import type { Group, GroupMessage, GroupRole } from '@/hooks';
+import type { Group, GroupGoal, GroupMessage, GroupRole } from '@/hooks';
 
 export const ROLE_RANK: Record<GroupRole, number> = {
   member: 0,
@@ -40,7 +40,7 @@ export interface WorkspaceMember {
 
 export interface WorkspaceActivity {
   id: string;
-  type: 'message' | 'member_joined';
+  type: 'message' | 'member_joined' | 'goal_completed';
   userId: string;
   userName: string;
   description: string;
@@ -59,9 +59,15 @@ export function membersOf(group: Group, messages: GroupMessage[] = []): Workspac
   }));
 }
 
-/** Messages and arrivals, newest first. */
-export function activitiesOf(group: Group, messages: GroupMessage[] = []): WorkspaceActivity[] {
-  const arrivals: WorkspaceActivity[] = membersOf(group).map((member) => ({
+/** Messages, arrivals and goals reached, newest first. */
+export function activitiesOf(
+  group: Group,
+  messages: GroupMessage[] = [],
+  goals: GroupGoal[] = [],
+): WorkspaceActivity[] {
+  const members = membersOf(group);
+  const nameOf = (id: string) => members.find((member) => member.id === id)?.name ?? 'User ' + id;
+  const arrivals: WorkspaceActivity[] = members.map((member) => ({
     id: `joined-${member.id}`,
     type: 'member_joined',
     userId: member.id,
@@ -77,8 +83,30 @@ export function activitiesOf(group: Group, messages: GroupMessage[] = []): Works
     description: message.content,
     timestamp: message.createdAt,
   }));
-  return [...posts, ...arrivals].sort((a, b) => b.timestamp.localeCompare(a.timestamp));
+  const reached: WorkspaceActivity[] = goals.flatMap((goal) =>
+    goal.completedAt
+      ? [
+          {
+            id: `goal-${goal.id}`,
+            type: 'goal_completed' as const,
+            userId: goal.completedBy ?? '',
+            userName: goal.completedBy ? nameOf(goal.completedBy) : 'Someone',
+            description: `Completed goal "${goal.title}"`,
+            timestamp: goal.completedAt,
+          },
+        ]
+      : [],
+  );
+  return [...posts, ...reached, ...arrivals].sort((a, b) => b.timestamp.localeCompare(a.timestamp));
 }
+
+/** A goal's progress bar width in percent: never past the end. */
+export const goalPercent = (goal: Pick<GroupGoal, 'current' | 'target'>) =>
+  goal.target > 0 ? Math.min((goal.current / goal.target) * 100, 100) : 0;
+
+/** The goals still being worked on, and those reached. */
+export const countGoals = (goals: GroupGoal[] = [], status: GroupGoal['status']) =>
+  goals.filter((goal) => goal.status === status).length;
 
 /** The viewer's role in the group; null when they are not in it. */
 export function viewerRole(group: Group, userId: string): GroupRole | null {

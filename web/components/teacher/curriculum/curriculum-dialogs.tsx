@@ -1,6 +1,5 @@
 /** The curriculum planner's dialogs: add a unit, a unit's quiz, bulk import, quiz bank, timeline, objectives. */
 import { type ChangeEvent, type ReactNode, useEffect, useState } from 'react';
-import type { ToastType } from '@/components/animated-toast';
 import {
   type Subject,
   calendarDay,
@@ -35,37 +34,10 @@ import {
   useCurriculum,
   useGenerateQuiz,
 } from '@/hooks';
+import { type SavingDialog, errorText, saveAndClose } from '@/lib/dialog-save';
 
-type Notify = (message: string, type?: ToastType) => void;
-
-interface DialogProps {
+interface DialogProps extends SavingDialog {
   open: boolean;
-  onOpenChange: (open: boolean) => void;
-  notify: Notify;
-}
-
-const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;
-
-/**
- * Runs a dialog's save: a failure is shown and keeps the dialog open with what was typed; success is
- * shown and closes it. Answers whether it saved.
- */
-async function saveAndClose(
-  props: DialogProps,
-  save: () => Promise<unknown>,
-  failure: string,
-  success: string,
-): Promise<boolean> {
-  try {
-    await save();
-  } catch (error) {
-    props.notify(errorText(error, failure), 'error');
-    return false;
-  }
-  props.notify(success, 'success');
-  props.onOpenChange(false);
-  return true;
 }
 
 function PlannerDialog(props: {
