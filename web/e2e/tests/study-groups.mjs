@@ -189,6 +189,7 @@ suite.test(
         deadline: '2099-01-01T00:00:00.000Z',
       });
       assert.equal(refused.status, 403);
+      assert.match(refused.body.error, /owner and moderators/);
       await nikGoal.getByLabel('Update progress').fill('5');
       await nikGoal.getByRole('button', { name: 'Save Progress' }).click();
       await nikGoal.getByText('completed', { exact: true }).waitFor();
