@@ -1,6 +1,7 @@
 #include "pipeline/rate_limit.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 
@@ -52,6 +53,24 @@ std::optional<std::string> processEnvironment(std::string_view name) {
   const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+// A limiter's settings with its limit taken from the named setting when that holds a whole number
+// from 1 to a billion; anything else keeps the default, with a warning.
+LimiterSettings withLimitFrom(LimiterSettings settings, std::string_view name,
+                              const std::optional<std::string>& value, Logger& log) {
+  if (!value || value->empty()) return settings;
+  std::int64_t limit = 0;
+  const auto* end = value->data() + value->size();
+  const auto [ptr, ec] = std::from_chars(value->data(), end, limit);
+  if (ec != std::errc{} || ptr != end || limit < 1 || limit > 1'000'000'000) {
+    log.warn("Rate limit setting ignored",
+             {{"setting", std::string(name)}, {"reason", "not a whole number from 1 to 1000000000"},
+              {"limit", settings.limit}});
+    return settings;
+  }
+  settings.limit = limit;
+  return settings;
 }
 
 std::int64_t steadyMilliseconds() {
@@ -121,8 +140,12 @@ void RateLimiter::createLimiters() {
   try {
     auto store = redis::makeRedisClient(settings, options_.timeouts);
     if (!store) return;
-    standard_ = std::make_unique<SlidingWindowLimiter>(store, kStandardLimiter);
-    strict_ = std::make_unique<SlidingWindowLimiter>(store, kStrictLimiter);
+    standard_ = std::make_unique<SlidingWindowLimiter>(
+        store, withLimitFrom(kStandardLimiter, "RATE_LIMIT_PER_MINUTE",
+                             options_.environment("RATE_LIMIT_PER_MINUTE"), log()));
+    strict_ = std::make_unique<SlidingWindowLimiter>(
+        store, withLimitFrom(kStrictLimiter, "RATE_LIMIT_STRICT_PER_MINUTE",
+                             options_.environment("RATE_LIMIT_STRICT_PER_MINUTE"), log()));
   } catch (const std::exception& failure) {
     standard_.reset();
     strict_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // Per-client rate limits kept in Redis: a standard limiter (100 requests a minute) and a strict one
-// (10 a minute) for sensitive paths. Each request is counted once, against the limiter its path
+// (10 a minute) for sensitive paths; RATE_LIMIT_PER_MINUTE and RATE_LIMIT_STRICT_PER_MINUTE change
+// them (many clients behind one address, load runs). Each request is counted once, against the limiter its path
 // selects, and the two limiters keep separate buckets. The checks block on the store: call them
 // from worker threads. A store that fails or doesn't answer in time lets requests through.
 

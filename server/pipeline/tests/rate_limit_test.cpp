@@ -201,6 +201,36 @@ TEST(RateLimitSetUp, DesktopBuildSkipsTheStoreEntirely) {
       0);
 }
 
+TEST(RateLimitSetUp, LimitsComeFromTheSettingsAndBadValuesKeepTheDefaults) {
+  const auto url = TestRedisServer::shared().url();
+  tavrel::redis::RespClient redis(tavrel::redis::parseRedisUrl(url), {});
+  struct Case {
+    std::string standard, strict;
+    int pagesAllowed, sensitiveAllowed, warnings;
+  };
+  for (const auto& c : std::vector<Case>{{"3", "2", 3, 2, 0},
+                                         {"250", "", 250, 10, 0},
+                                         {"0", "x", 100, 10, 2},
+                                         {"12abc", "-5", 100, 10, 2},
+                                         {"99999999999", "1.5", 100, 10, 2}}) {
+    redis.command({"FLUSHDB"});
+    CapturedLog log;
+    RateLimiter limiter({environmentOf({{"REDIS_URL", url},
+                                        {"RATE_LIMIT_PER_MINUTE", c.standard},
+                                        {"RATE_LIMIT_STRICT_PER_MINUTE", c.strict}}),
+                         {},
+                         &log.logger()});
+    const auto passed = [&](std::string_view path) {
+      int n = 0;
+      while (n <= 300 && !limiter.check(request(path), kWindowStart + 1'000)) ++n;
+      return n;
+    };
+    EXPECT_EQ(passed("/dashboard/student"), c.pagesAllowed) << c.standard;
+    EXPECT_EQ(passed("/api/users/me"), c.sensitiveAllowed) << c.strict;
+    EXPECT_EQ(log.count("Rate limit setting ignored"), c.warnings) << c.standard << " " << c.strict;
+  }
+}
+
 TEST(RateLimitSetUp, FailedCreationIsLoggedOnceAndNeverRetried) {
   CapturedLog log;
   RateLimiter limiter(
