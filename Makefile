@@ -60,6 +60,12 @@ bench: build
 faults: test-deps server
 	bench/faults.sh
 
+.PHONY: soak
+# Mixed load for SOAK_SECONDS (default 600) a configuration: one server on SQLite, one on PostgreSQL,
+# three behind nginx; no 5xx, no lost writes, every chat line delivered, flat memory.
+soak: test-deps server
+	bench/soak.sh
+
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist
 

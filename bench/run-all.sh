@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 for script in *.sh *.mjs; do
   [ -e "$script" ] || continue
   [ "$script" = run-all.sh ] && continue
+  # Half an hour by default: only on its own (make soak).
+  [ "$script" = soak.sh ] && continue
   echo "=== $script"
   case "$script" in
     *.mjs) node "$script" ;;

@@ -51,6 +51,8 @@ Config Config::from_env() {
   c.kv_rest_api_token = env_or("KV_REST_API_TOKEN", "");
   c.redis_url = env_or("REDIS_URL", "");
   c.desktop_platform = std::getenv("DESKTOP_ENV_PLATFORM") != nullptr;
+  c.rate_limit_per_minute = env_number<std::int64_t>("RATE_LIMIT_PER_MINUTE", 0, 1, 1'000'000'000);
+  c.rate_limit_strict_per_minute = env_number<std::int64_t>("RATE_LIMIT_STRICT_PER_MINUTE", 0, 1, 1'000'000'000);
   c.ollama_base_url = env_or("OLLAMA_BASE_URL", c.ollama_base_url);
   c.openai_base_url = env_or("OPENAI_BASE_URL", c.openai_base_url);
   c.openai_api_key = env_or("OPENAI_API_KEY", "");

@@ -21,6 +21,10 @@ struct Config {
   std::string kv_rest_api_token;
   std::string redis_url;
   bool desktop_platform = false;  // DESKTOP_ENV_PLATFORM set at all: rate limiting off
+  // Requests a client address may send a minute (RATE_LIMIT_PER_MINUTE, RATE_LIMIT_STRICT_PER_MINUTE);
+  // 0: the limiter's own default.
+  std::int64_t rate_limit_per_minute = 0;
+  std::int64_t rate_limit_strict_per_minute = 0;
 
   // AI reply providers.
   std::string ollama_base_url = "http://127.0.0.1:11434";

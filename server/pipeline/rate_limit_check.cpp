@@ -15,6 +15,9 @@ RateLimitCheck make_rate_limit_check(const Config& config) {
     if (name == "REDIS_URL") return set(config.redis_url);
     if (name == "DESKTOP_ENV_PLATFORM")
       return config.desktop_platform ? std::optional<std::string>("1") : std::nullopt;
+    auto limit = [](std::int64_t v) { return v > 0 ? std::optional<std::string>(std::to_string(v)) : std::nullopt; };
+    if (name == "RATE_LIMIT_PER_MINUTE") return limit(config.rate_limit_per_minute);
+    if (name == "RATE_LIMIT_STRICT_PER_MINUTE") return limit(config.rate_limit_strict_per_minute);
     return std::nullopt;
   };
   auto limiter = std::make_shared<RateLimiter>(std::move(options));

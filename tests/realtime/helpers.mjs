@@ -120,7 +120,7 @@ export class TavrelServer {
     return user;
   }
 
-  // Signs in over HTTP; returns { id, name, cookie }.
+  // Signs in over HTTP; returns { id, name, cookie, csrfToken, csrfCookie }.
   async signIn(email, password) {
     const csrf = await fetch(`${this.url}/api/auth/csrf`);
     const { csrfToken } = await csrf.json();
@@ -135,7 +135,8 @@ export class TavrelServer {
     const cookie = [jar, cookiesOf(res)].filter(Boolean).join("; ");
     const session = await (await fetch(`${this.url}/api/auth/session`, { headers: { cookie } })).json();
     if (!session?.user?.id) throw new Error(`sign-in failed for ${email}: ${res.status}`);
-    return { id: session.user.id, name: session.user.name, cookie };
+    // The CSRF token and its cookie come along for callers that send the token or sign in again.
+    return { id: session.user.id, name: session.user.name, cookie, csrfToken, csrfCookie: jar };
   }
 
   async api(method, route, user, body, headers = {}) {

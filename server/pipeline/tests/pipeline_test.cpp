@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/config.hpp"
 #include "core/responses.hpp"
+#include "pipeline/rate_limit_check.hpp"
+#include "test_redis_server.hpp"
 
 using namespace tavrel;
 
@@ -98,4 +101,24 @@ TEST(Pipeline, AdminGuardRedirectsAndHeaders) {
   EXPECT_EQ(headers_of("/api/auth/session")["X-Frame-Options"], "");
   EXPECT_EQ(headers_of("/dashboard/x.png")["Content-Security-Policy"], "");
   std::filesystem::remove_all(dir);
+}
+
+TEST(Pipeline, RateLimitsFollowTheConfiguredLimits) {
+  Config config;
+  config.redis_url = tavrel::testing::TestRedisServer::shared().url();
+  config.rate_limit_per_minute = 3;
+  config.rate_limit_strict_per_minute = 2;
+  auto check = pipeline::make_rate_limit_check(config);
+  // An address of its own for this run, so that buckets left by other runs in this minute don't count.
+  const auto address = "198.51.100." + std::to_string(::getpid() % 250 + 1);
+  auto passed = [&](const std::string& path) {
+    int n = 0;
+    for (int i = 0; i < 10; ++i) {
+      http::RequestContext ctx(http::Request{http::Verb::get, path, 11}, address, false);
+      n += check(ctx) ? 0 : 1;
+    }
+    return n;
+  };
+  EXPECT_EQ(passed("/dashboard/student"), 3);
+  EXPECT_EQ(passed("/api/users/me"), 2);
 }
