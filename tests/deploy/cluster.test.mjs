@@ -165,6 +165,34 @@ test("a user connected to one process is online on every process", async () => {
   for (const server of others) await until(async () => !(await onlineOn(server)), 5000, `offline on port ${server.port}`);
 });
 
+test("study actions one student sends at once are all recorded", async () => {
+  const cai = students[2];
+  const sessions = async () =>
+    JSON.parse((await requestFrom("127.0.2.250", `${cluster.url}/api/focus/sessions`, { headers: { cookie: cai.cookie } })).body);
+  const before = (await sessions()).length;
+  // Rounds of simultaneous focus sessions, half of them with an Idempotency-Key, spread by nginx over the
+  // processes; each from its own client address, so that the rate limit stays out of the way.
+  const statuses = [];
+  for (let round = 0; round < 3; round++) {
+    const answers = await Promise.all(
+      Array.from({ length: 12 }, (_, i) =>
+        requestFrom(`127.0.2.${round * 12 + i + 1}`, `${cluster.url}/api/focus/sessions`, {
+          method: "POST",
+          headers: {
+            cookie: cai.cookie,
+            "content-type": "application/json",
+            ...(i % 2 ? { "idempotency-key": `at-once-${round}-${i}` } : {}),
+          },
+          body: JSON.stringify({ duration: 25 }),
+        }),
+      ),
+    );
+    statuses.push(...answers.map((a) => a.status));
+  }
+  assert.deepEqual(statuses.filter((status) => status !== 201), []);
+  assert.equal((await sessions()).length, before + 36);
+});
+
 // Last: it stops the database for a moment.
 test("while the database is away, signed-in visitors get a clear 503, and every process recovers", async () => {
   const ana = students[0];

@@ -41,6 +41,11 @@ http::Response record_once(model::Store& store, const http::RequestContext& ctx,
   try {
     store.transaction(
         [&](model::Repositories& tx) {
+          // The user's row is locked before anything that refers to it is written. Writing a row that
+          // refers to the user takes a shared lock on the user's row (PostgreSQL, MariaDB); two actions
+          // of one user that each held one and then asked for the row's exclusive lock (as counting the
+          // day's points does) would wait for each other and one would fail as a deadlock.
+          if (!tx.user().find_for_update(user_id)) throw model::StoreError("no such user");
           if (action_id && !domain::first_receipt(tx, user_id, *action_id)) {
             repeat = true;
             return;

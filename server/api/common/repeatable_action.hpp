@@ -15,7 +15,8 @@ namespace tavrel::api {
 // The request's action id, if it carries one; a malformed one is refused with 400.
 std::optional<std::string> repeatable_action_id(const http::RequestContext& ctx);
 
-// Runs `write` (the action's writes) in one locking transaction with the action's receipt and answers
+// Runs `write` (the action's writes) in one locking transaction with the action's receipt, holding the
+// user's row locked throughout (one user's actions run one after the other), and answers
 // what `answer` makes of it; a repeat of an action already recorded runs neither and answers 200
 // { "success": true, "alreadyRecorded": true }.
 http::Response record_once(model::Store& store, const http::RequestContext& ctx, const std::string& user_id,
