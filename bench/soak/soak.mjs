@@ -294,7 +294,9 @@ async function soak(label, title, start) {
     }
     console.log(`  machine load (1 min average) at start ${load[0].toFixed(2)}, at end ${load[1].toFixed(2)}`);
     // What the servers logged at warning level or above (they run with LOG_LEVEL=warn).
-    const logged = target.servers.flatMap((server) => server.output.split("\n").filter(Boolean));
+    const logged = target.servers.flatMap((server) =>
+      server.output.split("\n").filter((line) => line && !line.startsWith("tavrel-server listening")),
+    );
     console.log(`  server log lines (warnings and errors): ${logged.length}`);
     for (const line of logged.slice(0, 8)) console.log(`    ${line.slice(0, 400)}`);
   } catch (e) {
