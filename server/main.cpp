@@ -1,4 +1,4 @@
-// tavrel-server: serve (default), migrate, create-user.
+// tavrel-server: serve (default), migrate, create-user, routes.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,7 +24,8 @@ int usage(int status) {
                "       tavrel-server migrate\n"
                "       tavrel-server create-user --email EMAIL [--name NAME] [--role "
                "STUDENT|TEACHER|PARENT|ADMIN]\n"
-               "                                 (the password is read from standard input)\n";
+               "                                 (the password is read from standard input)\n"
+               "       tavrel-server routes   (lists every route: METHOD PATTERN)\n";
   return status;
 }
 
@@ -94,6 +95,17 @@ int serve(Config config, const std::vector<std::string>& args) {
   return 0;
 }
 
+// What the router answers, one "METHOD /pattern" a line (HEAD goes with GET and is not listed).
+int routes(const Config& config) {
+  tavrel::ServerApp app({config, nullptr});
+  const auto& router = app.router();
+  const auto patterns = router.patterns();
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    for (auto verb : router.methods(i)) std::cout << boost::beast::http::to_string(verb) << " " << patterns[i] << "\n";
+  }
+  return 0;
+}
+
 int migrate(const Config& config) {
   tavrel::model::Store store(tavrel::model::StoreOptions{config.database_url, 1});
   store.migrate();
@@ -146,6 +158,7 @@ int main(int argc, char** argv) {
     Config config = Config::from_env();
     if (command == "serve") return serve(config, args);
     if (command == "migrate") return migrate(config);
+    if (command == "routes") return routes(config);
     if (command == "create-user") return create_user(config, args);
     if (command == "help" || command == "--help") return usage(0);
     std::cerr << "unknown command: " << command << "\n";

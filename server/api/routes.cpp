@@ -27,6 +27,7 @@
 #include "api/materials/video_routes.hpp"
 #include "api/mentoring/routes.hpp"
 #include "api/notifications/notification_routes.hpp"
+#include "api/openapi/openapi_routes.hpp"
 #include "api/parent/observer_routes.hpp"
 #include "api/parent/parent_routes.hpp"
 #include "api/peer-review/routes.hpp"
@@ -51,6 +52,7 @@ namespace tavrel::api {
 
 void register_all(http::Router& router, Services& services) {
   register_health(router, services);
+  register_openapi(router, services);
   register_users(router, services);
   register_admin(router, services);
   register_courses(router, services);

@@ -34,7 +34,7 @@ http::Response RequestFlow::handle(http::RequestContext& ctx) const {
 http::Response RequestFlow::route(http::RequestContext& ctx) const {
   const bool chained = pipeline::in_filter(ctx.path());
   if (chained) {
-    if (auto early = pipeline_.before(ctx)) return std::move(*early);
+    if (auto early = pipeline_.before(ctx)) return log(ctx, std::move(*early));
   }
   // Every answer leaves through this, also one that a handler sends later (RequestContext::defer).
   ctx.add_reply_finisher([this, chained](http::RequestContext& c, http::Response& res) {
@@ -93,11 +93,26 @@ std::optional<http::Response> RequestFlow::quick(http::RequestContext& ctx) cons
   return log(ctx, std::move(*res));
 }
 
+// The route pattern names the request in the log and the metrics: the raw path is logged as well,
+// but never the query (the observer page and sign-in links carry tokens there) nor any header.
 http::Response RequestFlow::log(const http::RequestContext& ctx, http::Response res) const {
+  std::size_t route = metrics_.other_route();
+  if (auto matched = ctx.route() ? ctx.route() : router_.route_index(ctx.path())) {
+    // (The request chain may have answered before routing.) A route added after the table was made
+    // counts as "other".
+    if (*matched < metrics_.static_route()) route = *matched;
+  } else if (!is_api(ctx.path()) && (ctx.method() == http::Verb::get || ctx.method() == http::Verb::head)) {
+    route = metrics_.static_route();
+  }
+  const auto took = std::chrono::steady_clock::now() - ctx.started();
+  metrics_.record(route, ctx.method(), res.result_int(), took);
   if (!logger().enabled(LogLevel::http)) return res;
   logger().http("request", {{"method", std::string(ctx.request().method_string())},
+                            {"route", metrics_.route_name(route)},
                             {"path", ctx.path()},
-                            {"status", res.result_int()}});
+                            {"status", res.result_int()},
+                            {"durationMs", std::chrono::duration<double, std::milli>(took).count()},
+                            {"bytes", res.body().size()}});
   return res;
 }
 

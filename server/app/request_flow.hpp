@@ -6,6 +6,7 @@
 
 #include "core/origin_policy.hpp"
 #include "core/request_context.hpp"
+#include "core/request_metrics.hpp"
 #include "core/router.hpp"
 #include "pipeline/pipeline.hpp"
 #include "web/static_files.hpp"
@@ -23,13 +24,17 @@ class RequestFlow {
         router_(router),
         static_files_(static_files),
         rate_limited_(rate_limited),
-        origins_(std::move(origins)) {}
+        origins_(std::move(origins)),
+        metrics_(router.patterns()) {}
 
   http::Response handle(http::RequestContext& ctx) const;
   std::optional<http::Response> quick(http::RequestContext& ctx) const;
+  // Requests answered so far, by route (the routes are those registered before this was made).
+  const http::RequestMetrics& metrics() const { return metrics_; }
 
  private:
   http::Response route(http::RequestContext& ctx) const;
+  // Counts the answer and writes its access-log line.
   http::Response log(const http::RequestContext& ctx, http::Response res) const;
   void add_security_headers(const http::RequestContext& ctx, http::Response& res, bool chained) const;
 
@@ -38,6 +43,7 @@ class RequestFlow {
   const web::StaticFiles& static_files_;
   bool rate_limited_;
   http::OriginPolicy origins_;
+  mutable http::RequestMetrics metrics_;  // atomics: counting does not change what the flow does
 };
 
 }  // namespace tavrel

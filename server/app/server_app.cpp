@@ -1,5 +1,6 @@
 #include "app/server_app.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -7,6 +8,7 @@
 #include "ai/user_settings.hpp"
 #include "api/routes.hpp"
 #include "api/services.hpp"
+#include "app/metrics_page.hpp"
 #include "app/store_cloud_policy.hpp"
 #include "app/store_user_directory.hpp"
 #include "auth/auth_routes.hpp"
@@ -59,6 +61,16 @@ ServerApp::ServerApp(AppOptions options)
       router_, *sessions_,
       redis::makeRedisClient(redis::RedisSettings{config.kv_rest_api_url, config.kv_rest_api_token, config.redis_url}));
   api::register_all(router_, *services_);
+  router_.route("/metrics").get([this](http::RequestContext& ctx) {
+    const Config& c = options_.config;
+    return metrics_answer(ctx, c.metrics_token,
+                          MetricsSources{.requests = flow_->metrics(),
+                                         .worker_load = [this] { return http_->worker_load(); },
+                                         .worker_threads = static_cast<std::size_t>(c.worker_threads),
+                                         .worker_queue_limit = static_cast<std::size_t>(c.worker_queue_limit),
+                                         .realtime_sessions = [this] { return realtime_->session_count(); },
+                                         .store_pool_size = static_cast<std::size_t>(std::max(1, c.worker_threads))});
+  });
 
   flow_ = std::make_unique<RequestFlow>(*pipeline_, router_, *static_files_, pipeline::rate_limits_counted(config),
                                         http::OriginPolicy(config.allowed_origins));

@@ -58,6 +58,7 @@ class ServerApp {
   const Config& config() const { return options_.config; }
   model::Store& store() { return *store_; }
   http::HttpServer& http_server() { return *http_; }
+  const http::Router& router() const { return router_; }
 
  private:
   AppOptions options_;

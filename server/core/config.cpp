@@ -67,6 +67,7 @@ Config Config::from_env() {
   c.ai_threads = env_number("AI_THREADS", c.ai_threads, 1, 1024);
   c.ai_calls_per_user = env_number("AI_CALLS_PER_USER", c.ai_calls_per_user, 1, 100);
   c.trust_proxy = env_flag("TRUST_PROXY");
+  c.metrics_token = env_or("METRICS_TOKEN", "");
   std::string origins = env_or("PUBLIC_BASE_URL", "") + "," + env_or("ALLOWED_ORIGINS", "");
   for (std::size_t start = 0; start <= origins.size();) {
     auto end = origins.find(',', start);

@@ -57,6 +57,10 @@ struct Config {
   std::string conference_app_id;
   std::string conference_app_secret;
 
+  // Lets a scraper off this machine read /metrics (METRICS_TOKEN, sent as a Bearer token); without
+  // it only peers on this machine may.
+  std::string metrics_token;
+
   // Reads every setting from the environment; throws std::invalid_argument on a malformed value.
   static Config from_env();
 };

@@ -10,6 +10,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <iostream>
 
+#include "base/metrics.hpp"
 #include "core/offload.hpp"
 #include "core/origin_policy.hpp"
 #include "core/request_checks.hpp"
@@ -76,6 +77,7 @@ class Connection : public ReplySink, public std::enable_shared_from_this<Connect
     beast::error_code ec;
     auto endpoint = stream_.socket().remote_endpoint(ec);
     remote_ = ec ? "unknown" : endpoint.address().to_string();
+    metrics::process().http_connections.add();
   }
 
   void start() {
@@ -88,6 +90,7 @@ class Connection : public ReplySink, public std::enable_shared_from_this<Connect
   }
 
   ~Connection() {
+    metrics::process().http_connections.sub();
     std::lock_guard lock(shared_->mutex);
     shared_->connections.erase(id_);
     shared_->drained.notify_all();
@@ -225,7 +228,10 @@ class Connection : public ReplySink, public std::enable_shared_from_this<Connect
       if (ctx && ctx->deferred()) return;
       reply(std::move(res));
     };
-    if (!shared_->workers->try_post(std::move(task))) reply(server_busy());
+    if (!shared_->workers->try_post(std::move(task))) {
+      metrics::process().http_busy_refusals.add();
+      reply(server_busy());
+    }
   }
 
   // --- answers given later (ReplySink) ---------------------------------------------------------

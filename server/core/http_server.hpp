@@ -67,6 +67,9 @@ class HttpServer {
   // The worker threads, for work that is not an HTTP request (real-time events); requests go
   // through the bounded queue.
   boost::asio::thread_pool& workers() { return workers_.pool(); }
+  // Requests on the worker pool (queued or running) and how many it holds at most.
+  std::size_t worker_load() const { return workers_.load(); }
+  std::size_t worker_capacity() const { return workers_.capacity(); }
 
   struct Shared;  // state the connections share
 

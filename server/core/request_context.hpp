@@ -1,6 +1,7 @@
 #pragma once
 // Everything an endpoint knows about the request it answers.
 #include <any>
+#include <chrono>
 #include <functional>
 #include <vector>
 #include <map>
@@ -65,6 +66,12 @@ class RequestContext : public std::enable_shared_from_this<RequestContext> {
     for (auto& f : finishers_) f(*this, response);
   }
 
+  // When the request was read, for its duration in the log and the metrics.
+  std::chrono::steady_clock::time_point started() const { return started_; }
+  // The router's index of the route that answered (Router::patterns()); nullopt before routing.
+  std::optional<std::size_t> route() const { return route_; }
+  void set_route(std::size_t index) { route_ = index; }
+
   // Per-request values that stages share (the session read once, for example).
   std::unordered_map<std::string, std::any>& locals() { return locals_; }
 
@@ -82,6 +89,8 @@ class RequestContext : public std::enable_shared_from_this<RequestContext> {
   // Weak: the reply holds this context, and the work holds the reply.
   std::weak_ptr<DeferredReply> deferred_;
   bool deferred_flag_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::optional<std::size_t> route_;
 };
 
 // Decodes %XX escapes (and "+" as a blank in form and query text).

@@ -44,6 +44,7 @@ Router::Route& Router::route(std::string_view pattern) {
   }
   auto r = std::make_unique<Route>();
   r->segments_ = std::move(segments);
+  r->index_ = routes_.size();
   routes_.push_back(std::move(r));
   return *routes_.back();
 }
@@ -81,10 +82,32 @@ bool Router::matches(std::string_view path) const {
   return find(path, nullptr) != nullptr;
 }
 
+std::optional<std::size_t> Router::route_index(std::string_view path) const {
+  if (const Route* r = find(path, nullptr)) return r->index_;
+  return std::nullopt;
+}
+
+std::vector<std::string> Router::patterns() const {
+  std::vector<std::string> out;
+  for (auto& r : routes_) {
+    std::string pattern;
+    for (auto& s : r->segments_) pattern += "/" + s;
+    out.push_back(pattern.empty() ? "/" : pattern);
+  }
+  return out;
+}
+
+std::vector<Verb> Router::methods(std::size_t route) const {
+  std::vector<Verb> out;
+  for (auto& [verb, _] : routes_.at(route)->handlers_) out.push_back(verb);
+  return out;
+}
+
 std::optional<Response> Router::dispatch(RequestContext& ctx) const {
   std::map<std::string, std::string, std::less<>> params;
   const Route* r = find(ctx.path(), &params);
   if (!r) return std::nullopt;
+  ctx.set_route(r->index_);
   auto verb = ctx.method();
   auto it = r->handlers_.find(verb);
   // HEAD is answered like GET, without the body.

@@ -36,6 +36,7 @@ class Router {
    private:
     friend class Router;
     std::vector<std::string> segments_;
+    std::size_t index_ = 0;  // order of registration
     std::map<Verb, Handler> handlers_;
     MethodNotAllowed not_allowed_ = MethodNotAllowed::kEmpty;
   };
@@ -45,8 +46,15 @@ class Router {
   Route& route(std::string_view pattern);
 
   // Answers the request when a route's pattern matches its path; nullopt when no route matches.
+  // Tells the context which route answered (RequestContext::route()).
   std::optional<Response> dispatch(RequestContext& ctx) const;
   bool matches(std::string_view path) const;
+  // The index of the route whose pattern matches the path (its place in patterns()).
+  std::optional<std::size_t> route_index(std::string_view path) const;
+  // Every route's pattern ("/api/groups/{groupId}/invites"), in order of registration.
+  std::vector<std::string> patterns() const;
+  // The methods a route answers (HEAD goes with GET), by pattern order.
+  std::vector<Verb> methods(std::size_t route) const;
 
  private:
   const Route* find(std::string_view path, std::map<std::string, std::string, std::less<>>* params) const;

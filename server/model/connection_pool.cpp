@@ -1,5 +1,7 @@
 #include "model/connection_pool.hpp"
 
+#include "base/metrics.hpp"
+
 #include <soci/connection-pool.h>
 #include <soci/mysql/soci-mysql.h>
 #include <soci/postgresql/soci-postgresql.h>
@@ -214,12 +216,22 @@ ConnectionPool::ConnectionPool(ConnectionTarget target, std::size_t size)
 ConnectionPool::~ConnectionPool() = default;
 
 ConnectionPool::Lease::Lease(ConnectionPool& pool) : pool_(pool) {
-  if (!pool_.pool_->try_lease(position_, kLeaseTimeoutMs))
+  if (!pool_.pool_->try_lease(position_, kLeaseTimeoutMs)) {
+    metrics::process().store_lease_timeouts.add();
     throw StoreError("no database connection became free in time");
-  database_ = std::make_unique<SessionDatabase>(pool_.pool_->at(position_), pool_.target_.dialect);
+  }
+  metrics::process().store_connections_in_use.add();
+  try {
+    database_ = std::make_unique<SessionDatabase>(pool_.pool_->at(position_), pool_.target_.dialect);
+  } catch (...) {
+    metrics::process().store_connections_in_use.sub();
+    pool_.pool_->give_back(position_);
+    throw;
+  }
 }
 
 ConnectionPool::Lease::~Lease() {
+  metrics::process().store_connections_in_use.sub();
   pool_.pool_->give_back(position_);
 }
 

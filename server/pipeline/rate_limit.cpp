@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/metrics.hpp"
+
 namespace tavrel::pipeline {
 
 namespace {
@@ -147,6 +149,7 @@ void RateLimiter::createLimiters() {
         store, withLimitFrom(kStrictLimiter, "RATE_LIMIT_STRICT_PER_MINUTE",
                              options_.environment("RATE_LIMIT_STRICT_PER_MINUTE"), log()));
   } catch (const std::exception& failure) {
+    metrics::process().redis_failures_rate_limit.add();
     standard_.reset();
     strict_.reset();
     log().error("KV initialization failed:", errorFields(failure));
@@ -184,6 +187,7 @@ std::optional<RateLimitRefusal> RateLimiter::check(const RateLimitRequest& reque
     }
     return refusalFor(result, nowMs);
   } catch (const std::exception& failure) {
+    metrics::process().redis_failures_rate_limit.add();
     log().error("Rate limiting error (KV not configured):", errorFields(failure));
     storePausedUntil_.store(steadyMilliseconds() + options_.pauseAfterFailure.count());
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "ai/ai_calls.hpp"
 #include "ai/cancellation.hpp"
 #include "ai/cloud_policy.hpp"
+#include "base/metrics.hpp"
 #include "api/common/endpoint.hpp"
 #include "core/offload.hpp"
 
@@ -30,15 +31,20 @@ http::Response run_ai_call(Services& services, http::RequestContext& ctx, const 
   auto reply = ctx.defer();
   auto task = [&services, reply, work = std::move(work)] {
     AiCall call{services.ai.provider(), reply->context(), *reply};
+    using metrics::AiOutcome;
     try {
       reply->send(work(call));
+      metrics::process().ai_call(AiOutcome::answered);
     } catch (const ai::CallCancelled&) {
+      metrics::process().ai_call(AiOutcome::cancelled);
       // The client went away or the server stops: nobody to tell, nothing to record.
       if (!reply->answered()) reply->send(http::busy_response("The AI call was cancelled", 5));
     } catch (const ai::CloudRefused& refused) {
+      metrics::process().ai_call(AiOutcome::refused);
       // Not a fault: a cloud model that is switched off or a day's quota used up.
       if (!reply->answered()) reply->send(http::error_response(refused.status(), refused.what()));
     } catch (...) {
+      metrics::process().ai_call(AiOutcome::failed);
       // A stream already under way breaks off unfinished; otherwise the endpoint's failure answer.
       if (!reply->answered()) reply->send(failure_answer(reply->context(), std::current_exception()));
       reply->break_off();
@@ -50,9 +56,11 @@ http::Response run_ai_call(Services& services, http::RequestContext& ctx, const 
       reply->on_client_gone([cancellation] { cancellation->cancel(); });
       break;
     case ai::AiCalls::Admission::UserBusy:
+      metrics::process().ai_call(metrics::AiOutcome::user_busy);
       reply->send(busy_user(services.ai.limits().per_user));
       break;
     case ai::AiCalls::Admission::Full:
+      metrics::process().ai_call(metrics::AiOutcome::pool_full);
       reply->send(pool_full());
       break;
   }

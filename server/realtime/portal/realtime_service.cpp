@@ -196,6 +196,10 @@ void RealtimeService::sweep_loop() {
   }
 }
 
+std::size_t RealtimeService::session_count() const {
+  return state_->engine->session_count();
+}
+
 void RealtimeService::stop() {
   auto& s = *state_;
   {

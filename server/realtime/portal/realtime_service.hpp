@@ -48,6 +48,8 @@ class RealtimeService {
   void start();
   // Stops the presence threads (the HTTP server closes the connections).
   void stop();
+  // Open real-time sessions (WebSocket and long-polling).
+  std::size_t session_count() const;
 
  private:
   struct State;

@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "base/metrics.hpp"
 #include "logging/logger.hpp"
 
 namespace tavrel::realtime::portal {
@@ -77,6 +78,7 @@ void RedisBus::publish_loop() {
     try {
       client_->command({"PUBLISH", kBusChannel, message});
     } catch (const std::exception& e) {
+      metrics::process().redis_failures_realtime.add();
       logger().warn("Real-time broadcast to other processes failed", {{"error", e.what()}});
     }
   }
@@ -114,7 +116,10 @@ void RedisBus::subscribe_loop() {
       }
       subscriber_fd_ = -1;
     }
-    if (!stopping_) logger().warn("Real-time subscription to Redis lost; reconnecting");
+    if (!stopping_) {
+      metrics::process().redis_failures_realtime.add();
+      logger().warn("Real-time subscription to Redis lost; reconnecting");
+    }
     if (ctx) redisFree(ctx);
     for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
