@@ -66,6 +66,11 @@ faults: test-deps server
 soak: test-deps server
 	bench/soak.sh
 
+# Each fuzz target for FUZZ_SECONDS (default 300); `make test` runs a short, bounded pass.
+.PHONY: fuzz
+fuzz: test-deps
+	scripts/run-fuzz.sh long
+
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist
 

@@ -15,6 +15,7 @@ BUILD_PKGS=(
 TEST_PKGS=(
   sqlite3 python3 redis-server postgresql mariadb-server
   chromium xvfb xauth wrk nginx-light procps psmisc
+  clang libclang-rt-14-dev
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -2,7 +2,7 @@
 # Runs the test suites. Stages: server (release build's CTest), asan (server tests under
 # AddressSanitizer + UBSan), dialects (store tests on PostgreSQL and MariaDB), web (type-check, lint,
 # unit and end-to-end tests of the web client), desktop (the shell under Xvfb), cluster (three servers
-# behind nginx on PostgreSQL and Redis); "all" runs every one
+# behind nginx on PostgreSQL and Redis), fuzz (a short run of each fuzz target); "all" runs every one
 # and fails when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,8 +32,10 @@ print_timings() {
   echo "total      $SECONDS s"
 }
 
+# SERVER_SKIP: labels the server stage leaves out (in "all" the HTTP-level tests, which the asan stage
+# runs against the sanitized server and the dialects stage against this build on PostgreSQL).
 server_tests() {
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE 'desktop'
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" -LE "${SERVER_SKIP:-desktop}"
 }
 
 # The sanitizers watch the code that takes outside input: the server itself (driven by the HTTP-level
@@ -68,12 +70,13 @@ asan_tests() {
   asan_build && asan_checks
 }
 
-# In "all" the sanitizer build runs beside the dialect, web and desktop stages at the lowest CPU
+# In "all" the sanitizer build (and the fuzz targets' build) runs beside the dialect, web and desktop stages at the lowest CPU
 # priority: it takes only the time they leave idle (waiting for databases and the browser).
 start_asan_build() {
   asan_log=$(mktemp)
   asan_started=$SECONDS
-  (renice -n 19 -p "$BASHPID" >/dev/null && asan_build) >"$asan_log" 2>&1 &
+  # A failed fuzz build shows again in the fuzz stage, which builds first.
+  (renice -n 19 -p "$BASHPID" >/dev/null && asan_build && { scripts/run-fuzz.sh build || true; }) >"$asan_log" 2>&1 &
   asan_pid=$!
 }
 
@@ -116,6 +119,10 @@ cluster_tests() {
   (cd tests/deploy && TAVREL_SERVER_BIN="$PWD/../../$BUILD_DIR/server/tavrel-server" node --test cluster.test.mjs)
 }
 
+fuzz_tests() {
+  scripts/run-fuzz.sh short
+}
+
 desktop_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -L 'desktop'
 }
@@ -127,14 +134,16 @@ case "${1:-all}" in
   web) stage web web_tests ;;
   desktop) stage desktop desktop_tests ;;
   cluster) stage cluster cluster_tests ;;
+  fuzz) stage fuzz fuzz_tests ;;
   all)
-    stage server server_tests
+    SERVER_SKIP='desktop|http' stage server server_tests
     start_asan_build
     stage dialects dialect_tests
     stage cluster cluster_tests
     stage web web_tests
     stage desktop desktop_tests
     stage asan finish_asan_tests
+    stage fuzz fuzz_tests
     print_timings
     ;;
   *) echo "unknown stage: $1" >&2; exit 2 ;;
