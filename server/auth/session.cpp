@@ -33,10 +33,11 @@ std::optional<std::string> string_claim(const boost::json::object& claims, std::
 std::optional<std::int64_t> number_claim(const boost::json::object& claims, std::string_view key) {
   auto it = claims.find(key);
   if (it == claims.end()) return std::nullopt;
-  if (it->value().is_int64()) return it->value().as_int64();
-  if (it->value().is_uint64()) return static_cast<std::int64_t>(it->value().as_uint64());
-  if (it->value().is_double()) return static_cast<std::int64_t>(it->value().as_double());
-  return std::nullopt;
+  // Only whole numbers that fit: anything else (a fraction, 1e300, a number past 2^63) is no claim.
+  boost::system::error_code ec;
+  const auto number = it->value().to_number<std::int64_t>(ec);
+  if (ec) return std::nullopt;
+  return number;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cjose/cjose.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +33,23 @@ std::unique_ptr<cjose_jwk_t, JwkDeleter> make_jwk(const std::vector<std::uint8_t
   return jwk;
 }
 
+// Base64url parts only. The library's decoder asserts (and so aborts the whole process) on a part
+// whose length leaves a remainder of one, or on characters outside the alphabet such as '='.
+bool is_compact_serialization(std::string_view token) {
+  std::size_t part_length = 0;
+  for (char c : token) {
+    if (c == '.') {
+      if (part_length % 4 == 1) return false;
+      part_length = 0;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
+      ++part_length;
+    } else {
+      return false;
+    }
+  }
+  return part_length % 4 != 1;
+}
+
 }  // namespace
 
 TokenCodec::TokenCodec(std::string_view session_secret)
@@ -55,7 +74,8 @@ std::string TokenCodec::encrypt(const boost::json::object& claims) const {
 
 std::optional<boost::json::object> TokenCodec::decrypt(std::string_view token) const {
   // A compact JWE has five dot-separated parts; refuse anything else before handing it to the library.
-  if (token.empty() || token.size() > 64 * 1024 || std::count(token.begin(), token.end(), '.') != 4) {
+  if (token.empty() || token.size() > 64 * 1024 || std::count(token.begin(), token.end(), '.') != 4 ||
+      !is_compact_serialization(token)) {
     return std::nullopt;
   }
   cjose_err err{};

@@ -20,7 +20,9 @@ TEST(TokenCodec, RoundTripAndRefusesTamperedOrForeignTokens) {
   EXPECT_FALSE(codec.decrypt(tampered));
   EXPECT_FALSE(TokenCodec("another-secret-entirely-0123456789abcdef").decrypt(token));
   for (std::string garbage :
-       std::vector<std::string>{"", "....", "a.b.c.d.e", "not a token", std::string(70000, 'x')}) {
+       std::vector<std::string>{"", "....", "a.b.c.d.e", "not a token", std::string(70000, 'x'),
+                                // The JWE library aborts the process on these: they never reach it.
+                                "tavrel.session-token=ey.bbb.c.d", "abcde.abcde.abcde.abcde.abcde"}) {
     EXPECT_FALSE(codec.decrypt(garbage)) << garbage.substr(0, 20);
   }
 }
