@@ -14,7 +14,6 @@ namespace tavrel::api {
 
 namespace {
 
-constexpr std::size_t kMaxUrlLength = 2048;
 constexpr std::size_t kMaxFileNameLength = 255;
 
 // The uploaded name kept for downloads: its last path segment, without control characters.
@@ -36,32 +35,6 @@ std::int64_t stored_bytes(model::Repositories& store, const std::string& owner) 
 }
 
 }  // namespace
-
-bool is_web_address(const std::string& url) {
-  std::string head;
-  for (std::size_t i = 0; i < url.size() && i < 8; ++i) head += static_cast<char>(std::tolower(url[i]));
-  const std::size_t scheme = head.rfind("https://", 0) == 0 ? 8 : head.rfind("http://", 0) == 0 ? 7 : 0;
-  if (scheme == 0 || url.size() == scheme) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
-  return true;
-}
-
-bool is_material_type(const std::string& type) {
-  return type == "text" || type == "video" || type == "pdf" || type == "link" || type == "image";
-}
-
-MaterialDraft read_material_fields(const JsonBody& body) {
-  MaterialDraft draft;
-  draft.title = body.required_text("title", kMaxTitleLength, "Title is required");
-  draft.type = body.text("type", 20).value_or("text");
-  if (!is_material_type(draft.type)) body.refuse_field("type", "one of text, video, pdf, link, image");
-  draft.content = body.text("content", kMaxMaterialContentLength).value_or("");
-  draft.url = body.text("url", kMaxUrlLength);
-  if (draft.url && !is_web_address(*draft.url)) body.refuse_field("url", "an http or https address");
-  draft.courseId = body.id("courseId");
-  return draft;
-}
 
 MaterialDraft read_material_draft(const http::RequestContext& ctx) {
   const bool form = is_multipart(ctx);

@@ -20,8 +20,6 @@ namespace {
 
 using model::Material;
 
-constexpr std::size_t kMaxBulkItems = 500;
-
 http::Response list_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const std::string& uid = session.user.id;
@@ -56,22 +54,15 @@ http::Response create_material(Services& services, http::RequestContext& ctx) {
 http::Response import_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto body = ctx.json_body();
-  if (!body || !body->is_array()) refuse(400, "Expected a JSON array of materials");
-  const auto& items = body->get_array();
-  if (items.empty()) refuse(400, "No items to import");
-  if (items.size() > kMaxBulkItems)
-    refuse(413, "At most " + std::to_string(kMaxBulkItems) + " materials at once");
-  std::vector<MaterialDraft> drafts;
+  auto drafts = read_material_batch(body ? &*body : nullptr);
   std::set<std::string> checked_courses;
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  for (std::size_t i = 0; i < drafts.size(); ++i) {
+    const auto& course_id = drafts[i].courseId;
+    if (!course_id || !checked_courses.insert(*course_id).second) continue;
     try {
-      if (!items[i].is_object()) refuse(400, "expected an object");
-      drafts.push_back(read_material_fields(JsonBody(items[i].get_object(), Language::English)));
-      const auto& course_id = drafts.back().courseId;
-      if (course_id && checked_courses.insert(*course_id).second)
-        require_course_teacher(services, session, *course_id);
+      require_course_teacher(services, session, *course_id);
     } catch (const Refusal& refusal) {
-      refuse(refusal.response().result_int(), "Item " + std::to_string(i + 1) + ": " + refusal.message());
+      refuse_batch_item(i, refusal);
     }
   }
   boost::json::array created;
