@@ -1,9 +1,9 @@
 import { Bot, Loader2, Mic, RefreshCw, Search, UserRound, Volume2 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Switch } from '@/components/ui/switch';
@@ -217,7 +217,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         title="AI Model Settings"
         description={`Configure your AI provider and model for ${userType === 'teacher' ? 'teaching' : 'learning'} assistance.`}
       >
-        <LabelledSelect
+        <SelectField
           id="ai-provider"
           label="AI Provider"
           placeholder="Select provider"
@@ -254,7 +254,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
           Refresh Models
         </Button>
         {models.length > 0 && (
-          <LabelledSelect
+          <SelectField
             id="ai-model"
             label="Select Model"
             placeholder="Select a model"
@@ -278,7 +278,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         />
         {settings.enableWebTTS && (
           <>
-            <LabelledSelect
+            <SelectField
               id="ai-tts-provider"
               label="TTS Provider"
               value={settings.ttsProvider}
@@ -293,7 +293,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
               Load Voices
             </Button>
             {voices.length > 0 && (
-              <LabelledSelect
+              <SelectField
                 id="ai-tts-voice"
                 label="TTS Voice/Model"
                 placeholder="Select voice"
@@ -319,7 +319,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         />
         {settings.enableWebSTT && (
           <>
-            <LabelledSelect
+            <SelectField
               id="ai-stt-provider"
               label="STT Provider"
               value={settings.sttProvider}
@@ -338,7 +338,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
               Load Models
             </Button>
             {sttModels.length > 0 && (
-              <LabelledSelect
+              <SelectField
                 id="ai-stt-model"
                 label="STT Model"
                 placeholder="Select model"
@@ -368,7 +368,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         </p>
         {settings.enableInternetSearch && (
           <>
-            <LabelledSelect
+            <SelectField
               id="ai-search-provider"
               label="Search Provider"
               value={settings.searchProvider}
@@ -387,21 +387,21 @@ export function AISettings({ userId, userType, onSave }: Props) {
               />
             </div>
             <div className="grid gap-4 sm:grid-cols-3">
-              <LabelledSelect
+              <SelectField
                 id="ai-language"
                 label="Language"
                 value={settings.userLanguage}
                 onChange={(value) => set('userLanguage', value)}
                 options={LANGUAGES}
               />
-              <LabelledSelect
+              <SelectField
                 id="ai-country"
                 label="Country"
                 value={settings.userCountry}
                 onChange={(value) => set('userCountry', value)}
                 options={COUNTRIES}
               />
-              <LabelledSelect
+              <SelectField
                 id="ai-level"
                 label="Education Level"
                 value={settings.educationLevel}
@@ -428,7 +428,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         title="AI Mentor Persona"
         description="Choose your AI mentor's personality to make learning more engaging and personalized."
       >
-        <LabelledSelect
+        <SelectField
           id="ai-persona"
           label="Mentor Personality"
           placeholder="Select mentor persona"

@@ -7,7 +7,6 @@ import { format } from 'date-fns';
 import { sl } from 'date-fns/locale';
 import { Star } from 'lucide-react';
 import { useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
@@ -19,6 +18,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -101,7 +101,7 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
           </CardDescription>
         </CardHeader>
         <CardContent className="space-y-4">
-          <LabelledSelect
+          <SelectField
             id="mentor-subject"
             label="Predmet"
             value={subject}
@@ -186,7 +186,7 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
           </DialogHeader>
           {chosen && (
             <div className="space-y-3">
-              <LabelledSelect
+              <SelectField
                 id="request-subject"
                 label="Predmet"
                 value={form.subject}
@@ -203,7 +203,7 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
                   onChange={(e) => setForm({ ...form, topic: e.target.value })}
                 />
               </div>
-              <LabelledSelect
+              <SelectField
                 id="request-time"
                 label="Željeni čas"
                 value={form.preferredTime}
@@ -211,7 +211,7 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
                 placeholder="Izberi čas"
                 options={chosen.availability.map((t) => ({ value: t, label: slotText(t) }))}
               />
-              <LabelledSelect
+              <SelectField
                 id="request-duration"
                 label="Trajanje (minute)"
                 value={form.duration}

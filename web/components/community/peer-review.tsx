@@ -14,7 +14,6 @@ import {
   type SortOrder,
   type StatusFilter,
 } from '@/components/community/peer-review-list';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
@@ -27,6 +26,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -169,7 +169,7 @@ export function PeerReview({ userId, className }: PeerReviewProps) {
           </div>
 
           <div className="grid gap-3 sm:grid-cols-2">
-            <LabelledSelect
+            <SelectField
               id="peer-review-filter"
               label="Status"
               value={filter}
@@ -181,7 +181,7 @@ export function PeerReview({ userId, className }: PeerReviewProps) {
                 { value: 'completed', label: 'Completed' },
               ]}
             />
-            <LabelledSelect
+            <SelectField
               id="peer-review-sort"
               label="Sort"
               value={sort}
@@ -505,7 +505,7 @@ function ShareWorkDialog({
               onChange={(e) => setDescription(e.target.value)}
             />
           </div>
-          <LabelledSelect
+          <SelectField
             id="share-type"
             label="Type"
             value={type}

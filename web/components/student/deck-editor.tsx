@@ -1,7 +1,6 @@
 /** Creating decks and editing a deck's cards: how a student gets cards to review. */
 import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { type FormEvent, useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import {
@@ -13,6 +12,7 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -164,10 +164,10 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
           />
         </div>
         <div className="flex flex-wrap items-end gap-2">
-          <LabelledSelect
+          <SelectField
             id="card-difficulty"
             label="Težavnost"
-            className="w-36"
+            controlClassName="w-36"
             value={difficulty}
             onChange={(value) => setDifficulty(value as CardDifficulty)}
             options={DIFFICULTIES}

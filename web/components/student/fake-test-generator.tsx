@@ -23,10 +23,10 @@ import {
   toShownTest,
 } from '@/components/student/practice-test';
 import { formatSlovenianDate } from '@/components/student/flashcard-review';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -167,7 +167,7 @@ export function FakeTestGenerator() {
                 onChange={(e) => setForm({ ...form, topic: e.target.value })}
               />
             </div>
-            <LabelledSelect
+            <SelectField
               id="test-grade"
               label="Grade Level"
               placeholder="Select grade"
@@ -175,7 +175,7 @@ export function FakeTestGenerator() {
               onChange={(grade) => setForm({ ...form, grade })}
               options={GRADE_LEVELS}
             />
-            <LabelledSelect
+            <SelectField
               id="test-difficulty"
               label="Difficulty"
               placeholder="Select difficulty"

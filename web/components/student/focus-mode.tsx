@@ -17,10 +17,10 @@ import {
   type TimerRun,
 } from '@/components/student/focus-timer';
 import { useLeaveGuard } from '@/components/student/leave-guard';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Progress } from '@/components/ui/progress';
 import { Slider } from '@/components/ui/slider';
 import { useInvalidateStudyRecord } from '@/hooks/useProgressViews';
@@ -206,21 +206,21 @@ function FocusTool() {
           </CardHeader>
           <CardContent className="space-y-4">
             <div className="grid gap-3 @xl:grid-cols-3">
-              <LabelledSelect
+              <SelectField
                 id="focus-duration"
                 label="Duration (minutes)"
                 value={String(duration)}
                 onChange={(v) => setDuration(Number(v))}
                 options={DURATIONS}
               />
-              <LabelledSelect
+              <SelectField
                 id="focus-music"
                 label="Music Type"
                 value={musicType}
                 onChange={setMusicType}
                 options={MUSIC_TYPES}
               />
-              <LabelledSelect
+              <SelectField
                 id="focus-cycles"
                 label="Pomodoro Cycles"
                 value={String(totalCycles)}

@@ -1,6 +1,5 @@
 import { AlertTriangle, CheckCircle2, Clock, Send, TrendingDown } from 'lucide-react';
 import { useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
@@ -11,6 +10,7 @@ import {
   DialogFooter,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Label } from '@/components/ui/label';
 import { Skeleton } from '@/components/ui/skeleton';
 import { Textarea } from '@/components/ui/textarea';
@@ -151,7 +151,7 @@ export function AutomatedNudgesSection() {
             Osebno sporočilo učencu, ki ga vidi med obvestili
           </DialogDescription>
           <div className="space-y-4">
-            <LabelledSelect
+            <SelectField
               id="nudge-template"
               label="Izberi predlogo"
               value={templateId}

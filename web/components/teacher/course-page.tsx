@@ -4,9 +4,9 @@ import {
   MATERIAL_FILE_ACCEPT,
   typeForFile,
 } from '@/components/teacher/material-types';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -227,7 +227,7 @@ export function CourseMaterialsTasks({ courseId }: { courseId: string }) {
             value={title}
             onChange={(event) => setTitle(event.target.value)}
           />
-          <LabelledSelect
+          <SelectField
             id="panel-material-type"
             label="Vrsta"
             value={type}

@@ -1,6 +1,5 @@
 import { type FormEvent, type ReactNode, useState } from 'react';
 import { FormError } from '@/components/auth/form-error';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { FileChooser } from '@/components/teacher/course-page';
 import { MATERIAL_TYPES, typeForFile } from '@/components/teacher/material-types';
 import { Button } from '@/components/ui/button';
@@ -12,6 +11,7 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -117,7 +117,7 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
               </Button>
             </div>
           </div>
-          <LabelledSelect
+          <SelectField
             id="material-type"
             label="Vrsta gradiva"
             value={type}
@@ -184,7 +184,7 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
 function CourseChoice({ value, onChange }: { value: string; onChange: (id: string) => void }) {
   const courses = useCourses();
   return (
-    <LabelledSelect
+    <SelectField
       id="material-course"
       label="Poveži s tečajem (opcijsko)"
       value={value}

@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { shortDate } from '@/components/teacher/material-types';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import {
@@ -61,7 +61,7 @@ export function EnrollmentSection() {
         </CardHeader>
         <CardContent className="space-y-4">
           <div className="grid gap-4 md:grid-cols-2">
-            <LabelledSelect
+            <SelectField
               id="enroll-course"
               label="Predmet"
               value={courseId}
@@ -72,7 +72,7 @@ export function EnrollmentSection() {
                 label: course.title,
               }))}
             />
-            <LabelledSelect
+            <SelectField
               id="enroll-student"
               label="Učenec"
               value={studentId}

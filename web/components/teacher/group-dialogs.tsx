@@ -1,6 +1,5 @@
 import { type FormEvent, type ReactNode, useEffect, useState } from 'react';
 import { FormError } from '@/components/auth/form-error';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Button } from '@/components/ui/button';
 import { Checkbox } from '@/components/ui/checkbox';
 import {
@@ -11,6 +10,7 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -230,7 +230,7 @@ export function AssignTaskDialog({ groupId, children }: { groupId: string; child
           <DialogHeader>
             <DialogTitle>Dodeli nalogo skupini</DialogTitle>
           </DialogHeader>
-          <LabelledSelect
+          <SelectField
             id={`assign-quiz-${groupId}`}
             label="Izberi obstoječ kviz"
             value={quizId}

@@ -1,6 +1,5 @@
 import { ExternalLink, UserPlus } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { EmptyNote, InsightPanel } from '@/components/teacher/insight-panel';
 import { Badge } from '@/components/ui/badge';
@@ -12,6 +11,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -85,7 +85,7 @@ function InviteDialog({
           </DialogDescription>
         </DialogHeader>
         <div className="space-y-4">
-          <LabelledSelect
+          <SelectField
             id="observer-student"
             label="Select Student"
             value={studentId}

@@ -2,7 +2,6 @@ import { Plus, Users } from 'lucide-react';
 import { type FormEvent, type ReactNode, useState } from 'react';
 import { FormError } from '@/components/auth/form-error';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { FileChooser } from '@/components/teacher/course-page';
 import { MATERIAL_TYPES, shortDate, typeForFile } from '@/components/teacher/material-types';
 import { MaterialLink } from '@/components/teacher/materials-section';
@@ -18,6 +17,7 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -297,7 +297,7 @@ function AssignMaterialOverlay({ studentId, onClose }: { studentId: string; onCl
               Datoteka
             </Button>
           </div>
-          <LabelledSelect
+          <SelectField
             id="assign-type"
             label="Vrsta"
             value={type}

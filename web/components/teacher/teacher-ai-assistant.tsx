@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -153,14 +153,14 @@ export function TeacherAIAssistant() {
                 onChange={(e) => setTopic(e.target.value)}
               />
             </div>
-            <LabelledSelect
+            <SelectField
               id="teacher-ai-difficulty"
               label="Težavnost"
               value={difficulty}
               onChange={setDifficulty}
               options={DIFFICULTIES}
             />
-            <LabelledSelect
+            <SelectField
               id="teacher-ai-question-type"
               label="Vrsta vprašanj"
               value={questionType}

@@ -1,9 +1,9 @@
 import { useState } from 'react';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Checkbox } from '@/components/ui/checkbox';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import {
@@ -140,7 +140,7 @@ export function TeacherFakeTestGenerator() {
                   onChange={(event) => setTopic(event.target.value)}
                 />
               </div>
-              <LabelledSelect
+              <SelectField
                 id="test-grade"
                 label="Grade Level"
                 value={grade}
@@ -148,7 +148,7 @@ export function TeacherFakeTestGenerator() {
                 options={GRADES}
                 placeholder="Select grade"
               />
-              <LabelledSelect
+              <SelectField
                 id="test-difficulty"
                 label="Difficulty"
                 value={difficulty}

@@ -10,9 +10,9 @@ import {
   type Persona,
   PERSONAS,
 } from '@/components/student/courses/learning-request';
-import { LabelledSelect } from '@/components/student/labelled-select';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
+import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { type Material, useMaterials } from '@/hooks';
 import { askAI } from '@/hooks/use-ai-chat-history';
@@ -118,7 +118,7 @@ function MaterialStudy({ material, back }: { material: Material; back: string })
           ))}
         </div>
         <div className="min-w-52">
-          <LabelledSelect
+          <SelectField
             id="ai-mentor"
             label="AI mentor:"
             value={persona}

@@ -1,0 +1,128 @@
+/** A form row: a label bound to its control, with an optional hint and error tied to it for screen readers. */
+import { Slot } from 'radix-ui';
+import type { ReactElement, ReactNode } from 'react';
+import { Label } from '@/components/ui/label';
+import {
+  Select,
+  SelectContent,
+  SelectItem,
+  SelectTrigger,
+  SelectValue,
+} from '@/components/ui/select';
+import { cn } from '@/lib/utils';
+
+/** What a field hands its control: the id its label points at, and the texts that describe it. */
+export interface FieldControlProps {
+  id?: string;
+  'aria-describedby'?: string;
+  'aria-invalid'?: boolean;
+}
+
+interface FormFieldProps {
+  id: string;
+  label: ReactNode;
+  /** Shown under the control and read with it. */
+  hint?: ReactNode;
+  /** Shown under the control in red; marks the control invalid. */
+  error?: ReactNode;
+  /** Layout of the row within its form (a grid span, say). */
+  className?: string;
+  labelClassName?: string;
+  /** One control (an Input, a Textarea, a SelectControl, ...): it receives the id and aria props. */
+  children: ReactElement;
+}
+
+export function FormField({
+  id,
+  label,
+  hint,
+  error,
+  className,
+  labelClassName,
+  children,
+}: FormFieldProps) {
+  const hintId = hint ? `${id}-hint` : undefined;
+  const errorId = error ? `${id}-error` : undefined;
+  const describedBy = [hintId, errorId].filter(Boolean).join(' ') || undefined;
+  return (
+    <div className={cn('space-y-1.5', className)}>
+      <Label htmlFor={id} className={labelClassName}>
+        {label}
+      </Label>
+      <Slot.Root id={id} aria-describedby={describedBy} aria-invalid={error ? true : undefined}>
+        {children}
+      </Slot.Root>
+      {hint && (
+        <p id={hintId} className="text-xs text-muted-foreground">
+          {hint}
+        </p>
+      )}
+      {error && (
+        <p id={errorId} className="text-sm text-destructive">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
+
+export interface SelectOption {
+  value: string | number;
+  label: string;
+}
+
+interface SelectControlProps extends FieldControlProps {
+  value: string;
+  onChange: (value: string) => void;
+  options: SelectOption[];
+  placeholder?: string;
+  className?: string;
+}
+
+/** A chooser of fixed options; the field's id and aria props land on the button that opens it. */
+export function SelectControl({
+  value,
+  onChange,
+  options,
+  placeholder,
+  className,
+  ...control
+}: SelectControlProps) {
+  return (
+    <Select value={value} onValueChange={onChange}>
+      <SelectTrigger {...control} className={cn('w-full', className)}>
+        <SelectValue placeholder={placeholder} />
+      </SelectTrigger>
+      <SelectContent>
+        {options.map((option) => (
+          <SelectItem key={option.value} value={String(option.value)}>
+            {option.label}
+          </SelectItem>
+        ))}
+      </SelectContent>
+    </Select>
+  );
+}
+
+type SelectFieldProps = Omit<FormFieldProps, 'children' | 'labelClassName'> &
+  Omit<SelectControlProps, keyof FieldControlProps | 'className'> & {
+    /** Width of the chooser (the row keeps its own layout). */
+    controlClassName?: string;
+  };
+
+/** A labelled chooser of fixed options: the most common form row. */
+export function SelectField({
+  id,
+  label,
+  hint,
+  error,
+  className,
+  controlClassName,
+  ...select
+}: SelectFieldProps) {
+  return (
+    <FormField id={id} label={label} hint={hint} error={error} className={className}>
+      <SelectControl {...select} className={controlClassName} />
+    </FormField>
+  );
+}
