@@ -12,19 +12,12 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Textarea } from '@/components/ui/textarea';
 import {
   type Course,
@@ -57,38 +50,6 @@ function PlannerDialog(props: {
         {props.children}
       </DialogContent>
     </Dialog>
-  );
-}
-
-function Field({ id, label, children }: { id: string; label: string; children: ReactNode }) {
-  return (
-    <div className="space-y-1.5">
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-    </div>
-  );
-}
-
-function Choice(props: {
-  id: string;
-  value: string;
-  onChange: (value: string) => void;
-  placeholder: string;
-  options: { value: string; label: string }[];
-}) {
-  return (
-    <Select value={props.value} onValueChange={props.onChange}>
-      <SelectTrigger id={props.id} className="w-full">
-        <SelectValue placeholder={props.placeholder} />
-      </SelectTrigger>
-      <SelectContent>
-        {props.options.map((o) => (
-          <SelectItem key={o.value} value={o.value}>
-            {o.label}
-          </SelectItem>
-        ))}
-      </SelectContent>
-    </Select>
   );
 }
 
@@ -136,55 +97,44 @@ export function AddUnitDialog({ subjects, ...props }: DialogProps & { subjects: 
       description="Create a new unit in your curriculum plan"
     >
       <div className="space-y-4">
-        <Field id="unit-title" label="Unit Title">
+        <FormField id="unit-title" label="Unit Title">
           <Input
-            id="unit-title"
             value={title}
             placeholder="e.g., Algebra Fundamentals"
             onChange={(e) => setTitle(e.target.value)}
           />
-        </Field>
-        <Field id="unit-subject" label="Subject">
-          <Choice
-            id="unit-subject"
-            value={chosenSubject}
-            onChange={setSubjectCode}
-            placeholder="Select subject"
-            options={subjects.map((s) => ({ value: s.code, label: s.name }))}
-          />
-        </Field>
+        </FormField>
+        <SelectField
+          id="unit-subject"
+          label="Subject"
+          value={chosenSubject}
+          onChange={setSubjectCode}
+          placeholder="Select subject"
+          options={subjects.map((s) => ({ value: s.code, label: s.name }))}
+        />
         <div className="grid gap-4 sm:grid-cols-2">
-          <Field id="unit-start" label="Start Date">
-            <Input
-              id="unit-start"
-              type="date"
-              value={startDate}
-              onChange={(e) => setStartDate(e.target.value)}
-            />
-          </Field>
-          <Field id="unit-end" label="End Date">
-            <Input
-              id="unit-end"
-              type="date"
-              value={endDate}
-              onChange={(e) => setEndDate(e.target.value)}
-            />
-          </Field>
+          <FormField id="unit-start" label="Start Date">
+            <Input type="date" value={startDate} onChange={(e) => setStartDate(e.target.value)} />
+          </FormField>
+          <FormField id="unit-end" label="End Date">
+            <Input type="date" value={endDate} onChange={(e) => setEndDate(e.target.value)} />
+          </FormField>
         </div>
-        <Field id="unit-description" label="Description">
+        <FormField id="unit-description" label="Description">
           <Textarea
-            id="unit-description"
             value={description}
             placeholder="Optional description"
             onChange={(e) => setDescription(e.target.value)}
           />
-        </Field>
+        </FormField>
       </div>
-      <DialogFooter>
-        <Button onClick={() => void create()} disabled={createTopic.isPending}>
-          {createTopic.isPending ? 'Creating...' : 'Create Unit'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        cancelText={null}
+        submitText="Create Unit"
+        pendingText="Creating..."
+        pending={createTopic.isPending}
+        onSubmit={() => void create()}
+      />
     </PlannerDialog>
   );
 }
@@ -224,32 +174,28 @@ export function UnitQuizDialog({
       description="Choose course and title then create quiz (questions can be added later)."
     >
       <div className="space-y-4">
-        <Field id="unit-quiz-course" label="Course">
-          <Choice
-            id="unit-quiz-course"
-            value={courseId}
-            onChange={setCourseId}
-            placeholder="Select course"
-            options={courseOptions(courses)}
-          />
-        </Field>
-        <Field id="unit-quiz-title" label="Title">
+        <SelectField
+          id="unit-quiz-course"
+          label="Course"
+          value={courseId}
+          onChange={setCourseId}
+          placeholder="Select course"
+          options={courseOptions(courses)}
+        />
+        <FormField id="unit-quiz-title" label="Title">
           <Input
-            id="unit-quiz-title"
             value={title}
             placeholder="Quiz title"
             onChange={(e) => setTitle(e.target.value)}
           />
-        </Field>
+        </FormField>
       </div>
-      <DialogFooter>
-        <Button variant="outline" onClick={() => props.onOpenChange(false)}>
-          Cancel
-        </Button>
-        <Button onClick={() => void create()} disabled={createQuiz.isPending}>
-          {createQuiz.isPending ? 'Creating...' : 'Create'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        submitText="Create"
+        pendingText="Creating..."
+        pending={createQuiz.isPending}
+        onSubmit={() => void create()}
+      />
     </PlannerDialog>
   );
 }
@@ -294,35 +240,28 @@ export function BulkImportDialog(props: DialogProps) {
       description="Upload a JSON array or CSV file with materials (columns: title,type,content,url,courseId)."
     >
       <div className="space-y-4">
-        <Field id="bulk-file" label="File">
+        <FormField id="bulk-file" label="File">
           <Input
-            id="bulk-file"
             type="file"
             accept=".json,.csv,.txt,application/json,text/csv,text/plain"
             onChange={(e) => void chooseFile(e)}
           />
-        </Field>
-        <Field id="bulk-paste" label="Or paste JSON/CSV">
+        </FormField>
+        <FormField id="bulk-paste" label="Or paste JSON/CSV">
           <Textarea
-            id="bulk-paste"
             rows={6}
             value={pasted}
             placeholder='[{"title":"Intro","type":"text","content":"..."}]'
             onChange={(e) => setPasted(e.target.value)}
           />
-        </Field>
+        </FormField>
       </div>
-      <DialogFooter>
-        <Button variant="outline" onClick={() => props.onOpenChange(false)}>
-          Cancel
-        </Button>
-        <Button
-          disabled={bulkImport.isPending}
-          onClick={() => void runImport(pasted).then((ok) => ok && setPasted(''))}
-        >
-          {bulkImport.isPending ? 'Importing...' : 'Import Pasted'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        submitText="Import Pasted"
+        pendingText="Importing..."
+        pending={bulkImport.isPending}
+        onSubmit={() => void runImport(pasted).then((ok) => ok && setPasted(''))}
+      />
     </PlannerDialog>
   );
 }
@@ -386,57 +325,53 @@ export function QuizBankDialog({
       description="Generate a quiz using AI from a topic or course materials. You can preview and save the generated quiz."
     >
       <div className="space-y-4">
-        <Field id="bank-topic" label="Topic">
+        <FormField id="bank-topic" label="Topic">
           <Input
-            id="bank-topic"
             value={topic}
             placeholder="e.g., Photosynthesis"
             onChange={(e) => setTopic(e.target.value)}
           />
-        </Field>
-        <Field id="bank-difficulty" label="Difficulty">
-          <Choice
-            id="bank-difficulty"
-            value={difficulty}
-            onChange={(v) => setDifficulty(v as 'easy' | 'medium' | 'hard')}
-            placeholder="Difficulty"
-            options={DIFFICULTIES}
-          />
-        </Field>
-        <Field id="bank-course" label="Course (optional, required to save)">
-          <Choice
-            id="bank-course"
-            value={courseId}
-            onChange={setCourseId}
-            placeholder="Select course"
-            options={courseOptions(courses)}
-          />
-        </Field>
+        </FormField>
+        <SelectField
+          id="bank-difficulty"
+          label="Difficulty"
+          value={difficulty}
+          onChange={(v) => setDifficulty(v as 'easy' | 'medium' | 'hard')}
+          placeholder="Difficulty"
+          options={DIFFICULTIES}
+        />
+        <SelectField
+          id="bank-course"
+          label="Course (optional, required to save)"
+          value={courseId}
+          onChange={setCourseId}
+          placeholder="Select course"
+          options={courseOptions(courses)}
+        />
         {result && (
-          <Field id="bank-result" label="Preview / Edit Generated Content (JSON expected)">
+          <FormField id="bank-result" label="Preview / Edit Generated Content (JSON expected)">
             <Textarea
-              id="bank-result"
               rows={10}
               className="font-mono text-xs"
               value={result}
               onChange={(e) => setResult(e.target.value)}
             />
-          </Field>
+          </FormField>
         )}
       </div>
-      <DialogFooter>
-        <Button variant="outline" onClick={() => props.onOpenChange(false)}>
-          Close
-        </Button>
+      <DialogActions
+        cancelText="Close"
+        submitText="Generate"
+        pendingText="Generating..."
+        pending={generate.isPending}
+        onSubmit={() => void run()}
+      >
         {result && (
           <Button variant="secondary" onClick={() => void save()} disabled={createQuiz.isPending}>
             Create Quiz from JSON
           </Button>
         )}
-        <Button onClick={() => void run()} disabled={generate.isPending}>
-          {generate.isPending ? 'Generating...' : 'Generate'}
-        </Button>
-      </DialogFooter>
+      </DialogActions>
     </PlannerDialog>
   );
 }
@@ -504,35 +439,32 @@ export function TimelineDialog({ units, ...props }: DialogProps & { units: Curri
               <p className="font-medium">{r.name}</p>
               <p className="text-xs break-all text-muted-foreground">ID: {r.id}</p>
               <div className="grid gap-2 sm:grid-cols-2">
-                <Field id={`start-${r.id}`} label="Start">
+                <FormField id={`start-${r.id}`} label="Start">
                   <Input
-                    id={`start-${r.id}`}
                     type="date"
                     value={r.startDate}
                     onChange={(e) => change(r.id, 'startDate', e.target.value)}
                   />
-                </Field>
-                <Field id={`end-${r.id}`} label="End">
+                </FormField>
+                <FormField id={`end-${r.id}`} label="End">
                   <Input
-                    id={`end-${r.id}`}
                     type="date"
                     value={r.endDate}
                     onChange={(e) => change(r.id, 'endDate', e.target.value)}
                   />
-                </Field>
+                </FormField>
               </div>
             </li>
           ))}
         </ul>
       )}
-      <DialogFooter>
-        <Button variant="outline" onClick={() => props.onOpenChange(false)}>
-          Cancel
-        </Button>
-        <Button onClick={() => void save()} disabled={saving || rows.length === 0}>
-          {saving ? 'Saving...' : 'Save Changes'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        submitText="Save Changes"
+        pendingText="Saving..."
+        pending={saving}
+        disabled={rows.length === 0}
+        onSubmit={() => void save()}
+      />
     </PlannerDialog>
   );
 }
@@ -584,32 +516,24 @@ export function ObjectivesDialog({
       description="Define or edit learning objectives for a curriculum unit."
     >
       <div className="space-y-4">
-        <Field id="objectives-unit" label="Unit">
-          <Choice
-            id="objectives-unit"
-            value={unitId}
-            onChange={chooseUnit}
-            placeholder="Select unit"
-            options={units.map((u) => ({ value: u.id, label: unitName(u) || 'Untitled' }))}
-          />
-        </Field>
-        <Field id="objectives-text" label="Learning Objectives (bullet points or paragraphs)">
-          <Textarea
-            id="objectives-text"
-            rows={8}
-            value={text}
-            onChange={(e) => setText(e.target.value)}
-          />
-        </Field>
+        <SelectField
+          id="objectives-unit"
+          label="Unit"
+          value={unitId}
+          onChange={chooseUnit}
+          placeholder="Select unit"
+          options={units.map((u) => ({ value: u.id, label: unitName(u) || 'Untitled' }))}
+        />
+        <FormField id="objectives-text" label="Learning Objectives (bullet points or paragraphs)">
+          <Textarea rows={8} value={text} onChange={(e) => setText(e.target.value)} />
+        </FormField>
       </div>
-      <DialogFooter>
-        <Button variant="outline" onClick={() => props.onOpenChange(false)}>
-          Cancel
-        </Button>
-        <Button onClick={() => void save()} disabled={updateTopic.isPending}>
-          {updateTopic.isPending ? 'Saving...' : 'Save'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        submitText="Save"
+        pendingText="Saving..."
+        pending={updateTopic.isPending}
+        onSubmit={() => void save()}
+      />
     </PlannerDialog>
   );
 }
