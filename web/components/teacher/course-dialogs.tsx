@@ -1,5 +1,4 @@
 import { type FormEvent, type ReactNode, useState } from 'react';
-import { FormError } from '@/components/auth/form-error';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import {
@@ -12,8 +11,9 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import { type Course, type Material, type Quiz, useCreateCourse, useUpdateCourse } from '@/hooks';
 
@@ -57,26 +57,22 @@ function CourseFields(props: {
 }) {
   return (
     <div className="space-y-4">
-      <div className="space-y-1.5">
-        <Label htmlFor="course-title">Naslov tečaja</Label>
+      <FormField id="course-title" label="Naslov tečaja">
         <Input
-          id="course-title"
           required
           value={props.title}
           placeholder={props.titlePlaceholder}
           onChange={(event) => props.onTitle(event.target.value)}
         />
-      </div>
-      <div className="space-y-1.5">
-        <Label htmlFor="course-description">Opis tečaja</Label>
+      </FormField>
+      <FormField id="course-description" label="Opis tečaja">
         <Textarea
-          id="course-description"
           rows={3}
           value={props.description}
           placeholder={props.descriptionPlaceholder}
           onChange={(event) => props.onDescription(event.target.value)}
         />
-      </div>
+      </FormField>
     </div>
   );
 }
@@ -105,7 +101,6 @@ export function CreateCourseDialog({ children }: { children: ReactNode }) {
           <DialogHeader>
             <DialogTitle>Ustvari nov tečaj</DialogTitle>
           </DialogHeader>
-          {create.error && <FormError message={create.error.message} />}
           <CourseFields
             title={title}
             description={description}
@@ -114,14 +109,13 @@ export function CreateCourseDialog({ children }: { children: ReactNode }) {
             titlePlaceholder="Matematika 1. razred"
             descriptionPlaceholder="Opis tečaja..."
           />
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={create.isPending}>
-              {create.isPending ? 'Ustvarjanje...' : 'Ustvari tečaj'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Ustvari tečaj"
+            pendingText="Ustvarjanje..."
+            pending={create.isPending}
+            error={create.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
@@ -166,9 +160,6 @@ export function EditCourseDialog({
           <DialogHeader>
             <DialogTitle>Uredi tečaj</DialogTitle>
           </DialogHeader>
-          {update.error && (
-            <FormError message="Napaka pri posodabljanju tečaja. Poskusite znova." />
-          )}
           <CourseFields
             title={title}
             description={description}
@@ -177,14 +168,13 @@ export function EditCourseDialog({
             titlePlaceholder="Vnesite naslov tečaja"
             descriptionPlaceholder="Vnesite opis tečaja"
           />
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={update.isPending}>
-              {update.isPending ? 'Posodabljanje...' : 'Posodobi'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Posodobi"
+            pendingText="Posodabljanje..."
+            pending={update.isPending}
+            error={update.error && 'Napaka pri posodabljanju tečaja. Poskusite znova.'}
+          />
         </form>
       </DialogContent>
     </Dialog>

@@ -1,17 +1,16 @@
 import { type FormEvent, type ReactNode, useState } from 'react';
-import { FormError } from '@/components/auth/form-error';
 import { FileChooser } from '@/components/teacher/course-page';
 import { MATERIAL_TYPES, typeForFile } from '@/components/teacher/material-types';
 import { Button } from '@/components/ui/button';
 import {
   Dialog,
   DialogContent,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -85,17 +84,14 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
           <DialogHeader>
             <DialogTitle>Dodaj novo gradivo</DialogTitle>
           </DialogHeader>
-          {create.error && <FormError message={create.error.message} />}
-          <div className="space-y-1.5">
-            <Label htmlFor="material-title">Naslov gradiva</Label>
+          <FormField id="material-title" label="Naslov gradiva">
             <Input
-              id="material-title"
               required
               placeholder="Naslov gradiva"
               value={title}
               onChange={(event) => setTitle(event.target.value)}
             />
-          </div>
+          </FormField>
           <div className="space-y-1.5">
             <Label>Način nalaganja</Label>
             <div className="flex gap-2">
@@ -138,42 +134,37 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
           ) : (
             <>
               {type === 'link' && (
-                <div className="space-y-1.5">
-                  <Label htmlFor="material-url">URL povezava</Label>
+                <FormField id="material-url" label="URL povezava">
                   <Input
-                    id="material-url"
                     type="url"
                     required
                     placeholder="https://example.com"
                     value={url}
                     onChange={(event) => setUrl(event.target.value)}
                   />
-                </div>
+                </FormField>
               )}
               {(type === 'text' || type === 'pdf') && (
-                <div className="space-y-1.5">
-                  <Label htmlFor="material-content">Vsebina</Label>
+                <FormField id="material-content" label="Vsebina">
                   <Textarea
-                    id="material-content"
                     required
                     rows={4}
                     placeholder="Vnesite vsebino gradiva..."
                     value={content}
                     onChange={(event) => setContent(event.target.value)}
                   />
-                </div>
+                </FormField>
               )}
             </>
           )}
           {withCourse && <CourseChoice value={courseId} onChange={setCourseId} />}
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={create.isPending}>
-              {create.isPending ? 'Dodajanje...' : 'Dodaj gradivo'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Dodaj gradivo"
+            pendingText="Dodajanje..."
+            pending={create.isPending}
+            error={create.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>

@@ -1,16 +1,14 @@
 import { type FormEvent, type ReactNode, useEffect, useState } from 'react';
-import { FormError } from '@/components/auth/form-error';
-import { Button } from '@/components/ui/button';
 import { Checkbox } from '@/components/ui/checkbox';
 import {
   Dialog,
   DialogContent,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -93,39 +91,33 @@ export function CreateGroupDialog({ children }: { children: ReactNode }) {
           <DialogHeader>
             <DialogTitle>Ustvari novo skupino</DialogTitle>
           </DialogHeader>
-          {create.error && <FormError message={create.error.message} />}
-          <div className="space-y-1.5">
-            <Label htmlFor="group-name">Ime skupine</Label>
+          <FormField id="group-name" label="Ime skupine">
             <Input
-              id="group-name"
               required
               value={name}
               placeholder="Matematika skupina A"
               onChange={(event) => setName(event.target.value)}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="group-description">Opis skupine</Label>
+          </FormField>
+          <FormField id="group-description" label="Opis skupine">
             <Textarea
-              id="group-description"
               rows={2}
               value={description}
               placeholder="Opis skupine..."
               onChange={(event) => setDescription(event.target.value)}
             />
-          </div>
+          </FormField>
           <div className="space-y-1.5">
             <Label>Dodaj učence v skupino</Label>
             <StudentChoice selected={memberIds} onChange={setMemberIds} idPrefix="new-member" />
           </div>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={create.isPending}>
-              {create.isPending ? 'Ustvarjanje...' : 'Ustvari skupino'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Ustvari skupino"
+            pendingText="Ustvarjanje..."
+            pending={create.isPending}
+            error={create.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
@@ -161,25 +153,16 @@ export function EditGroupDialog({ group, children }: { group: Group; children: R
           <DialogHeader>
             <DialogTitle>Uredi skupino</DialogTitle>
           </DialogHeader>
-          {update.error && <FormError message={update.error.message} />}
-          <div className="space-y-1.5">
-            <Label htmlFor={`edit-name-${group.id}`}>Ime</Label>
-            <Input
-              id={`edit-name-${group.id}`}
-              required
-              value={name}
-              onChange={(event) => setName(event.target.value)}
-            />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor={`edit-description-${group.id}`}>Opis</Label>
+          <FormField id={`edit-name-${group.id}`} label="Ime">
+            <Input required value={name} onChange={(event) => setName(event.target.value)} />
+          </FormField>
+          <FormField id={`edit-description-${group.id}`} label="Opis">
             <Textarea
-              id={`edit-description-${group.id}`}
               rows={2}
               value={description}
               onChange={(event) => setDescription(event.target.value)}
             />
-          </div>
+          </FormField>
           <div className="space-y-1.5">
             <Label>Člani</Label>
             <StudentChoice
@@ -188,14 +171,13 @@ export function EditGroupDialog({ group, children }: { group: Group; children: R
               idPrefix={`edit-member-${group.id}`}
             />
           </div>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={update.isPending}>
-              {update.isPending ? 'Shranjevanje...' : 'Shrani'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Shrani"
+            pendingText="Shranjevanje..."
+            pending={update.isPending}
+            error={update.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
@@ -240,33 +222,27 @@ export function AssignTaskDialog({ groupId, children }: { groupId: string; child
           />
           <div className="space-y-3">
             <p className="text-sm font-medium">Ali ustvarite novo nalogo</p>
-            <div className="space-y-1.5">
-              <Label htmlFor={`assign-title-${groupId}`}>Naslov nove naloge</Label>
+            <FormField id={`assign-title-${groupId}`} label="Naslov nove naloge">
               <Input
-                id={`assign-title-${groupId}`}
                 value={title}
                 placeholder="Naslov naloge"
                 onChange={(event) => setTitle(event.target.value)}
               />
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor={`assign-course-${groupId}`}>Tečaj (ID)</Label>
+            </FormField>
+            <FormField id={`assign-course-${groupId}`} label="Tečaj (ID)">
               <Input
-                id={`assign-course-${groupId}`}
                 value={courseId}
                 placeholder="ID tečaja"
                 onChange={(event) => setCourseId(event.target.value)}
               />
-            </div>
+            </FormField>
           </div>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={assign.isPending}>
-              {assign.isPending ? 'Dodeljevanje...' : 'Dodeli'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Dodeli"
+            pendingText="Dodeljevanje..."
+            pending={assign.isPending}
+          />
         </form>
       </DialogContent>
     </Dialog>
