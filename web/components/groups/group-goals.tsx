@@ -11,12 +11,12 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import {
   type GroupGoal,
@@ -173,12 +173,8 @@ function ProgressForm({ groupId, goal }: { groupId: string; goal: GroupGoal }) {
   const id = `goal-progress-${goal.id}`;
   return (
     <form onSubmit={submit} className="flex flex-1 flex-wrap items-end gap-2">
-      <div className="space-y-1">
-        <Label htmlFor={id} className="text-xs">
-          Update progress
-        </Label>
+      <FormField id={id} label="Update progress" className="space-y-1" labelClassName="text-xs">
         <Input
-          id={id}
           type="number"
           min={0}
           step="any"
@@ -186,7 +182,7 @@ function ProgressForm({ groupId, goal }: { groupId: string; goal: GroupGoal }) {
           value={value}
           onChange={(event) => setValue(event.target.value)}
         />
-      </div>
+      </FormField>
       <Button type="submit" size="sm" variant="outline" disabled={!valid || update.isPending}>
         Save Progress
       </Button>
@@ -265,36 +261,25 @@ function AddGoalDialog({
               Set a goal for the group and choose who works on it.
             </DialogDescription>
           </DialogHeader>
-          {failure && (
-            <p role="alert" className="rounded-md bg-destructive/10 p-2 text-sm text-destructive">
-              {failure}
-            </p>
-          )}
-          <div className="space-y-1.5">
-            <Label htmlFor="goal-title">Title</Label>
+          <FormField id="goal-title" label="Title">
             <Input
-              id="goal-title"
               value={title}
               maxLength={200}
               placeholder="e.g., Complete Calculus Chapter 5"
               onChange={(event) => setTitle(event.target.value)}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="goal-description">Description</Label>
+          </FormField>
+          <FormField id="goal-description" label="Description">
             <Textarea
-              id="goal-description"
               rows={2}
               value={description}
               placeholder="What the group works towards"
               onChange={(event) => setDescription(event.target.value)}
             />
-          </div>
+          </FormField>
           <div className="grid gap-4 sm:grid-cols-2">
-            <div className="space-y-1.5">
-              <Label htmlFor="goal-target">Target</Label>
+            <FormField id="goal-target" label="Target">
               <Input
-                id="goal-target"
                 type="number"
                 min={0}
                 step="any"
@@ -302,16 +287,14 @@ function AddGoalDialog({
                 placeholder="100"
                 onChange={(event) => setTarget(event.target.value)}
               />
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="goal-deadline">Deadline</Label>
+            </FormField>
+            <FormField id="goal-deadline" label="Deadline">
               <Input
-                id="goal-deadline"
                 type="date"
                 value={deadline}
                 onChange={(event) => setDeadline(event.target.value)}
               />
-            </div>
+            </FormField>
           </div>
           <fieldset className="space-y-2">
             <legend className="text-sm font-medium">Assign to</legend>
@@ -327,14 +310,13 @@ function AddGoalDialog({
               ))}
             </div>
           </fieldset>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => close(false)}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={!ready || create.isPending}>
-              {create.isPending ? 'Adding...' : 'Add Goal'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            submitText="Add Goal"
+            pendingText="Adding..."
+            pending={create.isPending}
+            disabled={!ready}
+            error={failure}
+          />
         </form>
       </DialogContent>
     </Dialog>
