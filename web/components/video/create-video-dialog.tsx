@@ -1,22 +1,10 @@
 import { useState } from 'react';
-import { Button } from '@/components/ui/button';
 import { Checkbox } from '@/components/ui/checkbox';
-import {
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from '@/components/ui/dialog';
+import { Dialog, DialogContent, DialogHeader, DialogTitle } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Textarea } from '@/components/ui/textarea';
 import { useCourses, useCreateVideo, type VideoDraft } from '@/hooks';
 
@@ -56,36 +44,25 @@ export function CreateVideoDialog({
           <DialogTitle>Create Video Content</DialogTitle>
         </DialogHeader>
         <div className="space-y-4">
-          <div className="space-y-2">
-            <Label htmlFor="video-title">Title</Label>
+          <FormField id="video-title" label="Title">
             <Input
-              id="video-title"
               placeholder="Video title"
               value={form.title}
               onChange={(e) => setForm({ ...form, title: e.target.value })}
             />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="video-course">Course (Optional)</Label>
-            <Select
-              value={form.courseId}
-              onValueChange={(courseId) => setForm({ ...form, courseId })}
-            >
-              <SelectTrigger id="video-course" className="w-full">
-                <SelectValue placeholder="Select course" />
-              </SelectTrigger>
-              <SelectContent>
-                {(courses.data ?? []).map((course) => (
-                  <SelectItem key={course.id} value={course.id}>
-                    {course.title}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-            {courses.isError ? (
-              <p className="text-sm text-destructive">Failed to fetch courses</p>
-            ) : null}
-          </div>
+          </FormField>
+          <SelectField
+            id="video-course"
+            label="Course (Optional)"
+            placeholder="Select course"
+            value={form.courseId}
+            onChange={(courseId) => setForm({ ...form, courseId })}
+            options={(courses.data ?? []).map((course) => ({
+              value: course.id,
+              label: course.title,
+            }))}
+            error={courses.isError ? 'Failed to fetch courses' : undefined}
+          />
           <div className="flex items-center gap-2">
             <Checkbox
               id="video-live"
@@ -94,38 +71,28 @@ export function CreateVideoDialog({
             />
             <Label htmlFor="video-live">Live session (opens a meeting room)</Label>
           </div>
-          <div className="space-y-2">
-            <Label htmlFor="video-url">Video URL</Label>
+          <FormField id="video-url" label="Video URL">
             <Input
-              id="video-url"
               placeholder="https://..."
               value={form.url}
               onChange={(e) => setForm({ ...form, url: e.target.value })}
             />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="video-description">Description</Label>
+          </FormField>
+          <FormField id="video-description" label="Description">
             <Textarea
-              id="video-description"
               placeholder="Video description"
               value={form.content}
               onChange={(e) => setForm({ ...form, content: e.target.value })}
             />
-          </div>
-          {create.isError ? (
-            <p role="alert" className="text-sm text-destructive">
-              {create.error.message}
-            </p>
-          ) : null}
+          </FormField>
         </div>
-        <DialogFooter>
-          <Button disabled={create.isPending} onClick={submit}>
-            {create.isPending ? 'Creating...' : 'Create Video'}
-          </Button>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            Cancel
-          </Button>
-        </DialogFooter>
+        <DialogActions
+          submitText="Create Video"
+          pendingText="Creating..."
+          pending={create.isPending}
+          onSubmit={submit}
+          error={create.error?.message}
+        />
       </DialogContent>
     </Dialog>
   );
