@@ -7,10 +7,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -144,23 +145,17 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
           <CardDescription>Konfigurirajte povezavo z bazo podatkov</CardDescription>
         </CardHeader>
         <CardContent className="grid gap-4 sm:grid-cols-2">
-          <Field id="database-type" label="Tip baze podatkov">
+          <FormField id="database-type" label="Tip baze podatkov">
+            <Input value={DATABASE_LABELS[values.databaseType]} readOnly disabled />
+          </FormField>
+          <FormField id="database-url" label="Connection URL">
             <Input
-              id="database-type"
-              value={DATABASE_LABELS[values.databaseType]}
-              readOnly
-              disabled
-            />
-          </Field>
-          <Field id="database-url" label="Connection URL">
-            <Input
-              id="database-url"
               placeholder="Vnesite connection URL"
               value={values.databaseUrl}
               readOnly
               disabled
             />
-          </Field>
+          </FormField>
           <p className="text-sm text-muted-foreground sm:col-span-2">
             Bazo določa nastavitev DATABASE_URL ob zagonu strežnika; tukaj je le prikazana.
           </p>
@@ -173,41 +168,41 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
           <CardDescription>Konfigurirajte SMTP strežnik za pošiljanje emailov</CardDescription>
         </CardHeader>
         <CardContent className="grid gap-4 sm:grid-cols-2">
-          <Field id="smtp-host" label="SMTP Host">
+          <FormField id="smtp-host" label="SMTP Host">
             <Input
-              id="smtp-host"
               placeholder="smtp.example.com"
               value={values.smtpHost}
               onChange={(e) => change('smtpHost', e.target.value)}
             />
-          </Field>
-          <Field id="smtp-port" label="SMTP Port">
+          </FormField>
+          <FormField id="smtp-port" label="SMTP Port">
             <Input
-              id="smtp-port"
               type="number"
               placeholder="587"
               value={values.smtpPort}
               onChange={(e) => change('smtpPort', integerField(e.target.value))}
             />
-          </Field>
-          <Field id="smtp-user" label="SMTP Username">
+          </FormField>
+          <FormField id="smtp-user" label="SMTP Username">
             <Input
-              id="smtp-user"
               placeholder="uporabnik@example.com"
               value={values.smtpUser}
               onChange={(e) => change('smtpUser', e.target.value)}
             />
-          </Field>
-          <Field id="smtp-password" label="SMTP Password" hint={values.smtpPasswordSet}>
+          </FormField>
+          <FormField
+            id="smtp-password"
+            label="SMTP Password"
+            hint={secretHint(values.smtpPasswordSet)}
+          >
             <Input
-              id="smtp-password"
               type="password"
               autoComplete="new-password"
               placeholder="Geslo aplikacije"
               value={values.smtpPassword}
               onChange={(e) => change('smtpPassword', e.target.value)}
             />
-          </Field>
+          </FormField>
         </CardContent>
       </Card>
 
@@ -217,25 +212,23 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
           <CardDescription>Konfigurirajte varnostne parametre sistema</CardDescription>
         </CardHeader>
         <CardContent className="grid gap-4 sm:grid-cols-2">
-          <Field id="jwt-secret" label="JWT Secret" hint={values.jwtSecretSet}>
+          <FormField id="jwt-secret" label="JWT Secret" hint={secretHint(values.jwtSecretSet)}>
             <Input
-              id="jwt-secret"
               type="password"
               autoComplete="new-password"
               placeholder="Vnesite JWT secret"
               value={values.jwtSecret}
               onChange={(e) => change('jwtSecret', e.target.value)}
             />
-          </Field>
-          <Field id="session-timeout" label="Session Timeout (ure)">
+          </FormField>
+          <FormField id="session-timeout" label="Session Timeout (ure)">
             <Input
-              id="session-timeout"
               type="number"
               placeholder="24"
               value={values.sessionTimeout}
               onChange={(e) => change('sessionTimeout', integerField(e.target.value))}
             />
-          </Field>
+          </FormField>
         </CardContent>
       </Card>
 
@@ -256,16 +249,15 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
               onChange={(on) => change('cloudModelsEnabled', on)}
             />
           </div>
-          <Field id="cloud-daily-quota" label="Dnevna kvota oblačnih klicev na uporabnika">
+          <FormField id="cloud-daily-quota" label="Dnevna kvota oblačnih klicev na uporabnika">
             <Input
-              id="cloud-daily-quota"
               type="number"
               min={0}
               placeholder="20"
               value={values.cloudDailyQuota}
               onChange={(e) => change('cloudDailyQuota', integerField(e.target.value))}
             />
-          </Field>
+          </FormField>
         </CardContent>
       </Card>
 
@@ -285,20 +277,21 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
               Spremembe baze podatkov ali SMTP nastavitev lahko zahtevajo ponovni zagon aplikacije.
             </AlertDescription>
           </Alert>
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setConfirming(false)}>
-              Prekliči
-            </Button>
-            <Button onClick={confirmSave} disabled={save.isPending}>
-              {save.isPending && <Spinner />}
-              Potrdi in shrani
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Potrdi in shrani"
+            pending={save.isPending}
+            onSubmit={confirmSave}
+          />
         </DialogContent>
       </Dialog>
     </div>
   );
 }
+
+/** Under a secret's field: whether one is stored (its value is never shown). */
+const secretHint = (stored: boolean) =>
+  stored ? 'Nastavljeno; vnesite novo vrednost za zamenjavo.' : 'Ni nastavljeno.';
 
 function SwitchRow({
   id,
@@ -320,31 +313,6 @@ function SwitchRow({
         <p className="text-sm text-muted-foreground">{description}</p>
       </div>
       <Switch id={id} checked={checked} onCheckedChange={onChange} />
-    </div>
-  );
-}
-
-function Field({
-  id,
-  label,
-  hint,
-  children,
-}: {
-  id: string;
-  label: string;
-  /** For secrets: whether one is stored (its value is never shown). */
-  hint?: boolean;
-  children: React.ReactNode;
-}) {
-  return (
-    <div className="space-y-2">
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-      {hint !== undefined && (
-        <p className="text-xs text-muted-foreground">
-          {hint ? 'Nastavljeno; vnesite novo vrednost za zamenjavo.' : 'Ni nastavljeno.'}
-        </p>
-      )}
     </div>
   );
 }

@@ -8,10 +8,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import {
@@ -42,6 +43,11 @@ export const ROLES: { role: Role; label: string; colour: string; icon: typeof Cr
 const roleInfo = (role: Role) =>
   ROLES.find((r) => r.role === role) ?? { role, label: role, colour: 'bg-gray-500', icon: Crown };
 const NO_TEACHER = 'none';
+/** The role chooser's order: the most common account first. */
+const ROLE_CHOICES = (['STUDENT', 'TEACHER', 'PARENT', 'ADMIN'] as const).map((role) => ({
+  value: role,
+  label: roleInfo(role).label,
+}));
 
 const EMPTY_FORM: AccountForm = { name: '', email: '', role: 'STUDENT', password: '' };
 
@@ -254,65 +260,40 @@ export function AdminUsersSection() {
                   : 'Posodobite podatke uporabnika.'}
               </DialogDescription>
             </DialogHeader>
-            <div className="space-y-2">
-              <Label htmlFor="account-name">Ime in priimek</Label>
+            <FormField id="account-name" label="Ime in priimek">
               <Input
-                id="account-name"
                 placeholder="Vnesite ime in priimek"
                 value={form.name}
                 onChange={(e) => setForm({ ...form, name: e.target.value })}
               />
-            </div>
-            <div className="space-y-2">
-              <Label htmlFor="account-email">Email</Label>
+            </FormField>
+            <FormField id="account-email" label="Email">
               <Input
-                id="account-email"
                 type="email"
                 placeholder="Vnesite email naslov"
                 value={form.email}
                 onChange={(e) => setForm({ ...form, email: e.target.value })}
               />
-            </div>
-            <div className="space-y-2">
-              <Label htmlFor="account-role">Vloga</Label>
-              <Select
-                value={form.role}
-                onValueChange={(role) => setForm({ ...form, role: role as Role })}
-              >
-                <SelectTrigger id="account-role" className="w-full">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  <SelectItem value="STUDENT">Učenec</SelectItem>
-                  <SelectItem value="TEACHER">Učitelj</SelectItem>
-                  <SelectItem value="PARENT">Starš</SelectItem>
-                  <SelectItem value="ADMIN">Admin</SelectItem>
-                </SelectContent>
-              </Select>
-            </div>
+            </FormField>
+            <SelectField
+              id="account-role"
+              label="Vloga"
+              value={form.role}
+              onChange={(role) => setForm({ ...form, role: role as Role })}
+              options={ROLE_CHOICES}
+            />
             {form.role === 'STUDENT' && (
               <>
-                <div className="space-y-2">
-                  <Label htmlFor="account-teacher">Učitelj</Label>
-                  <Select
-                    value={form.teacherId ?? NO_TEACHER}
-                    onValueChange={(id) =>
-                      setForm({ ...form, teacherId: id === NO_TEACHER ? null : id })
-                    }
-                  >
-                    <SelectTrigger id="account-teacher" className="w-full">
-                      <SelectValue />
-                    </SelectTrigger>
-                    <SelectContent>
-                      <SelectItem value={NO_TEACHER}>Brez učitelja</SelectItem>
-                      {teachers.map((t) => (
-                        <SelectItem key={t.id} value={t.id}>
-                          {t.name || t.email}
-                        </SelectItem>
-                      ))}
-                    </SelectContent>
-                  </Select>
-                </div>
+                <SelectField
+                  id="account-teacher"
+                  label="Učitelj"
+                  value={form.teacherId ?? NO_TEACHER}
+                  onChange={(id) => setForm({ ...form, teacherId: id === NO_TEACHER ? null : id })}
+                  options={[
+                    { value: NO_TEACHER, label: 'Brez učitelja' },
+                    ...teachers.map((t) => ({ value: t.id, label: t.name || t.email })),
+                  ]}
+                />
                 <fieldset className="space-y-2">
                   <legend className="text-sm font-medium">Starši</legend>
                   {parents.length === 0 ? (
@@ -344,28 +325,25 @@ export function AdminUsersSection() {
                 </fieldset>
               </>
             )}
-            <div className="space-y-2">
-              <Label htmlFor="account-password">
-                {dialog === 'create' ? 'Geslo' : 'Novo geslo (pustite prazno za nespreminjanje)'}
-              </Label>
+            <FormField
+              id="account-password"
+              label={
+                dialog === 'create' ? 'Geslo' : 'Novo geslo (pustite prazno za nespreminjanje)'
+              }
+            >
               <Input
-                id="account-password"
                 type="password"
                 autoComplete="new-password"
                 placeholder={dialog === 'create' ? 'Vnesite geslo' : 'Vnesite novo geslo'}
                 value={form.password ?? ''}
                 onChange={(e) => setForm({ ...form, password: e.target.value })}
               />
-            </div>
-            <DialogFooter>
-              <Button type="button" variant="outline" onClick={closeDialog}>
-                Prekliči
-              </Button>
-              <Button type="submit" disabled={saving}>
-                {saving && <Spinner />}
-                {dialog === 'create' ? 'Ustvari uporabnika' : 'Posodobi uporabnika'}
-              </Button>
-            </DialogFooter>
+            </FormField>
+            <DialogActions
+              cancelText="Prekliči"
+              submitText={dialog === 'create' ? 'Ustvari uporabnika' : 'Posodobi uporabnika'}
+              pending={saving}
+            />
           </form>
         </DialogContent>
       </Dialog>
