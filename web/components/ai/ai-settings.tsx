@@ -1,9 +1,9 @@
 import { Bot, Loader2, Mic, RefreshCw, Search, UserRound, Volume2 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
-import { Alert, AlertDescription } from '@/components/ui/alert';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Switch } from '@/components/ui/switch';
@@ -225,26 +225,22 @@ export function AISettings({ userId, userType, onSave }: Props) {
           onChange={(value) => set('provider', value)}
           options={PROVIDERS}
         />
-        <div className="space-y-1.5">
-          <Label htmlFor="ai-base-url">API Base URL</Label>
+        <FormField id="ai-base-url" label="API Base URL">
           <Input
-            id="ai-base-url"
             placeholder={DEFAULT_BASE_URL}
             value={settings.baseUrl ?? ''}
             onChange={(event) => set('baseUrl', event.target.value)}
           />
-        </div>
-        <div className="space-y-1.5">
-          <Label htmlFor="ai-api-key">API Key</Label>
+        </FormField>
+        <FormField id="ai-api-key" label="API Key">
           <Input
-            id="ai-api-key"
             type="password"
             autoComplete="off"
             placeholder="Enter your API key"
             value={settings.apiKey ?? ''}
             onChange={(event) => set('apiKey', event.target.value)}
           />
-        </div>
+        </FormField>
         <Button
           variant="outline"
           onClick={() => void refreshModels()}
@@ -375,17 +371,15 @@ export function AISettings({ userId, userType, onSave }: Props) {
               onChange={(value) => set('searchProvider', value)}
               options={SEARCH_PROVIDERS}
             />
-            <div className="space-y-1.5">
-              <Label htmlFor="ai-search-key">Search API Key</Label>
+            <FormField id="ai-search-key" label="Search API Key">
               <Input
-                id="ai-search-key"
                 type="password"
                 autoComplete="off"
                 placeholder="Enter your search API key"
                 value={settings.searchApiKey ?? ''}
                 onChange={(event) => set('searchApiKey', event.target.value)}
               />
-            </div>
+            </FormField>
             <div className="grid gap-4 sm:grid-cols-3">
               <SelectField
                 id="ai-language"
@@ -452,17 +446,13 @@ export function AISettings({ userId, userType, onSave }: Props) {
         </div>
       </Section>
 
-      {error && (
-        <Alert variant="destructive">
-          <AlertDescription>{error}</AlertDescription>
-        </Alert>
-      )}
-      <div className="flex justify-end">
-        <Button onClick={() => void save()} disabled={saving}>
-          {saving && <Loader2 className="animate-spin" />}
-          Save Settings
-        </Button>
-      </div>
+      <DialogActions
+        cancelText={null}
+        submitText="Save Settings"
+        pending={saving}
+        onSubmit={() => void save()}
+        error={error}
+      />
     </div>
   );
 }
