@@ -1,6 +1,5 @@
 import { Plus, Users } from 'lucide-react';
 import { type FormEvent, type ReactNode, useState } from 'react';
-import { FormError } from '@/components/auth/form-error';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { FileChooser } from '@/components/teacher/course-page';
 import { MATERIAL_TYPES, shortDate, typeForFile } from '@/components/teacher/material-types';
@@ -12,14 +11,13 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/com
 import {
   Dialog,
   DialogContent,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import {
   type StudentProfile,
@@ -268,16 +266,13 @@ function AssignMaterialOverlay({ studentId, onClose }: { studentId: string; onCl
           <DialogHeader>
             <DialogTitle>Dodeli gradivo</DialogTitle>
           </DialogHeader>
-          {assign.error && <FormError message={assign.error.message} />}
-          <div className="space-y-1.5">
-            <Label htmlFor="assign-title">Naslov</Label>
+          <FormField id="assign-title" label="Naslov">
             <Input
-              id="assign-title"
               placeholder="Naslov gradiva"
               value={title}
               onChange={(event) => setTitle(event.target.value)}
             />
-          </div>
+          </FormField>
           <div className="flex items-center gap-2 text-sm">
             <span>Način nalaganja</span>
             <Button
@@ -316,39 +311,34 @@ function AssignMaterialOverlay({ studentId, onClose }: { studentId: string; onCl
           ) : (
             <>
               {type === 'link' && (
-                <div className="space-y-1.5">
-                  <Label htmlFor="assign-url">URL</Label>
+                <FormField id="assign-url" label="URL">
                   <Input
-                    id="assign-url"
                     type="url"
                     placeholder="https://"
                     value={url}
                     onChange={(event) => setUrl(event.target.value)}
                   />
-                </div>
+                </FormField>
               )}
               {(type === 'text' || type === 'pdf') && (
-                <div className="space-y-1.5">
-                  <Label htmlFor="assign-content">Vsebina</Label>
+                <FormField id="assign-content" label="Vsebina">
                   <Textarea
-                    id="assign-content"
                     rows={4}
                     placeholder="Vnesite vsebino gradiva"
                     value={content}
                     onChange={(event) => setContent(event.target.value)}
                   />
-                </div>
+                </FormField>
               )}
             </>
           )}
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={onClose}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={assign.isPending}>
-              {assign.isPending ? 'Dodeljevanje...' : 'Dodeli'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Dodeli"
+            pendingText="Dodeljevanje..."
+            pending={assign.isPending}
+            error={assign.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
@@ -377,47 +367,39 @@ export function CreateStudentDialog({ children }: { children: ReactNode }) {
           <DialogHeader>
             <DialogTitle>Dodaj učenca</DialogTitle>
           </DialogHeader>
-          {create.error && <FormError message={create.error.message} />}
-          <div className="space-y-1.5">
-            <Label htmlFor="student-email">Email</Label>
+          <FormField id="student-email" label="Email">
             <Input
-              id="student-email"
               type="email"
               required
               placeholder="ucenec@sola.si"
               value={fields.email}
               onChange={(event) => setFields({ ...fields, email: event.target.value })}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="student-name">Ime in priimek</Label>
+          </FormField>
+          <FormField id="student-name" label="Ime in priimek">
             <Input
-              id="student-name"
               required
               placeholder="Ana Novak"
               value={fields.name}
               onChange={(event) => setFields({ ...fields, name: event.target.value })}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="student-password">Geslo</Label>
+          </FormField>
+          <FormField id="student-password" label="Geslo">
             <Input
-              id="student-password"
               type="password"
               required
               placeholder="Vnesite geslo"
               value={fields.password}
               onChange={(event) => setFields({ ...fields, password: event.target.value })}
             />
-          </div>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => setOpen(false)}>
-              Prekliči
-            </Button>
-            <Button type="submit" disabled={create.isPending}>
-              {create.isPending ? 'Dodajanje...' : 'Dodaj učenca'}
-            </Button>
-          </DialogFooter>
+          </FormField>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Dodaj učenca"
+            pendingText="Dodajanje..."
+            pending={create.isPending}
+            error={create.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
