@@ -18,7 +18,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -194,15 +194,13 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
                 placeholder="Izberi predmet"
                 options={chosen.subjects.map((s) => ({ value: s, label: s }))}
               />
-              <div className="space-y-1.5">
-                <Label htmlFor="request-topic">Tema</Label>
+              <FormField id="request-topic" label="Tema">
                 <Textarea
-                  id="request-topic"
                   value={form.topic}
                   placeholder="Opiši, s čim potrebuješ pomoč..."
                   onChange={(e) => setForm({ ...form, topic: e.target.value })}
                 />
-              </div>
+              </FormField>
               <SelectField
                 id="request-time"
                 label="Željeni čas"
@@ -222,15 +220,13 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
                   { value: '60', label: '60 minut' },
                 ]}
               />
-              <div className="space-y-1.5">
-                <Label htmlFor="request-notes">Dodatne opombe</Label>
+              <FormField id="request-notes" label="Dodatne opombe">
                 <Textarea
-                  id="request-notes"
                   value={form.notes}
                   placeholder="Kakršne koli dodatne informacije..."
                   onChange={(e) => setForm({ ...form, notes: e.target.value })}
                 />
-              </div>
+              </FormField>
               {requestSession.isError && (
                 <p role="alert" className="text-sm text-destructive">
                   {requestSession.error.message}

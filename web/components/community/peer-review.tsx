@@ -26,7 +26,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -497,14 +497,9 @@ function ShareWorkDialog({
             <Label htmlFor="share-title">Title</Label>
             <Input id="share-title" value={title} onChange={(e) => setTitle(e.target.value)} />
           </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="share-description">Description</Label>
-            <Input
-              id="share-description"
-              value={description}
-              onChange={(e) => setDescription(e.target.value)}
-            />
-          </div>
+          <FormField id="share-description" label="Description">
+            <Input value={description} onChange={(e) => setDescription(e.target.value)} />
+          </FormField>
           <SelectField
             id="share-type"
             label="Type"
@@ -517,14 +512,9 @@ function ShareWorkDialog({
               { value: 'essay', label: 'Essay' },
             ]}
           />
-          <div className="space-y-1.5">
-            <Label htmlFor="share-content">Content</Label>
-            <Textarea
-              id="share-content"
-              value={content}
-              onChange={(e) => setContent(e.target.value)}
-            />
-          </div>
+          <FormField id="share-content" label="Content">
+            <Textarea value={content} onChange={(e) => setContent(e.target.value)} />
+          </FormField>
           {share.isError && (
             <p role="alert" className="text-sm text-destructive">
               {share.error.message}

@@ -22,10 +22,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import {
@@ -287,58 +288,43 @@ function CreateGroupForm({
           <DialogHeader>
             <DialogTitle>Create Study Group</DialogTitle>
           </DialogHeader>
-          {create.error && (
-            <p role="alert" className="text-sm text-destructive">
-              {create.error.message}
-            </p>
-          )}
-          <div className="space-y-1.5">
-            <Label htmlFor="study-group-name">Group Name</Label>
+          <FormField id="study-group-name" label="Group Name">
             <Input
-              id="study-group-name"
               value={name}
               placeholder="Enter group name"
               onChange={(event) => setName(event.target.value)}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="study-group-description">Description</Label>
+          </FormField>
+          <FormField id="study-group-description" label="Description">
             <Textarea
-              id="study-group-description"
               rows={3}
               value={description}
               placeholder="Describe your study group"
               onChange={(event) => setDescription(event.target.value)}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="study-group-subject">Subject</Label>
+          </FormField>
+          <FormField id="study-group-subject" label="Subject">
             <Input
-              id="study-group-subject"
               value={subject}
               placeholder="e.g., Mathematics, Physics, Chemistry"
               onChange={(event) => setSubject(event.target.value)}
             />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="study-group-max">Max Members</Label>
+          </FormField>
+          <FormField id="study-group-max" label="Max Members">
             <Input
-              id="study-group-max"
               type="number"
               min={2}
               max={100}
               value={maxMembers}
               onChange={(event) => setMaxMembers(Number(event.target.value))}
             />
-          </div>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={() => onOpenChange(false)}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={!ready || create.isPending}>
-              Create Group
-            </Button>
-          </DialogFooter>
+          </FormField>
+          <DialogActions
+            submitText="Create Group"
+            pending={create.isPending}
+            disabled={!ready}
+            error={create.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>

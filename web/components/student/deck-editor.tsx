@@ -12,7 +12,7 @@ import {
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
@@ -145,24 +145,12 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
   return (
     <div className="space-y-4">
       <form onSubmit={add} className="space-y-3 rounded-lg border p-3">
-        <div className="space-y-1.5">
-          <Label htmlFor="card-front">Vprašanje (sprednja stran)</Label>
-          <Textarea
-            id="card-front"
-            rows={2}
-            value={front}
-            onChange={(e) => setFront(e.target.value)}
-          />
-        </div>
-        <div className="space-y-1.5">
-          <Label htmlFor="card-back">Odgovor (zadnja stran)</Label>
-          <Textarea
-            id="card-back"
-            rows={2}
-            value={back}
-            onChange={(e) => setBack(e.target.value)}
-          />
-        </div>
+        <FormField id="card-front" label="Vprašanje (sprednja stran)">
+          <Textarea rows={2} value={front} onChange={(e) => setFront(e.target.value)} />
+        </FormField>
+        <FormField id="card-back" label="Odgovor (zadnja stran)">
+          <Textarea rows={2} value={back} onChange={(e) => setBack(e.target.value)} />
+        </FormField>
         <div className="flex flex-wrap items-end gap-2">
           <SelectField
             id="card-difficulty"
