@@ -1,10 +1,11 @@
 import { type FormEvent, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { AuthSwitch, FormField, SubmitButton } from '@/components/auth/auth-form';
+import { AuthSwitch, SubmitButton } from '@/components/auth/auth-form';
 import { AuthLayout } from '@/components/auth/auth-layout';
 import { FormError } from '@/components/auth/form-error';
 import { PasswordInput } from '@/components/auth/password-input';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { signIn } from '@/lib/auth-client';
 
@@ -53,7 +54,6 @@ export default function LoginPage() {
           <form onSubmit={handleSubmit} className="space-y-5">
             <FormField id="email" label="Email Address">
               <Input
-                id="email"
                 type="email"
                 autoComplete="email"
                 placeholder="Enter your email"
@@ -65,7 +65,6 @@ export default function LoginPage() {
             </FormField>
             <FormField id="password" label="Password">
               <PasswordInput
-                id="password"
                 autoComplete="current-password"
                 placeholder="Enter your password"
                 value={password}

@@ -7,25 +7,24 @@ import {
   toRegistrationBody,
   type RegistrationForm,
 } from '@/app/register/registration';
-import { AuthSwitch, FormField, SubmitButton } from '@/components/auth/auth-form';
+import { AuthSwitch, SubmitButton } from '@/components/auth/auth-form';
 import { AuthLayout } from '@/components/auth/auth-layout';
 import { FormError } from '@/components/auth/form-error';
 import { PasswordInput } from '@/components/auth/password-input';
 import { useSession } from '@/components/session-provider';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Spinner } from '@/components/ui/spinner';
 import { useRegisterUser } from '@/hooks/useStudents';
 import { signOut } from '@/lib/auth-client';
 
 const REDIRECT_AFTER_SUCCESS_MS = 2000;
+/** The roles one may register for; the others are given by an administrator. */
+const ROLE_CHOICES = [
+  { value: 'STUDENT', label: 'Student' },
+  { value: 'TEACHER', label: 'Teacher' },
+];
 
 export default function RegisterPage() {
   const navigate = useNavigate();
@@ -120,7 +119,6 @@ export default function RegisterPage() {
           <form onSubmit={handleSubmit} className="space-y-4">
             <FormField id="name" label="Full Name">
               <Input
-                id="name"
                 autoComplete="name"
                 placeholder="Enter your full name"
                 value={form.name}
@@ -131,7 +129,6 @@ export default function RegisterPage() {
             </FormField>
             <FormField id="email" label="Email Address">
               <Input
-                id="email"
                 type="email"
                 autoComplete="email"
                 placeholder="Enter your email"
@@ -141,20 +138,16 @@ export default function RegisterPage() {
                 disabled={sending}
               />
             </FormField>
-            <FormField id="role" label="I am a">
-              <Select value={form.role} onValueChange={update('role')} disabled={sending}>
-                <SelectTrigger id="role">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  <SelectItem value="STUDENT">Student</SelectItem>
-                  <SelectItem value="TEACHER">Teacher</SelectItem>
-                </SelectContent>
-              </Select>
-            </FormField>
+            <SelectField
+              id="role"
+              label="I am a"
+              value={form.role}
+              onChange={update('role')}
+              disabled={sending}
+              options={ROLE_CHOICES}
+            />
             <FormField id="password" label="Password">
               <PasswordInput
-                id="password"
                 autoComplete="new-password"
                 placeholder="Create a password"
                 value={form.password}
@@ -165,7 +158,6 @@ export default function RegisterPage() {
             </FormField>
             <FormField id="confirmPassword" label="Confirm Password">
               <PasswordInput
-                id="confirmPassword"
                 autoComplete="new-password"
                 placeholder="Confirm your password"
                 value={confirmPassword}

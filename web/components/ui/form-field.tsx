@@ -76,6 +76,7 @@ interface SelectControlProps extends FieldControlProps {
   onChange: (value: string) => void;
   options: SelectOption[];
   placeholder?: string;
+  disabled?: boolean;
   className?: string;
 }
 
@@ -85,11 +86,12 @@ export function SelectControl({
   onChange,
   options,
   placeholder,
+  disabled,
   className,
   ...control
 }: SelectControlProps) {
   return (
-    <Select value={value} onValueChange={onChange}>
+    <Select value={value} onValueChange={onChange} disabled={disabled}>
       <SelectTrigger {...control} className={cn('w-full', className)}>
         <SelectValue placeholder={placeholder} />
       </SelectTrigger>
