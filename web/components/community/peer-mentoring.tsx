@@ -330,10 +330,9 @@ function MentorOfferCard({ subjects }: { subjects: string[] }) {
           ))}
         </fieldset>
         <div className="grid gap-3 sm:grid-cols-2 [&>*]:min-w-0">
-          <div className="space-y-1.5">
-            <Label htmlFor="offer-grade">Letnik</Label>
-            <Input id="offer-grade" value={grade} onChange={(e) => setGrade(e.target.value)} />
-          </div>
+          <FormField id="offer-grade" label="Letnik">
+            <Input value={grade} onChange={(e) => setGrade(e.target.value)} />
+          </FormField>
           <div className="space-y-1.5">
             <Label htmlFor="offer-slot">Termin</Label>
             <div className="flex gap-2">
@@ -359,10 +358,9 @@ function MentorOfferCard({ subjects }: { subjects: string[] }) {
             ))}
           </div>
         )}
-        <div className="space-y-1.5">
-          <Label htmlFor="offer-bio">O meni</Label>
-          <Textarea id="offer-bio" value={bio} onChange={(e) => setBio(e.target.value)} />
-        </div>
+        <FormField id="offer-bio" label="O meni">
+          <Textarea value={bio} onChange={(e) => setBio(e.target.value)} />
+        </FormField>
         {offer.isError && (
           <p role="alert" className="text-sm text-destructive">
             {offer.error.message}

@@ -378,15 +378,13 @@ function ReviewFields({
           ['improvements', 'Areas for Improvement', 'What could be improved? (one per line)'],
         ] as const
       ).map(([field, label, placeholder]) => (
-        <div key={field} className="space-y-1.5">
-          <Label htmlFor={`review-${field}`}>{label}</Label>
+        <FormField key={field} id={`review-${field}`} label={label}>
           <Textarea
-            id={`review-${field}`}
             value={form[field]}
             placeholder={placeholder}
             onChange={(event) => onChange({ ...form, [field]: event.target.value })}
           />
-        </div>
+        </FormField>
       ))}
       <div className="flex items-center gap-2">
         <Checkbox
@@ -493,10 +491,9 @@ function ShareWorkDialog({
           <DialogDescription>Your classmates can rate it and comment on it.</DialogDescription>
         </DialogHeader>
         <div className="space-y-3">
-          <div className="space-y-1.5">
-            <Label htmlFor="share-title">Title</Label>
-            <Input id="share-title" value={title} onChange={(e) => setTitle(e.target.value)} />
-          </div>
+          <FormField id="share-title" label="Title">
+            <Input value={title} onChange={(e) => setTitle(e.target.value)} />
+          </FormField>
           <FormField id="share-description" label="Description">
             <Input value={description} onChange={(e) => setDescription(e.target.value)} />
           </FormField>

@@ -14,7 +14,6 @@ import {
 } from '@/components/ui/dialog';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
 import { Textarea } from '@/components/ui/textarea';
 import {
@@ -62,19 +61,16 @@ export function NewDeckDialog() {
             <DialogTitle>Nov komplet kartic</DialogTitle>
             <DialogDescription>Komplet združuje kartice ene snovi.</DialogDescription>
           </DialogHeader>
-          <div className="space-y-2">
-            <Label htmlFor="deck-title">Naslov</Label>
-            <Input id="deck-title" value={title} onChange={(e) => setTitle(e.target.value)} />
-          </div>
-          <div className="space-y-2">
-            <Label htmlFor="deck-subject">Predmet</Label>
+          <FormField id="deck-title" label="Naslov">
+            <Input value={title} onChange={(e) => setTitle(e.target.value)} />
+          </FormField>
+          <FormField id="deck-subject" label="Predmet">
             <Input
-              id="deck-subject"
               value={subject}
               placeholder="General"
               onChange={(e) => setSubject(e.target.value)}
             />
-          </div>
+          </FormField>
           {createDeck.isError && (
             <Alert variant="destructive">
               <AlertDescription>{createDeck.error.message}</AlertDescription>

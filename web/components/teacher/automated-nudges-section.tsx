@@ -10,8 +10,7 @@ import {
   DialogFooter,
   DialogTitle,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
-import { Label } from '@/components/ui/label';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Skeleton } from '@/components/ui/skeleton';
 import { Textarea } from '@/components/ui/textarea';
 import {
@@ -164,16 +163,14 @@ export function AutomatedNudgesSection() {
                 Predloge niso na voljo; sporočilo lahko napišete sami.
               </p>
             )}
-            <div className="space-y-1.5">
-              <Label htmlFor="nudge-message">Sporočilo</Label>
+            <FormField id="nudge-message" label="Sporočilo">
               <Textarea
-                id="nudge-message"
                 rows={6}
                 placeholder="Vnesite personalizirano sporočilo..."
                 value={message}
                 onChange={(event) => setMessage(event.target.value)}
               />
-            </div>
+            </FormField>
             {sendNudge.isError && (
               <p role="alert" className="text-sm text-red-600">
                 Sporočila ni bilo mogoče poslati: {sendNudge.error.message}

@@ -4,8 +4,7 @@ import { shortDate } from '@/components/teacher/material-types';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
-import { Label } from '@/components/ui/label';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Textarea } from '@/components/ui/textarea';
 import {
   useCourses,
@@ -84,15 +83,13 @@ export function EnrollmentSection() {
               }))}
             />
           </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="enroll-notes">Opombe (opcijsko)</Label>
+          <FormField id="enroll-notes" label="Opombe (opcijsko)">
             <Textarea
-              id="enroll-notes"
               placeholder="Dodajte opombe o vpisu..."
               value={notes}
               onChange={(event) => setNotes(event.target.value)}
             />
-          </div>
+          </FormField>
           <Button
             onClick={() => void submit()}
             disabled={!courseId || !studentId || enroll.isPending}

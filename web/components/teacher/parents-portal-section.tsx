@@ -11,9 +11,8 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
-import { SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
 import { type ObserverLinkRecord, useObserverLinks, useStudents } from '@/hooks';
 import { publicEnv } from '@/lib/public-env';
@@ -96,16 +95,14 @@ function InviteDialog({
           {students.isError && (
             <p className="text-sm text-destructive">The student list could not be loaded.</p>
           )}
-          <div className="space-y-1.5">
-            <Label htmlFor="observer-parent-email">Parent Email</Label>
+          <FormField id="observer-parent-email" label="Parent Email">
             <Input
-              id="observer-parent-email"
               type="email"
               placeholder="parent@example.com"
               value={email}
               onChange={(event) => setEmail(event.target.value)}
             />
-          </div>
+          </FormField>
           <Button onClick={() => void send()} disabled={create.isPending} className="w-full">
             {create.isPending && <Spinner />}
             Send Invitation

@@ -1,9 +1,8 @@
 import { useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import { useTeacherAI } from '@/hooks';
 import { cn } from '@/lib/utils';
@@ -144,15 +143,13 @@ export function TeacherAIAssistant() {
         )}
         {mode === 'generate-task' && (
           <>
-            <div className="space-y-1.5">
-              <Label htmlFor="teacher-ai-topic">Tema</Label>
+            <FormField id="teacher-ai-topic" label="Tema">
               <Input
-                id="teacher-ai-topic"
                 value={topic}
                 placeholder="Tema (npr. Algebra)"
                 onChange={(e) => setTopic(e.target.value)}
               />
-            </div>
+            </FormField>
             <SelectField
               id="teacher-ai-difficulty"
               label="Težavnost"

@@ -4,8 +4,8 @@ import { useSession } from '@/components/session-provider';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import {
   isMeetingId,
   loadConferenceScript,
@@ -199,26 +199,20 @@ export function VideoConference({
         <CardTitle>Join Video Conference</CardTitle>
       </CardHeader>
       <CardContent className="space-y-4">
-        <div className="space-y-2">
-          <Label htmlFor="conference-room-name">Room Name</Label>
-          <Input id="conference-room-name" value={roomName} readOnly />
-        </div>
-        <div className="space-y-2">
-          <Label htmlFor="conference-meeting-id">Meeting ID</Label>
+        <FormField id="conference-room-name" label="Room Name">
+          <Input value={roomName} readOnly />
+        </FormField>
+        <FormField
+          id="conference-meeting-id"
+          label="Meeting ID"
+          error={validId ? undefined : 'A meeting ID holds 1 to 128 letters, digits, "-" or "_".'}
+        >
           <Input
-            id="conference-meeting-id"
             value={meetingId}
             maxLength={128}
-            aria-invalid={!validId}
-            aria-describedby={validId ? undefined : 'conference-meeting-id-error'}
             onChange={(e) => setMeetingId(e.target.value.trim())}
           />
-          {validId ? null : (
-            <p id="conference-meeting-id-error" className="text-sm text-destructive">
-              A meeting ID holds 1 to 128 letters, digits, "-" or "_".
-            </p>
-          )}
-        </div>
+        </FormField>
         {error ? (
           <div
             role="alert"
