@@ -5,15 +5,8 @@ import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
-import { Label } from '@/components/ui/label';
+import { SelectField } from '@/components/ui/form-field';
 import { Progress } from '@/components/ui/progress';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
 import { Textarea } from '@/components/ui/textarea';
 import { useAIChat, useAIModelDownload, useAIModels, useAIModelStatus } from '@/hooks/use-ai';
 import type { AIModelStatus } from '@/lib/desktop-ai';
@@ -110,23 +103,18 @@ export function AIChatInterface({
       {settingsOpen && (
         <div className="space-y-3 border-b p-3 text-sm">
           {showModelSelector && (
-            <div className="space-y-1.5">
-              <Label htmlFor="chat-model">AI Model</Label>
-              <Select value={chat.currentModel} onValueChange={chat.setModel}>
-                <SelectTrigger id="chat-model">
-                  <SelectValue placeholder="Select a model" />
-                </SelectTrigger>
-                <SelectContent>
-                  {models.models.map((model) => (
-                    <SelectItem key={model.name} value={model.name}>
-                      {model.name}
-                      {statusFor(model.name) &&
-                        (statusFor(model.name)?.available ? ' · Available' : ' · Not Available')}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
+            <SelectField
+              id="chat-model"
+              label="AI Model"
+              placeholder="Select a model"
+              value={chat.currentModel}
+              onChange={chat.setModel}
+              options={models.models.map((model) => {
+                const status = statusFor(model.name);
+                const note = status ? (status.available ? ' · Available' : ' · Not Available') : '';
+                return { value: model.name, label: model.name + note };
+              })}
+            />
           )}
           <div className="flex flex-wrap gap-2">
             <Button

@@ -10,14 +10,7 @@ import {
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
-import { Label } from '@/components/ui/label';
-import {
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/components/ui/select';
+import { SelectField } from '@/components/ui/form-field';
 import { Slider } from '@/components/ui/slider';
 import { Textarea } from '@/components/ui/textarea';
 import { cn } from '@/lib/utils';
@@ -257,39 +250,21 @@ export function VoiceInputOutput({ className = '', onVoiceQuery }: Props) {
       {settingsOpen && (
         <Card className="gap-3">
           <CardContent className="grid gap-4 md:grid-cols-2">
-            <div className="space-y-1.5">
-              <Label htmlFor="voice-choice">Voice</Label>
-              <Select
-                value={voice?.name ?? ''}
-                onValueChange={(name) => setVoice(voices.find((v) => v.name === name))}
-              >
-                <SelectTrigger id="voice-choice">
-                  <SelectValue placeholder="Select a voice" />
-                </SelectTrigger>
-                <SelectContent>
-                  {voices.map((v) => (
-                    <SelectItem key={v.name} value={v.name}>
-                      {v.name} ({v.lang})
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
-            <div className="space-y-1.5">
-              <Label htmlFor="voice-language">Language</Label>
-              <Select value={language} onValueChange={chooseLanguage}>
-                <SelectTrigger id="voice-language">
-                  <SelectValue />
-                </SelectTrigger>
-                <SelectContent>
-                  {languages.map((lang) => (
-                    <SelectItem key={lang} value={lang}>
-                      {lang}
-                    </SelectItem>
-                  ))}
-                </SelectContent>
-              </Select>
-            </div>
+            <SelectField
+              id="voice-choice"
+              label="Voice"
+              placeholder="Select a voice"
+              value={voice?.name ?? ''}
+              onChange={(name) => setVoice(voices.find((v) => v.name === name))}
+              options={voices.map((v) => ({ value: v.name, label: `${v.name} (${v.lang})` }))}
+            />
+            <SelectField
+              id="voice-language"
+              label="Language"
+              value={language}
+              onChange={chooseLanguage}
+              options={languages.map((lang) => ({ value: lang, label: lang }))}
+            />
             <VoiceSlider
               label="Speed"
               value={rate}

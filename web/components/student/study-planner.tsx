@@ -33,8 +33,8 @@ import {
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import {
   Select,
   SelectContent,
@@ -296,24 +296,20 @@ function SessionFields({
         onChange={(e) => onChange({ description: e.target.value })}
       />
       <div className="grid grid-cols-2 gap-2">
-        <div className="space-y-1">
-          <Label htmlFor="planner-start">Start time</Label>
+        <FormField id="planner-start" label="Start time">
           <Input
-            id="planner-start"
             type="time"
             value={value.startTime}
             onChange={(e) => onChange({ startTime: e.target.value })}
           />
-        </div>
-        <div className="space-y-1">
-          <Label htmlFor="planner-end">End time</Label>
+        </FormField>
+        <FormField id="planner-end" label="End time">
           <Input
-            id="planner-end"
             type="time"
             value={value.endTime}
             onChange={(e) => onChange({ endTime: e.target.value })}
           />
-        </div>
+        </FormField>
       </div>
       {endsBeforeStart(value) && (
         <p role="alert" className="text-sm text-destructive">

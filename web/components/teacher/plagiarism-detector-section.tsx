@@ -10,6 +10,7 @@ import {
   DialogFooter,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Progress } from '@/components/ui/progress';
@@ -122,20 +123,19 @@ function SettingsForm(props: { onClose: () => void; initial: PlagiarismForm }) {
             </div>
           ))}
         </fieldset>
-        <div className="space-y-1.5">
-          <Label htmlFor="auto-flag-threshold">Auto-flag threshold (originality %)</Label>
+        <FormField
+          id="auto-flag-threshold"
+          label="Auto-flag threshold (originality %)"
+          hint="Submissions below this originality percentage will be auto-flagged."
+        >
           <Input
-            id="auto-flag-threshold"
             type="number"
             min={0}
             max={100}
             value={form.autoFlagThreshold}
             onChange={(event) => set('autoFlagThreshold', Number(event.target.value) || 0)}
           />
-          <p className="text-xs text-muted-foreground">
-            Submissions below this originality percentage will be auto-flagged.
-          </p>
-        </div>
+        </FormField>
         {save.isError && (
           <p role="alert" className="text-sm text-red-600">
             {save.error.message}
