@@ -22,10 +22,10 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
@@ -249,25 +249,15 @@ export function PeerReview({ userId, className }: PeerReviewProps) {
                   Not connected: the review can be sent once the connection returns.
                 </p>
               )}
-              {sendError && (
-                <p role="alert" className="text-sm text-destructive">
-                  {sendError}
-                </p>
-              )}
             </div>
           )}
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setSelected(null)}>
-              Cancel
-            </Button>
-            <Button
-              onClick={() => void submit()}
-              disabled={sending || !channel.connected || form.rating === 0 || !form.comments.trim()}
-            >
-              {sending && <Spinner />}
-              Submit Review
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            submitText="Submit Review"
+            pending={sending}
+            disabled={!channel.connected || form.rating === 0 || !form.comments.trim()}
+            onSubmit={() => void submit()}
+            error={sendError}
+          />
         </DialogContent>
       </Dialog>
 
@@ -512,21 +502,14 @@ function ShareWorkDialog({
           <FormField id="share-content" label="Content">
             <Textarea value={content} onChange={(e) => setContent(e.target.value)} />
           </FormField>
-          {share.isError && (
-            <p role="alert" className="text-sm text-destructive">
-              {share.error.message}
-            </p>
-          )}
         </div>
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            Cancel
-          </Button>
-          <Button onClick={save} disabled={share.isPending || !title.trim()}>
-            {share.isPending && <Spinner />}
-            Share
-          </Button>
-        </DialogFooter>
+        <DialogActions
+          submitText="Share"
+          pending={share.isPending}
+          disabled={!title.trim()}
+          onSubmit={save}
+          error={share.error?.message}
+        />
       </DialogContent>
     </Dialog>
   );

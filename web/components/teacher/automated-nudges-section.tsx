@@ -3,13 +3,8 @@ import { useState } from 'react';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogTitle,
-} from '@/components/ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Skeleton } from '@/components/ui/skeleton';
 import { Textarea } from '@/components/ui/textarea';
@@ -171,20 +166,18 @@ export function AutomatedNudgesSection() {
                 onChange={(event) => setMessage(event.target.value)}
               />
             </FormField>
-            {sendNudge.isError && (
-              <p role="alert" className="text-sm text-red-600">
-                Sporočila ni bilo mogoče poslati: {sendNudge.error.message}
-              </p>
-            )}
           </div>
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setTarget(null)}>
-              Prekliči
-            </Button>
-            <Button disabled={sendNudge.isPending || !message.trim()} onClick={() => void submit()}>
-              {sendNudge.isPending ? 'Pošiljanje...' : 'Pošlji Nudge'}
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText="Prekliči"
+            submitText="Pošlji Nudge"
+            pendingText="Pošiljanje..."
+            pending={sendNudge.isPending}
+            disabled={!message.trim()}
+            onSubmit={() => void submit()}
+            error={
+              sendNudge.error && `Sporočila ni bilo mogoče poslati: ${sendNudge.error.message}`
+            }
+          />
         </DialogContent>
       </Dialog>
     </Card>

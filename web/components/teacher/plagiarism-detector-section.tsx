@@ -3,13 +3,8 @@ import { useState } from 'react';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { EmptyNote, InsightPanel } from '@/components/teacher/insight-panel';
 import { Button } from '@/components/ui/button';
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogTitle,
-} from '@/components/ui/dialog';
+import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
@@ -136,20 +131,14 @@ function SettingsForm(props: { onClose: () => void; initial: PlagiarismForm }) {
             onChange={(event) => set('autoFlagThreshold', Number(event.target.value) || 0)}
           />
         </FormField>
-        {save.isError && (
-          <p role="alert" className="text-sm text-red-600">
-            {save.error.message}
-          </p>
-        )}
       </div>
-      <DialogFooter>
-        <Button variant="outline" onClick={props.onClose}>
-          Cancel
-        </Button>
-        <Button disabled={save.isPending} onClick={() => void submit()}>
-          {save.isPending ? 'Saving...' : 'Save'}
-        </Button>
-      </DialogFooter>
+      <DialogActions
+        submitText="Save"
+        pendingText="Saving..."
+        pending={save.isPending}
+        onSubmit={() => void submit()}
+        error={save.error?.message}
+      />
     </>
   );
 }

@@ -14,10 +14,10 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { Spinner } from '@/components/ui/spinner';
 import { useGamification, useUnlockFeature } from '@/hooks/useProgressViews';
 import { cn } from '@/lib/utils';
@@ -241,14 +241,12 @@ export function GamificationDashboard({ studentId }: { studentId: string }) {
               <DialogTitle>Unlock {stillLocked.displayName}</DialogTitle>
               <DialogDescription>{stillLocked.description}</DialogDescription>
             </DialogHeader>
-            <DialogFooter>
-              <Button variant="outline" onClick={() => setPicked(null)}>
-                Cancel
-              </Button>
-              <Button disabled={unlock.isPending} onClick={() => unlock.mutate(stillLocked.name)}>
-                {unlock.isPending ? 'Unlocking...' : `Unlock (${stillLocked.pointsRequired} pts)`}
-              </Button>
-            </DialogFooter>
+            <DialogActions
+              submitText={`Unlock (${stillLocked.pointsRequired} pts)`}
+              pendingText="Unlocking..."
+              pending={unlock.isPending}
+              onSubmit={() => unlock.mutate(stillLocked.name)}
+            />
           </DialogContent>
         )}
       </Dialog>
