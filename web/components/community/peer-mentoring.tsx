@@ -14,10 +14,10 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
@@ -227,19 +227,15 @@ export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
                   onChange={(e) => setForm({ ...form, notes: e.target.value })}
                 />
               </FormField>
-              {requestSession.isError && (
-                <p role="alert" className="text-sm text-destructive">
-                  {requestSession.error.message}
-                </p>
-              )}
             </div>
           )}
-          <DialogFooter>
-            <Button onClick={send} disabled={requestSession.isPending}>
-              {requestSession.isPending && <Spinner />}
-              Pošlji zahtevo
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText={null}
+            submitText="Pošlji zahtevo"
+            pending={requestSession.isPending}
+            onSubmit={send}
+            error={requestSession.error?.message}
+          />
         </DialogContent>
       </Dialog>
     </div>

@@ -7,11 +7,11 @@ import {
   Dialog,
   DialogContent,
   DialogDescription,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   DialogTrigger,
 } from '@/components/ui/dialog';
+import { DialogActions } from '@/components/ui/dialog-actions';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
@@ -71,17 +71,13 @@ export function NewDeckDialog() {
               onChange={(e) => setSubject(e.target.value)}
             />
           </FormField>
-          {createDeck.isError && (
-            <Alert variant="destructive">
-              <AlertDescription>{createDeck.error.message}</AlertDescription>
-            </Alert>
-          )}
-          <DialogFooter>
-            <Button type="submit" disabled={!title.trim() || createDeck.isPending}>
-              {createDeck.isPending && <Spinner />}
-              Ustvari komplet
-            </Button>
-          </DialogFooter>
+          <DialogActions
+            cancelText={null}
+            submitText="Ustvari komplet"
+            pending={createDeck.isPending}
+            disabled={!title.trim()}
+            error={createDeck.error?.message}
+          />
         </form>
       </DialogContent>
     </Dialog>
