@@ -9,17 +9,17 @@ namespace tavrel::ai {
 
 namespace {
 
-constexpr std::string_view kService = "Ollama";
+constexpr std::string_view kOllama = "Ollama";
 
 // Ollama explains its refusals as { "error": text }.
-[[noreturn]] void fail_with_status(const FetchResponse& answer) {
+[[noreturn]] void fail_with_ollama_status(const FetchResponse& answer) {
   std::string detail;
   boost::system::error_code ec;
   auto value = boost::json::parse(answer.body, ec);
   if (!ec) {
     if (const auto* error = text_at(value, {"error"})) detail = std::string(*error);
   }
-  throw ReplyError(status_failure(kService, answer.status, detail));
+  throw ReplyError(status_failure(kOllama, answer.status, detail));
 }
 
 FetchRequest chat_request(const std::string& base_url, const Conversation& conversation, const std::string& model,
@@ -40,8 +40,8 @@ std::vector<std::string> OllamaService::model_names(Deadline deadline) const {
   request.url = service_url(base_url_, "/api/tags");
   request.deadline = deadline;
   auto answer = fetch(request);
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
-  auto value = parse_answer(answer.body, kService);
+  if (answer.status < 200 || answer.status >= 300) fail_with_ollama_status(answer);
+  auto value = parse_answer(answer.body, kOllama);
   std::vector<std::string> names;
   const auto* object = value.if_object();
   const auto* models = object ? object->if_contains("models") : nullptr;
@@ -56,8 +56,8 @@ std::vector<std::string> OllamaService::model_names(Deadline deadline) const {
 std::string OllamaService::chat(const Conversation& conversation, const std::string& model,
                                 Deadline deadline) const {
   auto answer = fetch(chat_request(base_url_, conversation, model, false, deadline));
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
-  auto value = parse_answer(answer.body, kService);
+  if (answer.status < 200 || answer.status >= 300) fail_with_ollama_status(answer);
+  auto value = parse_answer(answer.body, kOllama);
   const auto* content = text_at(value, {"message", "content"});
   if (!content) throw ReplyError("Ollama's answer holds no message content");
   return std::string(*content);
@@ -70,7 +70,7 @@ std::string OllamaService::chat_stream(const Conversation& conversation, const s
   bool done = false;
   auto on_line = [&](std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
-    auto value = parse_answer(line, kService);
+    auto value = parse_answer(line, kOllama);
     if (const auto* error = text_at(value, {"error"})) throw ReplyError("Ollama: " + std::string(*error).substr(0, 200));
     if (const auto* content = text_at(value, {"message", "content"}); content && !content->empty()) {
       whole.append(content->data(), content->size());
@@ -83,7 +83,7 @@ std::string OllamaService::chat_stream(const Conversation& conversation, const s
   };
   auto answer = fetch_streaming(chat_request(base_url_, conversation, model, true, deadline),
                                 [&](std::string_view bytes) { return lines.feed(bytes, on_line); });
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
+  if (answer.status < 200 || answer.status >= 300) fail_with_ollama_status(answer);
   return whole;
 }
 

@@ -9,7 +9,7 @@ namespace tavrel::ai {
 
 namespace {
 
-constexpr std::string_view kService = "The OpenAI-compatible service";
+constexpr std::string_view kOpenAi = "The OpenAI-compatible service";
 
 FetchRequest completion_request(const std::string& base_url, const std::string& api_key,
                                 const Conversation& conversation, const std::string& model, bool stream,
@@ -27,8 +27,8 @@ FetchRequest completion_request(const std::string& base_url, const std::string& 
 }
 
 // Such services may quote the submitted key in their refusals, so only the status is kept.
-[[noreturn]] void fail_with_status(const FetchResponse& answer) {
-  throw ReplyError(status_failure(kService, answer.status));
+[[noreturn]] void fail_with_openai_status(const FetchResponse& answer) {
+  throw ReplyError(status_failure(kOpenAi, answer.status));
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ std::string OpenAiService::chat(const Conversation& conversation, const std::str
                                 Deadline deadline) const {
   if (!configured()) throw ReplyError("No OpenAI API key is configured");
   auto answer = fetch(completion_request(base_url_, api_key_, conversation, model, false, deadline, public_only_));
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
-  auto value = parse_answer(answer.body, kService);
+  if (answer.status < 200 || answer.status >= 300) fail_with_openai_status(answer);
+  auto value = parse_answer(answer.body, kOpenAi);
   const auto* content = text_at(value, {"choices", "0", "message", "content"});
   if (!content) throw ReplyError("The OpenAI-compatible service's answer holds no message content");
   return std::string(*content);
@@ -55,7 +55,7 @@ std::string OpenAiService::chat_stream(const Conversation& conversation, const s
     line.remove_prefix(kData.size());
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     if (line == "[DONE]") return false;
-    auto value = parse_answer(line, kService);
+    auto value = parse_answer(line, kOpenAi);
     if (const auto* content = text_at(value, {"choices", "0", "delta", "content"}); content && !content->empty()) {
       whole.append(content->data(), content->size());
       return on_piece(*content);
@@ -64,7 +64,7 @@ std::string OpenAiService::chat_stream(const Conversation& conversation, const s
   };
   auto answer = fetch_streaming(completion_request(base_url_, api_key_, conversation, model, true, deadline, public_only_),
                                 [&](std::string_view bytes) { return lines.feed(bytes, on_line); });
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
+  if (answer.status < 200 || answer.status >= 300) fail_with_openai_status(answer);
   return whole;
 }
 
@@ -79,8 +79,8 @@ std::vector<std::string> OpenAiService::model_ids(Deadline deadline) const {
   request.deadline = deadline;
   request.public_only = public_only_;
   auto answer = fetch(request);
-  if (answer.status < 200 || answer.status >= 300) fail_with_status(answer);
-  auto value = parse_answer(answer.body, kService);
+  if (answer.status < 200 || answer.status >= 300) fail_with_openai_status(answer);
+  auto value = parse_answer(answer.body, kOpenAi);
   std::vector<std::string> ids;
   const auto* object = value.if_object();
   const auto* data = object ? object->if_contains("data") : nullptr;

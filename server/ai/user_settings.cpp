@@ -112,9 +112,10 @@ UserSettingsEnv UserSettingsEnv::from_env() {
 UserSettingsService::UserSettingsService(const Config& config, model::Store& store, const UserSettingsEnv& env)
     : config_(config),
       store_(store),
-      // A key of its own, so that a sealed API key can never pass for a session token.
+      // A key of its own, so that a sealed API key can never pass for a session token. The suffix's
+      // first byte is 0xfa followed by "i-settings", as keys have been sealed with it from the start.
       sealer_(env.secret.empty() ? std::nullopt
-                                 : std::make_optional<auth::TokenCodec>(env.secret + "\x1fai-settings")),
+                                 : std::make_optional<auth::TokenCodec>(env.secret + "\xfa" "i-settings")),
       allowed_local_(allowed_local_services(config.ollama_base_url, env.allowed_base_urls)) {}
 
 std::optional<std::string> UserSettingsService::open(const std::string& sealed) const {

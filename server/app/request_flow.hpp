@@ -19,7 +19,7 @@ class RequestFlow {
   // chain is answered quickly.
   // `origins`: whose pages may send state-changing requests besides the server's own.
   RequestFlow(const pipeline::RequestPipeline& pipeline, const http::Router& router,
-              const web::StaticFiles& static_files, bool rate_limited, http::OriginPolicy origins = {})
+              const web::StaticFiles& static_files, bool rate_limited, http::OriginPolicy origins = http::OriginPolicy())
       : pipeline_(pipeline),
         router_(router),
         static_files_(static_files),

@@ -6,21 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "auth/jose_handles.hpp"
+
 namespace tavrel::auth {
-
-namespace {
-
-struct JwkDeleter {
-  void operator()(cjose_jwk_t* p) const { cjose_jwk_release(p); }
-};
-struct HeaderDeleter {
-  void operator()(cjose_header_t* p) const { cjose_header_release(p); }
-};
-struct JwsDeleter {
-  void operator()(cjose_jws_t* p) const { cjose_jws_release(p); }
-};
-
-}  // namespace
 
 std::string conference_token(const ConferenceTokenRequest& request) {
   boost::json::object user{{"id", request.guest.id},

@@ -8,23 +8,11 @@
 #include <stdexcept>
 
 #include "auth/crypto.hpp"
+#include "auth/jose_handles.hpp"
 
 namespace tavrel::auth {
 
 namespace {
-
-struct JwkDeleter {
-  void operator()(cjose_jwk_t* p) const { cjose_jwk_release(p); }
-};
-struct HeaderDeleter {
-  void operator()(cjose_header_t* p) const { cjose_header_release(p); }
-};
-struct JweDeleter {
-  void operator()(cjose_jwe_t* p) const { cjose_jwe_release(p); }
-};
-struct FreeDeleter {
-  void operator()(void* p) const { cjose_get_dealloc()(p); }
-};
 
 std::unique_ptr<cjose_jwk_t, JwkDeleter> make_jwk(const std::vector<std::uint8_t>& key) {
   cjose_err err{};
@@ -67,7 +55,7 @@ std::string TokenCodec::encrypt(const boost::json::object& claims) const {
   std::unique_ptr<cjose_jwe_t, JweDeleter> jwe(cjose_jwe_encrypt(
       jwk.get(), header.get(), reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(), &err));
   if (!jwe) throw std::runtime_error("cannot encrypt the session token");
-  std::unique_ptr<char, FreeDeleter> compact(cjose_jwe_export(jwe.get(), &err));
+  std::unique_ptr<char, JoseFreeDeleter> compact(cjose_jwe_export(jwe.get(), &err));
   if (!compact) throw std::runtime_error("cannot write the session token");
   return compact.get();
 }
@@ -91,7 +79,7 @@ std::optional<boost::json::object> TokenCodec::decrypt(std::string_view token) c
   }
   auto jwk = make_jwk(key_);
   std::size_t length = 0;
-  std::unique_ptr<std::uint8_t, FreeDeleter> plain(cjose_jwe_decrypt(jwe.get(), jwk.get(), &length, &err));
+  std::unique_ptr<std::uint8_t, JoseFreeDeleter> plain(cjose_jwe_decrypt(jwe.get(), jwk.get(), &length, &err));
   if (!plain) return std::nullopt;
   boost::system::error_code ec;
   auto value = boost::json::parse(std::string_view(reinterpret_cast<const char*>(plain.get()), length), ec);

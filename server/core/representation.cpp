@@ -8,15 +8,11 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/request_checks.hpp"
+
 namespace tavrel::http {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -32,15 +28,15 @@ bool allows(std::string_view header, std::string_view coding) {
   bool named = false, allowed = false, star = false;
   while (!header.empty()) {
     auto comma = header.find(',');
-    std::string_view item = trim(header.substr(0, comma));
+    std::string_view item = trim_header_space(header.substr(0, comma));
     header = comma == std::string_view::npos ? std::string_view{} : header.substr(comma + 1);
     auto semi = item.find(';');
-    std::string_view name = trim(item.substr(0, semi));
+    std::string_view name = trim_header_space(item.substr(0, semi));
     bool positive = true;
     if (semi != std::string_view::npos) {
-      std::string_view param = trim(item.substr(semi + 1));
+      std::string_view param = trim_header_space(item.substr(semi + 1));
       if (param.size() >= 2 && (param[0] == 'q' || param[0] == 'Q') && param[1] == '=') {
-        std::string_view q = trim(param.substr(2));
+        std::string_view q = trim_header_space(param.substr(2));
         positive = false;
         for (char c : q) {
           if (c >= '1' && c <= '9') positive = true;
@@ -121,7 +117,7 @@ bool none_match_hits(const RequestContext& ctx, std::string_view etag) {
     std::string_view list = it->value();
     while (!list.empty()) {
       auto comma = list.find(',');
-      std::string_view tag = trim(list.substr(0, comma));
+      std::string_view tag = trim_header_space(list.substr(0, comma));
       list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
       if (tag == "*") return true;
       if (tag.starts_with("W/")) tag.remove_prefix(2);

@@ -4,15 +4,11 @@
 
 namespace tavrel::http {
 
-namespace {
-
-std::string_view trim(std::string_view s) {
+std::string_view trim_header_space(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
 }
-
-}  // namespace
 
 std::string client_address(const Request& request, std::string_view peer, bool trust_proxy) {
   if (trust_proxy) {
@@ -21,7 +17,7 @@ std::string client_address(const Request& request, std::string_view peer, bool t
     auto [first, end] = request.equal_range("X-Forwarded-For");
     for (auto it = first; it != end; ++it) last = it->value();
     auto comma = last.rfind(',');
-    std::string_view entry = trim(comma == std::string_view::npos ? last : last.substr(comma + 1));
+    std::string_view entry = trim_header_space(comma == std::string_view::npos ? last : last.substr(comma + 1));
     if (!entry.empty()) return std::string(entry);
   }
   return std::string(peer);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/request_checks.hpp"
 
 namespace tavrel::http {
 
@@ -29,16 +30,6 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
   }
   return out;
 }
-
-namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 namespace {
 
@@ -72,14 +63,14 @@ std::map<std::string, std::string> parse_cookie_header(std::string_view header) 
   std::map<std::string, std::string> out;
   while (!header.empty()) {
     auto semi = header.find(';');
-    std::string_view part = trim(header.substr(0, semi));
+    std::string_view part = trim_header_space(header.substr(0, semi));
     header = semi == std::string_view::npos ? std::string_view{} : header.substr(semi + 1);
     auto eq = part.find('=');
     if (eq == std::string_view::npos || eq == 0) continue;
-    std::string_view value = trim(part.substr(eq + 1));
+    std::string_view value = trim_header_space(part.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
-    out.emplace(std::string(trim(part.substr(0, eq))), std::string(value));
+    out.emplace(std::string(trim_header_space(part.substr(0, eq))), std::string(value));
   }
   return out;
 }

@@ -111,7 +111,9 @@ TEST_F(CourseWorld, CoursesAreListedWithTheEnrollmentsTheCallerMaySee) {
     auto listed = find_by(HttpClient::json(res), "id", course_id());
     ASSERT_TRUE(listed.is_object()) << c.caller->email;
     // (A teacher's list is their own courses with all their content.)
-    if (c.caller != &teacher_) EXPECT_EQ(listed.at("_count").at("enrollments"), 2) << c.caller->email;
+    if (c.caller != &teacher_) {
+      EXPECT_EQ(listed.at("_count").at("enrollments"), 2) << c.caller->email;
+    }
     std::set<std::string> students;
     for (const auto& e : listed.at("enrollments").as_array()) students.insert(as_text(e.at("studentId")));
     EXPECT_EQ(students, c.students) << c.caller->email;

@@ -80,11 +80,6 @@ AccountForm read_account_form(const JsonBody& body) {
   return form;
 }
 
-std::optional<model::User> find_user(model::Repositories& store, const std::string& id) {
-  if (!looks_like_id(id)) return std::nullopt;
-  return store.user().find(id);
-}
-
 std::optional<model::User> find_user(Services& services, const std::string& id) {
   if (!looks_like_id(id)) return std::nullopt;
   return services.store.user().find(id);

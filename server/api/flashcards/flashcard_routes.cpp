@@ -7,6 +7,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/common/session_guard.hpp"
+#include "api/courses/course_fields.hpp"
 #include "domain/study_activity.hpp"
 
 namespace tavrel::api {
@@ -18,8 +19,7 @@ using model::FlashcardDeck;
 using model::FlashcardReview;
 using model::Query;
 
-constexpr std::size_t kMaxTitleLength = 200;
-constexpr std::size_t kMaxSubjectLength = 100;
+constexpr std::size_t kMaxDeckSubjectLength = 100;
 
 // The stored deck plus the card count the deck pages show.
 boost::json::object deck_json(const FlashcardDeck& deck, std::int64_t cards) {
@@ -53,7 +53,7 @@ http::Response create_deck(Services& services, http::RequestContext& ctx) {
   FlashcardDeck deck;
   deck.title = trim(body.required_text("title", kMaxTitleLength, "Title is required"));
   if (deck.title.empty()) refuse(400, "Title is required");
-  deck.subject = body.text("subject", kMaxSubjectLength).value_or("General");
+  deck.subject = body.text("subject", kMaxDeckSubjectLength).value_or("General");
   deck.studentId = session.user.id;
   deck.materialId = "default";
   deck = services.store.flashcardDeck().create(deck);

@@ -6,6 +6,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/groups/group_guard.hpp"
+#include "api/courses/course_fields.hpp"
 #include "model/group_records.hpp"
 #include "model/relations.hpp"
 #include "model/teaching.hpp"
@@ -19,7 +20,6 @@ using model::GroupAssignment;
 using model::GroupMessage;
 
 constexpr std::size_t kMaxMessageLength = 5000;
-constexpr std::size_t kMaxTitleLength = 200;
 
 // A message with its author's id and name, as the group's screens show it.
 json::object message_json(const GroupMessage& message, const std::optional<model::User>& author) {

@@ -18,6 +18,7 @@
 #include "api/groups/group_messages.hpp"
 #include "api/groups/invites.hpp"
 #include "api/teacher/teacher_access.hpp"
+#include "api/courses/course_fields.hpp"
 #include "domain/group_access.hpp"
 #include "model/group_records.hpp"
 #include "model/relations.hpp"
@@ -32,8 +33,6 @@ using model::GroupMember;
 using model::SharedCanvas;
 
 constexpr std::size_t kMaxNameLength = 200;
-constexpr std::size_t kMaxDescriptionLength = 5000;
-constexpr std::size_t kMaxSubjectLength = 200;
 constexpr std::size_t kMaxChosenMembers = 500;
 constexpr std::int64_t kMinGroupSize = 2;
 constexpr std::int64_t kMaxGroupSize = 1000;
@@ -101,7 +100,7 @@ http::Response create_group(Services& services, http::RequestContext& ctx) {
   auto body = JsonBody::parse(ctx);
   Group group;
   group.name = body.required_text("name", kMaxNameLength, "Name is required");
-  group.description = body.text_as_given("description", kMaxDescriptionLength);
+  group.description = body.text_as_given("description", kMaxGroupDescriptionLength);
   group.subject = body.text("subject", kMaxSubjectLength).value_or("");
   if (auto size = body.integer("maxMembers", kMinGroupSize, kMaxGroupSize))
     group.maxMembers = static_cast<int>(*size);
@@ -122,7 +121,7 @@ http::Response update_group(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
   const auto name = body.required_text("name", kMaxNameLength, "Name is required");
-  const auto description = body.text_as_given("description", kMaxDescriptionLength);
+  const auto description = body.text_as_given("description", kMaxGroupDescriptionLength);
   const auto members = chosen_members(services, session, body);
   Group group;
   // The member list read here decides what is added and removed.

@@ -9,6 +9,7 @@
 #include "api/groups/group_guard.hpp"
 #include "api/groups/group_json.hpp"
 #include "api/groups/invite_code.hpp"
+#include "api/courses/course_fields.hpp"
 #include "domain/group_access.hpp"
 #include "model/account_state.hpp"
 #include "model/relations.hpp"
@@ -22,8 +23,6 @@ using model::Group;
 using model::GroupInvite;
 using model::GroupMember;
 
-constexpr std::size_t kMaxTitleLength = 200;
-constexpr std::size_t kMaxDescriptionLength = 5000;
 constexpr std::int64_t kMaxMembers = 10000;
 constexpr std::int64_t kMaxHours = 24 * 365;
 // Join attempts one user may make per UTC day: enough for every real invitation, far too few to guess a code.
@@ -93,7 +92,7 @@ http::Response create_invite(Services& services, http::RequestContext& ctx) {
   GroupInvite invite;
   invite.groupId = body.id("groupId");
   invite.title = body.text("title", kMaxTitleLength).value_or("Study Group Invite");
-  invite.description = body.text("description", kMaxDescriptionLength).value_or("");
+  invite.description = body.text("description", kMaxGroupDescriptionLength).value_or("");
   invite.maxMembers = static_cast<int>(body.integer("maxMembers", 1, kMaxMembers).value_or(10));
   invite.expiresAt = expiry(body);
   // An invite is a key into its group: only the group's members and teacher may make one.

@@ -13,6 +13,7 @@
 #include "api/students/practice_questions.hpp"
 #include "domain/study_activity.hpp"
 #include "api/students/test_grading.hpp"
+#include "api/courses/course_fields.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -23,7 +24,6 @@ using model::FakeTest;
 using model::FakeTestResult;
 using model::Query;
 
-constexpr std::size_t kMaxSubjectLength = 200;
 constexpr std::size_t kMaxDifficultyLength = 50;
 constexpr std::int64_t kMaxGrade = 13;
 constexpr std::size_t kMaxAnswerLength = 10000;

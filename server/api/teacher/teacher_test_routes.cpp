@@ -9,6 +9,7 @@
 #include "api/common/text_checks.hpp"
 #include "api/students/practice_questions.hpp"
 #include "api/teacher/teacher_access.hpp"
+#include "api/courses/course_fields.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -18,7 +19,6 @@ namespace {
 using model::FakeTest;
 using model::FakeTestAssignment;
 
-constexpr std::size_t kMaxSubjectLength = 200;
 constexpr std::size_t kMaxChosenStudents = 500;
 
 // The students named by `studentIds`, each one the caller manages; at least one.

@@ -106,7 +106,9 @@ TEST(Representation, EachFormHasItsOwnTagAnd304OnlyForThatTag) {
                                            {http::Field::if_none_match, c.if_none_match}});
     auto res = http::represent(ctx, *rep);
     EXPECT_EQ(res.result_int(), c.status) << c.accept << " / " << c.if_none_match;
-    if (c.status == 304) EXPECT_TRUE(res.body().empty());
+    if (c.status == 304) {
+      EXPECT_TRUE(res.body().empty());
+    }
   }
 
   // Small bodies are not compressed.

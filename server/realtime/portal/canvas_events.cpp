@@ -18,10 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxCanvasIdLength = 128;
 constexpr std::size_t kMaxOperationIdLength = 128;
-constexpr std::size_t kMaxNameLength = 100;
+constexpr std::size_t kMaxCanvasUserNameLength = 100;
 constexpr double kMaxCursorCoordinate = 100000;
 
-struct JoinOutcome {
+struct CanvasJoinOutcome {
   bool allowed = false;
   CanvasPresence::Joined joined;
   json::object user;
@@ -83,7 +83,7 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
     if (!canvas_id) return drop(socket, "join-canvas", "bad canvasId");
     auto& member = member_of(socket);
     std::string name = member.name;
-    if (name.empty() && payload) name = text_arg(*payload, "userName", kMaxNameLength).value_or("");
+    if (name.empty() && payload) name = text_arg(*payload, "userName", kMaxCanvasUserNameLength).value_or("");
     json::object user{{"id", member.user_id},
                       {"name", name.empty() ? "User" : name},
                       {"cursor", json::object{{"x", 0}, {"y", 0}}},
@@ -94,13 +94,13 @@ void register_canvas_events(Portal& portal, const socket::SocketPtr& socket) {
     off_thread(
         portal, socket, "canvas join",
         [&portal, canvas_id = *canvas_id, user_id = member.user_id, user] {
-          JoinOutcome outcome;
+          CanvasJoinOutcome outcome;
           outcome.allowed = domain::may_use_canvas(portal.store, canvas_id, user_id);
           if (outcome.allowed) outcome.joined = portal.canvases.join(canvas_id, user_id, user);
           outcome.user = user;
           return outcome;
         },
-        [&portal, socket, canvas_id = *canvas_id, ack](JoinOutcome outcome) {
+        [&portal, socket, canvas_id = *canvas_id, ack](CanvasJoinOutcome outcome) {
           auto& member = member_of(socket);
           if (!outcome.allowed) {
             if (member.canvas == canvas_id) member.canvas.reset();

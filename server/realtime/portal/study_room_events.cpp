@@ -17,7 +17,7 @@ using domain::study_rooms::trimmed;
 namespace {
 
 constexpr std::size_t kMaxMessageCharacters = 1000;
-constexpr std::size_t kMaxNameLength = 100;
+constexpr std::size_t kMaxRoomUserNameLength = 100;
 
 std::size_t characters(std::string_view utf8) {
   std::size_t count = 0;
@@ -25,7 +25,7 @@ std::size_t characters(std::string_view utf8) {
   return count;
 }
 
-struct JoinOutcome {
+struct RoomJoinOutcome {
   JoinResult result = JoinResult::NotFound;
   std::optional<json::object> room;
   json::object participant;
@@ -64,11 +64,11 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
     if (!room_id) return drop(socket, "join-study-room", "bad roomId");
     const auto& member = member_of(socket);
     std::string name = member.name;
-    if (name.empty()) name = trimmed(text_arg(*payload, "userName", kMaxNameLength, true).value_or(""));
+    if (name.empty()) name = trimmed(text_arg(*payload, "userName", kMaxRoomUserNameLength, true).value_or(""));
     off_thread(
         portal, socket, "study-room join",
         [&portal, room_id = *room_id, user_id = member.user_id, name] {
-          JoinOutcome outcome;
+          RoomJoinOutcome outcome;
           StudyRooms rooms(portal.store);
           outcome.result = rooms.join(room_id, user_id, name, portal.node);
           if (outcome.result == JoinResult::Joined || outcome.result == JoinResult::AlreadyIn) {
@@ -81,7 +81,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
           }
           return outcome;
         },
-        [&portal, socket, room_id = *room_id, ack](JoinOutcome outcome) {
+        [&portal, socket, room_id = *room_id, ack](RoomJoinOutcome outcome) {
           if (!outcome.room) {
             drop(socket, "join-study-room", outcome.result == JoinResult::Full ? "room full" : "no such room");
             if (ack) {
@@ -128,7 +128,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
     const auto& member = member_of(socket);
     if (!member.study_rooms.count(*room_id)) return drop(socket, "send-room-message", "not in the room");
     std::string name = member.name;
-    if (name.empty()) name = trimmed(text_arg(*payload, "userName", kMaxNameLength, true).value_or(""));
+    if (name.empty()) name = trimmed(text_arg(*payload, "userName", kMaxRoomUserNameLength, true).value_or(""));
     json::object line{{"id", engine::random_id()},
                       {"userId", member.user_id},
                       {"userName", name.empty() ? "User" : name},
