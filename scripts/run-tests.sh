@@ -49,9 +49,10 @@ asan_run() {
 }
 
 asan_build() {
-  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
+  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g. A
+  # unity build reads the large Boost headers once per batch of files instead of once per file.
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
+    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null &&
     cmake --build "$ASAN_DIR" -j "$JOBS" --target "${ASAN_TARGETS[@]}"
 }
 

@@ -8,6 +8,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
+#include "api/courses/course_fields.hpp"
 #include "api/groups/group_guard.hpp"
 #include "model/group_records.hpp"
 #include "model/relations.hpp"
@@ -21,8 +22,6 @@ using model::GroupGoal;
 using model::GroupGoalAssignee;
 using model::GroupMember;
 
-constexpr std::size_t kMaxTitleLength = 200;
-constexpr std::size_t kMaxDescriptionLength = 5000;
 constexpr std::size_t kMaxAssignees = 500;
 constexpr double kMaxFigure = 1e9;
 
@@ -79,7 +78,7 @@ struct GoalChange {
 GoalChange read_change(const JsonBody& body) {
   GoalChange change;
   change.title = body.trimmed_text("title", kMaxTitleLength);
-  change.description = body.text("description", kMaxDescriptionLength);
+  change.description = body.text("description", kMaxGroupDescriptionLength);
   change.target = body.number("target", 0, kMaxFigure);
   if (change.target && *change.target <= 0) body.refuse_field("target", "a number above 0, at most 1e9");
   change.current = body.number("current", 0, kMaxFigure);
