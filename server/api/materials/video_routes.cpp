@@ -35,7 +35,7 @@ VideoFilter read_filter(const http::RequestContext& ctx) {
   return filter;
 }
 
-http::Response list(Services& services, http::RequestContext& ctx) {
+http::Response list_video_materials(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   return http::json_response(200, list_videos(services, session.user.id, read_filter(ctx)));
 }
@@ -97,7 +97,7 @@ http::Response conference(Services& services, http::RequestContext& ctx) {
 void register_video_materials(http::Router& router, Services& services) {
   router.route("/api/materials/video")
       .get(endpoint(services, {.log_message = "Error fetching videos:"},
-                    list))
+                    list_video_materials))
       .post(endpoint(services, {.log_message = "Error creating video:"},
                      create));
   router.route("/api/video/conference")

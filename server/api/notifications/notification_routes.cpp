@@ -26,7 +26,7 @@ Notification own_notification(Services& services, http::RequestContext& ctx, con
   return std::move(*row);
 }
 
-http::Response list(Services& services, http::RequestContext& ctx) {
+http::Response list_notifications(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto rows =
       services.store.notification().find_many(Query<Notification>(eq(&Notification::userId, session.user.id))
@@ -75,7 +75,7 @@ http::Response clear(Services& services, http::RequestContext& ctx) {
 
 void register_notifications(http::Router& router, Services& services) {
   router.route("/api/notifications")
-      .get(endpoint(services, {.log_message = "Error fetching notifications:"}, list))
+      .get(endpoint(services, {.log_message = "Error fetching notifications:"}, list_notifications))
       .del(endpoint(services, {.log_message = "Error clearing notifications:"}, clear));
   router.route("/api/notifications/read-all")
       .post(endpoint(services, {.log_message = "Error updating notifications:"}, mark_all_read));
