@@ -49,10 +49,9 @@ asan_run() {
 }
 
 asan_build() {
-  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g. A
-  # unity build reads the large Boost headers once per batch of files instead of once per file.
+  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
   cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null &&
+    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
     cmake --build "$ASAN_DIR" -j "$JOBS" --target "${ASAN_TARGETS[@]}"
 }
 

@@ -12,6 +12,7 @@
 #include "silent_port.hpp"
 #include "temp_folder.hpp"
 #include "test_redis_server.hpp"
+#include "test_window.hpp"
 
 namespace {
 
@@ -20,8 +21,7 @@ using tavrel::testing::KvRestBridge;
 using tavrel::testing::SilentPort;
 using tavrel::testing::TestRedisServer;
 
-// The start of a window far from any real clock, so buckets never collide with other tests' runs.
-constexpr std::int64_t kWindowStart = 29'430'000 * kRateLimitWindowMs;
+using tavrel::testing::kWindowStart;
 
 // A logger writing to a temporary folder, with a way to read back the messages.
 class CapturedLog {

@@ -2,12 +2,13 @@
 
 #include "pipeline/rate_limit.hpp"
 #include "pipeline/rate_limit_window.hpp"
+#include "test_window.hpp"
 
 namespace {
 
 using namespace tavrel::pipeline;
 
-constexpr std::int64_t kWindowStart = 29'430'000 * kRateLimitWindowMs;  // some window in 2025
+using tavrel::testing::kWindowStart;
 
 struct WindowCase {
   std::int64_t limit, current, previous, offsetMs;
