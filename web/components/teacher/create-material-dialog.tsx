@@ -10,9 +10,8 @@ import {
   DialogTrigger,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SelectField } from '@/components/ui/form-field';
+import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
 import { useCourses, useCreateMaterial } from '@/hooks';
 
@@ -92,8 +91,7 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
               onChange={(event) => setTitle(event.target.value)}
             />
           </FormField>
-          <div className="space-y-1.5">
-            <Label>Način nalaganja</Label>
+          <FieldGroup id="material-upload-mode" label="Način nalaganja">
             <div className="flex gap-2">
               <Button
                 type="button"
@@ -112,7 +110,7 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
                 Datoteka
               </Button>
             </div>
-          </div>
+          </FieldGroup>
           <SelectField
             id="material-type"
             label="Vrsta gradiva"

@@ -8,7 +8,7 @@ import {
   DialogTrigger,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SelectField } from '@/components/ui/form-field';
+import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
@@ -107,10 +107,9 @@ export function CreateGroupDialog({ children }: { children: ReactNode }) {
               onChange={(event) => setDescription(event.target.value)}
             />
           </FormField>
-          <div className="space-y-1.5">
-            <Label>Dodaj učence v skupino</Label>
+          <FieldGroup id="new-members" label="Dodaj učence v skupino">
             <StudentChoice selected={memberIds} onChange={setMemberIds} idPrefix="new-member" />
-          </div>
+          </FieldGroup>
           <DialogActions
             cancelText="Prekliči"
             submitText="Ustvari skupino"
@@ -163,14 +162,13 @@ export function EditGroupDialog({ group, children }: { group: Group; children: R
               onChange={(event) => setDescription(event.target.value)}
             />
           </FormField>
-          <div className="space-y-1.5">
-            <Label>Člani</Label>
+          <FieldGroup id={`edit-members-${group.id}`} label="Člani">
             <StudentChoice
               selected={memberIds}
               onChange={setMemberIds}
               idPrefix={`edit-member-${group.id}`}
             />
-          </div>
+          </FieldGroup>
           <DialogActions
             cancelText="Prekliči"
             submitText="Shrani"

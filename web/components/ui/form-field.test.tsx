@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { FormField, SelectField } from '@/components/ui/form-field';
+import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Textarea } from '@/components/ui/textarea';
 
@@ -53,5 +53,18 @@ describe('FormField', () => {
     expect(chooser).toHaveTextContent('Hard');
     expect(chooser).toHaveAccessibleDescription('Pick a level you teach');
     expect(chooser).toHaveAttribute('aria-invalid', 'true');
+  });
+});
+
+describe('FieldGroup', () => {
+  it('names a set of controls by its label', () => {
+    render(
+      <FieldGroup id="mode" label="Upload mode">
+        <button type="button">URL</button>
+        <button type="button">File</button>
+      </FieldGroup>,
+    );
+    const group = screen.getByRole('group', { name: 'Upload mode' });
+    expect(group).toContainElement(screen.getByRole('button', { name: 'File' }));
   });
 });

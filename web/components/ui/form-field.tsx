@@ -66,6 +66,29 @@ export function FormField({
   );
 }
 
+/** A label for a set of controls (checkboxes, a row of buttons): it names the group for screen readers. */
+export function FieldGroup({
+  id,
+  label,
+  className,
+  children,
+}: {
+  id: string;
+  label: ReactNode;
+  className?: string;
+  children: ReactNode;
+}) {
+  const labelId = `${id}-label`;
+  return (
+    <div role="group" aria-labelledby={labelId} className={cn('space-y-1.5', className)}>
+      <p id={labelId} className="text-sm leading-none font-medium">
+        {label}
+      </p>
+      {children}
+    </div>
+  );
+}
+
 export interface SelectOption {
   value: string | number;
   label: string;
