@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs each.
+# Builds the libFuzzer targets in the sanitized tree (clang, AddressSanitizer + UndefinedBehaviorSanitizer;
+# the one the asan stage uses) and runs each.
 #   scripts/run-fuzz.sh short   a bounded number of runs per target over its seeds and past crashes
 #                               (part of `make test`)
 #   scripts/run-fuzz.sh [long]  FUZZ_SECONDS (default 300) per target, growing a corpus under the build
@@ -9,16 +10,14 @@
 # fuzz/regressions/<target>/ so every later run replays it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+FUZZ_DIR=${FUZZ_DIR:-${ASAN_DIR:-build-asan}}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_SECONDS=${FUZZ_SECONDS:-300}
 FUZZ_RUNS=${FUZZ_RUNS:-20000}
 mode=${1:-long}
 targets=(http_request json_body engine_packets socket_packets session_cookie bulk_import multipart_form)
 
-cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_FUZZ=ON -DTAVREL_BUILD_TESTS=OFF \
-  -DTAVREL_BUILD_SHELL=OFF >/dev/null || exit 1
+scripts/configure-sanitized.sh "$FUZZ_DIR" || exit 1
 cmake --build "$FUZZ_DIR" -j "$JOBS" --target "${targets[@]/#/fuzz_}" || exit 1
 [ "$mode" = build ] && exit 0
 

@@ -49,10 +49,7 @@ asan_run() {
 }
 
 asan_build() {
-  # Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
-  cmake -S . -B "$ASAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-    -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_SHELL=OFF >/dev/null &&
-    cmake --build "$ASAN_DIR" -j "$JOBS" --target "${ASAN_TARGETS[@]}"
+  scripts/configure-sanitized.sh "$ASAN_DIR" && cmake --build "$ASAN_DIR" -j "$JOBS" --target "${ASAN_TARGETS[@]}"
 }
 
 asan_checks() {
@@ -70,29 +67,48 @@ asan_tests() {
   asan_build && asan_checks
 }
 
-# In "all" the sanitizer build (and the fuzz targets' build) runs beside the dialect, web and desktop stages at the lowest CPU
-# priority: it takes only the time they leave idle (waiting for databases and the browser).
-start_asan_build() {
+# In "all" the sanitized tree builds beside the dialect, web and desktop stages at the lowest CPU priority:
+# it takes only the time they leave idle (waiting for databases and the browser). What the asan checks
+# need comes first; the fuzz targets, from the same libraries, build next, beside the checks.
+start_sanitizer_build() {
   asan_log=$(mktemp)
-  asan_started=$SECONDS
-  # A failed fuzz build shows again in the fuzz stage, which builds first.
-  (renice -n 19 -p "$BASHPID" >/dev/null && asan_build && { scripts/run-fuzz.sh build || true; }) >"$asan_log" 2>&1 &
-  asan_pid=$!
+  fuzz_build_log=$(mktemp)
+  sanitizer_started=$SECONDS
+  # The build reports each step's end ("status seconds") on a pipe: held open here, it takes the lines
+  # without blocking the build, and each stage reads its line when it needs the step.
+  local pipe
+  pipe=$(mktemp -u)
+  mkfifo "$pipe" && exec {sanitizer_steps}<>"$pipe" && rm -f "$pipe"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    asan_build >"$asan_log" 2>&1
+    status=$?
+    echo "$status $SECONDS" >&"$sanitizer_steps"
+    # After a failed step the fuzz stage builds (and reports) it again itself.
+    [ $status = 0 ] && scripts/run-fuzz.sh build >"$fuzz_build_log" 2>&1
+    echo "$? $SECONDS" >&"$sanitizer_steps"
+  ) &
+}
+
+# Waits for the sanitized tree's next step; prints its time, and its log's tail when it failed.
+finish_build_step() {
+  local name=$1 log=$2 status finished
+  read -r status finished <&"$sanitizer_steps"
+  echo "($name: $((finished - sanitizer_started)) s since the sanitized tree started building beside the other stages)"
+  timings+=("$(printf '%-10s %-7s %5d s' "$name" "$([ "$status" = 0 ] && echo "done" || echo FAILED)" \
+    $((finished - sanitizer_started)))")
+  [ "$status" = 0 ] || tail -n 100 "$log"
+  rm -f "$log"
+  return "$status"
 }
 
 finish_asan_tests() {
-  local status=0
-  wait "$asan_pid" || status=$?
-  echo "(sanitizer build: $((SECONDS - asan_started)) s since it started beside the other stages)"
-  timings+=("$(printf '%-10s %-7s %5d s' "asan-build" "$([ $status = 0 ] && echo done || echo FAILED)" \
-    $((SECONDS - asan_started)))")
-  if [ $status != 0 ]; then
-    tail -n 100 "$asan_log"
-    rm -f "$asan_log"
-    return 1
-  fi
-  rm -f "$asan_log"
-  asan_checks
+  finish_build_step asan-build "$asan_log" && asan_checks
+}
+
+finish_fuzz_tests() {
+  finish_build_step fuzz-build "$fuzz_build_log"
+  fuzz_tests
 }
 
 dialect_tests() {
@@ -137,13 +153,13 @@ case "${1:-all}" in
   fuzz) stage fuzz fuzz_tests ;;
   all)
     SERVER_SKIP='desktop|http' stage server server_tests
-    start_asan_build
+    start_sanitizer_build
     stage dialects dialect_tests
     stage cluster cluster_tests
     stage web web_tests
     stage desktop desktop_tests
     stage asan finish_asan_tests
-    stage fuzz fuzz_tests
+    stage fuzz finish_fuzz_tests
     print_timings
     ;;
   *) echo "unknown stage: $1" >&2; exit 2 ;;
