@@ -7,8 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
-# Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g.
-args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1"
+# Line tables (-g1) are all the sanitizers' reports need, and compile a good deal faster than -g. Without
+# optimisation the tree compiles in about two thirds of the processor time -O1 takes; the checks and the
+# short fuzz runs barely notice.
+args=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O0" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O0"
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVREL_FUZZ=ON -DTAVREL_BUILD_SHELL=OFF)
 stamp="$dir/sanitized-tree-settings"
 [ -f "$stamp" ] && [ "$(cat "$stamp")" = "${args[*]}" ] && [ -f "$dir/build.ninja" ] && exit 0
