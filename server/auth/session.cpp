@@ -1,5 +1,7 @@
 #include "auth/session.hpp"
 
+#include <limits>
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -101,7 +103,9 @@ std::optional<Session> SessionService::read_session(http::RequestContext& ctx) {
   if (!claims) return std::nullopt;
   auto sub = string_claim(*claims, "sub");
   auto exp = number_claim(*claims, "exp");
-  if (!sub || !exp || *exp * 1000 <= now_ms()) return std::nullopt;
+  // Compared in seconds: an expiry whose milliseconds overflow (far past or future) is no expiry.
+  constexpr std::int64_t kLatestExpiry = std::numeric_limits<std::int64_t>::max() / 1000;
+  if (!sub || !exp || *exp > kLatestExpiry || *exp <= now_ms() / 1000) return std::nullopt;
   // A deleted account's token stops working at once; so does one issued before the account's
   // sessions were ended (sign-out, a password change).
   const auto account = current_account(*sub);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "auth/session.hpp"
+#include "auth/token.hpp"
 #include "core/responses.hpp"
 
 using namespace tavrel::auth;
@@ -93,4 +94,23 @@ TEST(SessionService, CsrfCookieValidation) {
   EXPECT_FALSE(sessions.csrf_matches(ctx, ""));
   auto forged = with_cookies({"tavrel.csrf-token=" + token + "%7Cdeadbeef"});
   EXPECT_FALSE(sessions.csrf_matches(forged, token));
+}
+
+// Expiries at the ends of the 64-bit range are read without overflow: the far past is expired, and one
+// whose milliseconds do not fit is no expiry.
+TEST(SessionService, ExpiryAtTheRangeEndsIsNoSession) {
+  const std::string secret = "a-test-secret-that-is-long-enough-0123456789";
+  auto users = std::make_shared<FakeUsers>();
+  users->by_id["u1"] = {"u1", "a@b.c", std::string("Ana"), "TEACHER", std::nullopt};
+  SessionService sessions(secret, users);
+  TokenCodec codec(secret);
+  auto session_with_expiry = [&](std::int64_t exp) {
+    auto ctx = with_cookies({SessionService::cookie_names(false).session + "=" +
+                             codec.encrypt({{"sub", "u1"}, {"role", "TEACHER"}, {"exp", exp}, {"sep", 0}})});
+    return sessions.auth(ctx);
+  };
+  EXPECT_TRUE(session_with_expiry(now_ms() / 1000 + 3600));
+  for (const std::int64_t exp : {std::numeric_limits<std::int64_t>::max(), std::int64_t{999999999000000000},
+                                 std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}})
+    EXPECT_FALSE(session_with_expiry(exp)) << exp;
 }
