@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       attempt([&] { body.number(name, -1.5, 1e6); });
       attempt([&] { body.flag(name); });
       attempt([&] { body.array(name, 10); });
+      attempt([&] { body.id_list(name, 10, "a list of ids"); });
     }
   });
   return 0;

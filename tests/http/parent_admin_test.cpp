@@ -107,6 +107,19 @@ TEST_F(ParentAdmin, ParentsSeeTheFiguresOfTheirOwnChildrenOnly) {
                           http::Verb::put);
   EXPECT_EQ(status_of(res), 400u);
   EXPECT_EQ(body_of(world().as("mum").get("/api/parent/students")).as_array().size(), 1u);
+
+  // In the parents' list an item that is not an id is refused; a parent named twice is linked once.
+  const auto relink = [&](boost::json::array ids) {
+    return admin().post_json("/api/admin/users/" + kid,
+                             object{{"name", *row->name}, {"email", row->email}, {"role", "STUDENT"},
+                                    {"parentIds", std::move(ids)}},
+                             http::Verb::put);
+  };
+  EXPECT_EQ(status_of(relink({world().id_of("mum"), 42})), 400u);
+  res = relink({world().id_of("mum"), world().id_of("mum")});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("parentIds"), value(boost::json::array{world().id_of("mum")}));
+  EXPECT_EQ(body_of(world().as("dad").get("/api/parent/students")).as_array().size(), 1u);
 }
 
 TEST_F(ParentAdmin, StatisticsAndSettingsAreForAdministratorsOnly) {

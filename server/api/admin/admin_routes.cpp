@@ -21,6 +21,8 @@ namespace tavrel::api {
 
 namespace {
 
+constexpr std::size_t kMaxParents = 20;
+
 struct AccountForm {
   std::string name;
   std::string email;
@@ -65,18 +67,7 @@ AccountForm read_account_form(const JsonBody& body) {
       form.teacherId = body.id("teacherId");
     }
   }
-  if (const auto* parents = body.object().if_contains("parentIds")) {
-    if (!parents->is_array() || parents->get_array().size() > 20)
-      body.refuse_field("parentIds", "a list of ids");
-    std::vector<std::string> ids;
-    for (const auto& item : parents->get_array()) {
-      if (!item.is_string() || !looks_like_id(item.get_string()))
-        body.refuse_field("parentIds", "a list of ids");
-      std::string id(item.get_string());
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-    }
-    form.parentIds = std::move(ids);
-  }
+  form.parentIds = body.id_list("parentIds", kMaxParents, "a list of ids");
   return form;
 }
 

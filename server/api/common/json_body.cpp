@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "api/common/refusal.hpp"
 #include "api/common/text_checks.hpp"
@@ -161,6 +162,20 @@ const boost::json::array* JsonBody::array(std::string_view name, std::size_t max
     refuse_field(name, "a list of at most " + std::to_string(max_items) + " items");
   }
   return &f.value->get_array();
+}
+
+std::optional<std::vector<std::string>> JsonBody::id_list(std::string_view name, std::size_t max_items,
+                                                          std::string_view expectation) const {
+  const auto* list = array(name, max_items);
+  if (!list) return std::nullopt;
+  std::vector<std::string> ids;
+  std::unordered_set<std::string_view> seen;  // views into the body, which outlives them
+  for (const auto& item : *list) {
+    if (!item.is_string() || !looks_like_id(item.get_string())) refuse_field(name, expectation);
+    std::string_view id = item.get_string();
+    if (seen.insert(id).second) ids.emplace_back(id);
+  }
+  return ids;
 }
 
 }  // namespace tavrel::api

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/json.hpp>
 
@@ -75,6 +76,10 @@ class JsonBody {
   std::optional<bool> flag(std::string_view name) const;
   // An array of at most `max_items` elements; nullopt when missing.
   const boost::json::array* array(std::string_view name, std::size_t max_items) const;
+  // A list of at most `max_items` ids (see looks_like_id), in its order without repeats; nullopt when
+  // missing. A list holding anything else is refused with `expectation`.
+  std::optional<std::vector<std::string>> id_list(std::string_view name, std::size_t max_items,
+                                                  std::string_view expectation) const;
 
   const boost::json::object& object() const { return object_; }
 

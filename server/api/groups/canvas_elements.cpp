@@ -141,11 +141,8 @@ http::Response save_changes(Services& services, http::RequestContext& ctx) {
     }
   }
   std::set<std::string> removed;
-  if (const auto* items = body.array("remove", kMaxElementsPerCanvas)) {
-    for (const auto& item : *items) {
-      if (!item.is_string() || !looks_like_id(item.get_string())) body.refuse_field("remove", "a list of object ids");
-      removed.emplace(item.get_string());
-    }
+  if (auto ids = body.id_list("remove", kMaxElementsPerCanvas, "a list of object ids")) {
+    removed.insert(ids->begin(), ids->end());
   }
   services.store.transaction(
       [&](model::Repositories& tx) {

@@ -86,15 +86,7 @@ GoalChange read_change(const JsonBody& body) {
     change.deadline = model::parse_iso8601(*deadline);
     if (!change.deadline) body.refuse_field("deadline", "an ISO 8601 date-time");
   }
-  if (const auto* list = body.array("assignedTo", kMaxAssignees)) {
-    std::vector<std::string> ids;
-    for (const auto& item : *list) {
-      if (!item.is_string() || !looks_like_id(item.get_string())) body.refuse_field("assignedTo", "a list of user ids");
-      std::string id(item.get_string());
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-    }
-    change.assignedTo = std::move(ids);
-  }
+  change.assignedTo = body.id_list("assignedTo", kMaxAssignees, "a list of user ids");
   return change;
 }
 

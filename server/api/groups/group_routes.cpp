@@ -55,18 +55,12 @@ http::Response list_groups(Services& services, http::RequestContext& ctx) {
 // they manage) and administrators choose members; everyone else joins by invitation.
 std::optional<std::vector<std::string>> chosen_members(Services& services, const auth::Session& session,
                                                        const JsonBody& body) {
-  const auto* list = body.array("memberIds", kMaxChosenMembers);
-  if (!list) return std::nullopt;
-  std::vector<std::string> ids;
-  for (const auto& item : *list) {
-    if (!item.is_string() || !looks_like_id(item.get_string()))
-      body.refuse_field("memberIds", "a list of user ids");
-    std::string id(item.get_string());
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-  }
+  auto listed = body.id_list("memberIds", kMaxChosenMembers, "a list of user ids");
+  if (!listed) return std::nullopt;
+  auto& ids = *listed;
   // The caller may name themselves: they are a member of their own group anyway.
   std::erase(ids, session.user.id);
-  if (ids.empty()) return ids;
+  if (ids.empty()) return listed;
   const auto role = current_role(services, session);
   if (role != "TEACHER" && role != "ADMIN") refuse(403, "Only teachers choose a group's members");
   auto students = model::index_by_id(services.store.user().find_many(model::in(&model::User::id, ids)));
@@ -78,7 +72,7 @@ std::optional<std::vector<std::string>> chosen_members(Services& services, const
       refuse(403, "Forbidden");
     }
   }
-  return ids;
+  return listed;
 }
 
 void check_size(const Group& group, std::size_t members) {
