@@ -84,7 +84,9 @@ TEST_F(Observability, MetricsAreForLoopbackPeersOrTheTokenOnly) {
   for (const auto& c : cases) {
     const auto res = scrape(c.headers);
     EXPECT_EQ(res.result_int(), c.status) << c.what;
-    if (c.status == 403) EXPECT_EQ(res.body().find("tavrel_"), std::string::npos) << c.what;
+    if (c.status == 403) {
+      EXPECT_EQ(res.body().find("tavrel_"), std::string::npos) << c.what;
+    }
   }
 }
 

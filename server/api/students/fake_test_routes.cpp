@@ -52,7 +52,7 @@ boost::json::array questions_of(const FakeTest& test) {
     if (!questions[i].is_object()) continue;
     auto& question = questions[i].as_object();
     const auto* id = question.if_contains("id");
-    if (!id || !id->is_string() || id->get_string().empty()) question["id"] = "q" + std::to_string(i + 1);
+    if (!id || !id->is_string() || id->get_string().empty()) question["id"] = question_id(i);
   }
   return questions;
 }

@@ -30,7 +30,7 @@ std::optional<boost::json::object> checked_question(const boost::json::value& va
   auto question = item_text(item, "question");
   if (!type || !question) return std::nullopt;
   if (*type != "multiple-choice" && *type != "short-answer" && *type != "essay") return std::nullopt;
-  boost::json::object out{{"id", "q" + std::to_string(index + 1)}, {"type", *type}, {"question", *question}};
+  boost::json::object out{{"id", question_id(index)}, {"type", *type}, {"question", *question}};
   auto answer = item_text(item, "correctAnswer");
   if (*type == "multiple-choice") {
     const auto* options = item.if_contains("options");
@@ -76,9 +76,16 @@ std::string prompt_for(const TestRequest& r) {
 
 }  // namespace
 
+std::string question_id(std::size_t index) {
+  // Appended rather than "q" + text: GCC 12 reports a false overlap (-Wrestrict) for that form.
+  std::string id = "q";
+  id += std::to_string(index + 1);
+  return id;
+}
+
 boost::json::array fallback_questions() {
   return boost::json::array{
-      boost::json::object{{"id", "q1"}, {"type", "short-answer"}, {"question", "Primer vprašanja"}}};
+      boost::json::object{{"id", question_id(0)}, {"type", "short-answer"}, {"question", "Primer vprašanja"}}};
 }
 
 std::optional<boost::json::array> questions_from_reply(std::string_view reply) {

@@ -22,6 +22,9 @@ struct TestRequest {
 
 inline constexpr std::size_t kMaxQuestions = 20;
 
+// The id of the question at `index` in its list: q1, q2, ...
+std::string question_id(std::size_t index);
+
 // The one-question list stored when no generator answers: { id "q1", short-answer, "Primer vprašanja" }.
 boost::json::array fallback_questions();
 

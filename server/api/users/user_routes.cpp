@@ -28,7 +28,7 @@ boost::json::object loggable_body(const boost::json::object& body) {
     } else if (value.is_string() && value.get_string().size() > kLoggedTextLimit) {
       out[key] = std::string(value.get_string().data(), kLoggedTextLimit) + "...";
     } else if (value.is_structured()) {
-      out[key] = "[" + std::string(value.is_object() ? "object" : "array") + "]";
+      out[key] = value.is_object() ? "[object]" : "[array]";
     } else {
       out[key] = value;
     }
