@@ -11,11 +11,9 @@ import {
   DialogTitle,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField } from '@/components/ui/form-field';
+import { FormField, SwitchField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
 import { Spinner } from '@/components/ui/spinner';
-import { Switch } from '@/components/ui/switch';
 import {
   type PlatformSettings,
   type SettingName,
@@ -122,14 +120,14 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
           <CardDescription>Nadzirajte kako se uporabniki registrirajo v sistem</CardDescription>
         </CardHeader>
         <CardContent className="space-y-4">
-          <SwitchRow
+          <SwitchField
             id="self-registration"
             label="Samoregistracija"
             description="Dovoli uporabnikom, da se registrirajo brez povabila"
             checked={values.selfRegistration}
             onChange={(on) => change('selfRegistration', on)}
           />
-          <SwitchRow
+          <SwitchField
             id="email-verification"
             label="Email verifikacija"
             description="Zahtevaj verifikacijo email naslova ob registraciji"
@@ -241,7 +239,7 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
         </CardHeader>
         <CardContent className="grid gap-4 sm:grid-cols-2">
           <div className="sm:col-span-2">
-            <SwitchRow
+            <SwitchField
               id="cloud-models"
               label="Oblačni AI modeli"
               description="Dovoli uporabnikom izbiro oblačnih modelov poleg lokalnih"
@@ -292,27 +290,3 @@ function SettingsForm({ start }: { start: PlatformSettings }) {
 /** Under a secret's field: whether one is stored (its value is never shown). */
 const secretHint = (stored: boolean) =>
   stored ? 'Nastavljeno; vnesite novo vrednost za zamenjavo.' : 'Ni nastavljeno.';
-
-function SwitchRow({
-  id,
-  label,
-  description,
-  checked,
-  onChange,
-}: {
-  id: string;
-  label: string;
-  description: string;
-  checked: boolean;
-  onChange: (on: boolean) => void;
-}) {
-  return (
-    <div className="flex items-center justify-between gap-4">
-      <div>
-        <Label htmlFor={id}>{label}</Label>
-        <p className="text-sm text-muted-foreground">{description}</p>
-      </div>
-      <Switch id={id} checked={checked} onCheckedChange={onChange} />
-    </div>
-  );
-}

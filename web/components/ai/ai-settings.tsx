@@ -3,10 +3,8 @@ import { type ReactNode, useEffect, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SelectField } from '@/components/ui/form-field';
+import { FormField, SelectField, SwitchField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
-import { Label } from '@/components/ui/label';
-import { Switch } from '@/components/ui/switch';
 import {
   type AIModel,
   type AISettingsData,
@@ -122,25 +120,6 @@ function Section({
       </CardHeader>
       <CardContent className="space-y-4">{children}</CardContent>
     </Card>
-  );
-}
-
-function Toggle({
-  id,
-  label,
-  checked,
-  onChange,
-}: {
-  id: string;
-  label: string;
-  checked: boolean;
-  onChange: (on: boolean) => void;
-}) {
-  return (
-    <div className="flex items-center gap-3">
-      <Switch id={id} checked={checked} onCheckedChange={onChange} />
-      <Label htmlFor={id}>{label}</Label>
-    </div>
   );
 }
 
@@ -266,7 +245,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         title="Text-to-Speech (TTS) Settings"
         description="Configure voice synthesis for audio output."
       >
-        <Toggle
+        <SwitchField
           id="ai-tts"
           label="Enable Web TTS"
           checked={!!settings.enableWebTTS}
@@ -307,7 +286,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         title="Speech-to-Text (STT) Settings"
         description="Configure speech recognition for audio input."
       >
-        <Toggle
+        <SwitchField
           id="ai-stt"
           label="Enable Web STT"
           checked={!!settings.enableWebSTT}
@@ -352,7 +331,7 @@ export function AISettings({ userId, userType, onSave }: Props) {
         title="Internet Research & Content Generation"
         description="Enable AI-powered internet research and automatic content generation for personalized learning materials."
       >
-        <Toggle
+        <SwitchField
           id="ai-research"
           label="Enable Internet Research"
           checked={!!settings.enableInternetSearch}

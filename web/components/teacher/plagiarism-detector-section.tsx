@@ -5,12 +5,11 @@ import { EmptyNote, InsightPanel } from '@/components/teacher/insight-panel';
 import { Button } from '@/components/ui/button';
 import { Dialog, DialogContent, DialogDescription, DialogTitle } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField } from '@/components/ui/form-field';
+import { FormField, SwitchField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Progress } from '@/components/ui/progress';
 import { Slider } from '@/components/ui/slider';
-import { Switch } from '@/components/ui/switch';
 import { Textarea } from '@/components/ui/textarea';
 import { usePlagiarismSettings } from '@/hooks';
 
@@ -108,14 +107,14 @@ function SettingsForm(props: { onClose: () => void; initial: PlagiarismForm }) {
         <fieldset className="space-y-2">
           <legend className="text-sm font-medium">Databases to check</legend>
           {SOURCES.map(([key, label]) => (
-            <div key={key} className="flex items-center justify-between gap-2 text-sm">
-              <Label htmlFor={`source-${key}`}>{label}</Label>
-              <Switch
-                id={`source-${key}`}
-                checked={form[key]}
-                onCheckedChange={(checked) => set(key, checked)}
-              />
-            </div>
+            <SwitchField
+              key={key}
+              id={`source-${key}`}
+              label={label}
+              checked={form[key]}
+              onChange={(checked) => set(key, checked)}
+              className="gap-2"
+            />
           ))}
         </fieldset>
         <FormField

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
+import { FieldGroup, FormField, SelectField, SwitchField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Textarea } from '@/components/ui/textarea';
 
@@ -66,5 +66,25 @@ describe('FieldGroup', () => {
     );
     const group = screen.getByRole('group', { name: 'Upload mode' });
     expect(group).toContainElement(screen.getByRole('button', { name: 'File' }));
+  });
+});
+
+describe('SwitchField', () => {
+  it('names the switch by its label, describes it, and reports each change', () => {
+    const changed = vi.fn();
+    render(
+      <SwitchField
+        id="self-registration"
+        label="Self-registration"
+        description="Anyone may register without an invitation"
+        checked={false}
+        onChange={changed}
+      />,
+    );
+    const control = screen.getByRole('switch', { name: 'Self-registration' });
+    expect(control).toHaveAccessibleDescription('Anyone may register without an invitation');
+    expect(control).not.toBeChecked();
+    fireEvent.click(screen.getByText('Self-registration'));
+    expect(changed).toHaveBeenCalledWith(true);
   });
 });

@@ -9,6 +9,7 @@ import {
   SelectTrigger,
   SelectValue,
 } from '@/components/ui/select';
+import { Switch } from '@/components/ui/switch';
 import { cn } from '@/lib/utils';
 
 /** What a field hands its control: the id its label points at, and the texts that describe it. */
@@ -149,5 +150,42 @@ export function SelectField({
     <FormField id={id} label={label} hint={hint} error={error} className={className}>
       <SelectControl {...select} className={controlClassName} />
     </FormField>
+  );
+}
+
+/** A labelled on/off switch: the label (and an optional description, read with the switch) on the left. */
+export function SwitchField({
+  id,
+  label,
+  description,
+  checked,
+  onChange,
+  className,
+}: {
+  id: string;
+  label: ReactNode;
+  description?: ReactNode;
+  checked: boolean;
+  onChange: (on: boolean) => void;
+  className?: string;
+}) {
+  const descriptionId = description ? `${id}-description` : undefined;
+  return (
+    <div className={cn('flex items-center justify-between gap-4', className)}>
+      <div className="space-y-1">
+        <Label htmlFor={id}>{label}</Label>
+        {description && (
+          <p id={descriptionId} className="text-sm text-muted-foreground">
+            {description}
+          </p>
+        )}
+      </div>
+      <Switch
+        id={id}
+        checked={checked}
+        onCheckedChange={onChange}
+        aria-describedby={descriptionId}
+      />
+    </div>
   );
 }

@@ -129,7 +129,6 @@ export function AddUnitDialog({ subjects, ...props }: DialogProps & { subjects: 
         </FormField>
       </div>
       <DialogActions
-        cancelText={null}
         submitText="Create Unit"
         pendingText="Creating..."
         pending={createTopic.isPending}
