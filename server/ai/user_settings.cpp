@@ -8,6 +8,7 @@
 
 #include "ai/address_policy.hpp"
 #include "ai/openai_service.hpp"
+#include "base/utf8.hpp"
 
 namespace tavrel::ai {
 
@@ -47,12 +48,6 @@ std::string text_of(const json::object& object, std::string_view name) {
   return value && value->is_string() ? std::string(value->get_string()) : std::string();
 }
 
-std::size_t chars(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) n += (c & 0xc0) != 0x80;
-  return n;
-}
-
 // A key field of a save: nullopt keeps the stored key (absent, empty, the placeholder).
 std::optional<std::string> new_key(const json::object& fields, std::string_view name) {
   const auto* value = fields.if_contains(name);
@@ -60,7 +55,7 @@ std::optional<std::string> new_key(const json::object& fields, std::string_view 
   if (!value->is_string()) throw SettingsError(std::string(name) + " must be text");
   std::string_view key = value->get_string();
   if (key.empty() || key == kStoredKeyPlaceholder) return std::nullopt;
-  if (chars(key) > kMaxKeyChars) throw SettingsError(std::string(name) + " is too long");
+  if (utf8_length(key) > kMaxKeyChars) throw SettingsError(std::string(name) + " is too long");
   return std::string(key);
 }
 
@@ -179,7 +174,7 @@ void UserSettingsService::merge_and_store(model::Database& db, const std::string
         std::find(choice.allowed.begin(), choice.allowed.end(), text) == choice.allowed.end()) {
       throw SettingsError(std::string(choice.field) + " has an unknown value");
     }
-    if (chars(text) > choice.max_chars) throw SettingsError(std::string(choice.field) + " is too long");
+    if (utf8_length(text) > choice.max_chars) throw SettingsError(std::string(choice.field) + " is too long");
     plain[choice.field] = text;
   }
   for (const char* flag : kFlags) {
@@ -192,7 +187,7 @@ void UserSettingsService::merge_and_store(model::Database& db, const std::string
     if (!base->is_string()) throw SettingsError("baseUrl must be text");
     std::string url(base->get_string());
     if (url.empty()) url = kDefaultCloudBaseUrl;
-    if (chars(url) > kMaxUrlChars) throw SettingsError("baseUrl is too long");
+    if (utf8_length(url) > kMaxUrlChars) throw SettingsError("baseUrl is too long");
     if (auto problem = base_url_problem(url, allowed_local_)) throw SettingsError(*problem);
     plain["baseUrl"] = url;
   }

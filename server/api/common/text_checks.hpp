@@ -1,18 +1,15 @@
 #pragma once
-// Shape checks for outside text: lengths in characters, e-mail addresses, row ids.
+// Shape checks for outside text: lengths in characters (base/utf8.hpp), e-mail addresses, row ids.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace tavrel::api {
+#include "base/utf8.hpp"
 
-// Characters (code points) of UTF-8 text; invalid sequences count one per byte.
-std::size_t utf8_length(std::string_view text);
+namespace tavrel::api {
 
 // `text` without leading and trailing ASCII white space.
 std::string trim(std::string_view text);
-// True when the text is well-formed UTF-8 (JSON strings always are; decoded query text may not be).
-bool is_valid_utf8(std::string_view text);
 
 // An address of the usual form local@domain.tld: letters, digits and _'+-. before the "@" (no leading,
 // trailing or doubled dot), dot-separated labels of letters, digits and "-" after it, ending in a

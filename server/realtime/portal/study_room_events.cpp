@@ -1,5 +1,6 @@
 // Live study rooms on the channel: presence in the stored participant list, "room-updated" to every client
 // showing the room list, "user-joined-room" / "user-left-room" and chat to the room.
+#include "base/utf8.hpp"
 #include "domain/study_rooms.hpp"
 #include "model/store.hpp"
 #include "model/time.hpp"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxMessageCharacters = 1000;
 constexpr std::size_t kMaxRoomUserNameLength = 100;
-
-std::size_t characters(std::string_view utf8) {
-  std::size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
-}
 
 struct RoomJoinOutcome {
   JoinResult result = JoinResult::NotFound;
@@ -122,7 +117,7 @@ void register_study_room_events(Portal& portal, const socket::SocketPtr& socket)
     auto text = payload ? text_arg(*payload, "message", kMaxMessageCharacters * 4, true) : std::nullopt;
     if (!room_id || !text) return drop(socket, "send-room-message", "bad roomId or message");
     auto content = trimmed(*text);
-    if (content.empty() || characters(content) > kMaxMessageCharacters) {
+    if (content.empty() || utf8_length(content) > kMaxMessageCharacters) {
       return drop(socket, "send-room-message", "empty or too long");
     }
     const auto& member = member_of(socket);
