@@ -32,13 +32,12 @@ int usage(int status) {
 // Reads "--flag value" pairs; returns false on an unknown flag or a missing value.
 bool parse_flags(const std::vector<std::string>& args, const std::set<std::string>& known,
                  std::map<std::string, std::string>& out) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); i += 2) {
     if (!known.count(args[i]) || i + 1 >= args.size()) {
       std::cerr << "unknown or incomplete option: " << args[i] << "\n";
       return false;
     }
     out[args[i]] = args[i + 1];
-    ++i;
   }
   return true;
 }
@@ -87,7 +86,10 @@ int serve(Config config, const std::vector<std::string>& args) {
 
   tavrel::ServerApp app({config, nullptr});
   const auto port = app.start();
-  std::cout << "tavrel-server listening on http://" << config.host << ":" << port << std::endl;
+  // One write of the whole line: a log line from another thread (a failing Redis, say) could otherwise land
+  // between its pieces, and the scripts and tests that start the server read the port from it.
+  std::cout << ("tavrel-server listening on http://" + config.host + ":" + std::to_string(port) + "\n")
+            << std::flush;
   int received = 0;
   sigwait(&signals, &received);
   tavrel::logger().info("Shutting down", {{"signal", received}});

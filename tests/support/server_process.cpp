@@ -61,6 +61,19 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
+// The port of the server's "listening on" line once the whole line is in `output`, else 0.
+std::uint16_t announced_port(const std::string& output) {
+  static constexpr std::string_view kLine = "listening on http://127.0.0.1:";
+  for (auto at = output.find(kLine); at != std::string::npos; at = output.find(kLine, at + 1)) {
+    const auto start = at + kLine.size();
+    const auto end = output.find_first_not_of("0123456789", start);
+    if (end == std::string::npos || end == start || output[end] != '\n' || end - start > 5) continue;
+    const auto port = std::stoul(output.substr(start, end - start));
+    if (port > 0 && port <= 65535) return static_cast<std::uint16_t>(port);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string ServerProcess::binary() {
@@ -113,13 +126,7 @@ ServerProcess::ServerProcess(ServerOptions options) {
     ssize_t n = read(out[0], buf, sizeof buf);
     if (n <= 0) break;
     seen.append(buf, static_cast<std::size_t>(n));
-    auto at = seen.find("listening on http://127.0.0.1:");
-    if (at != std::string::npos) {
-      auto start = at + std::string("listening on http://127.0.0.1:").size();
-      auto end = seen.find_first_not_of("0123456789", start);
-      if (end != std::string::npos)
-        port_ = static_cast<std::uint16_t>(std::stoi(seen.substr(start, end - start)));
-    }
+    port_ = announced_port(seen);
   }
   std::thread([fd = out[0]] {
     char buf[4096];

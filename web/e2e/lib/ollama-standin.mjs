@@ -15,7 +15,7 @@ export function startOllamaStandIn(args = []) {
     let seen = '';
     child.stdout.on('data', (chunk) => {
       seen += chunk.toString();
-      const match = seen.match(/listening on 127\.0\.0\.1:(\d+)/);
+      const match = seen.match(/listening on 127\.0\.0\.1:(\d+)\n/);
       if (match) {
         resolve({
           baseUrl: `http://127.0.0.1:${match[1]}`,

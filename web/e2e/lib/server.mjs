@@ -54,7 +54,8 @@ export async function startServer({ bin, webRoot, logFile }) {
       log.write(chunk);
       if (seen === null) return;
       seen += chunk.toString();
-      const match = seen.match(/listening on (http:\/\/[\d.]+:\d+)/);
+      // The whole line: a read may end inside the port.
+      const match = seen.match(/listening on (http:\/\/[\d.]+:\d+)\n/);
       if (match) {
         clearTimeout(timer);
         seen = null;
