@@ -71,8 +71,9 @@ soak: test-deps server
 fuzz: test-deps
 	scripts/run-fuzz.sh long
 
+# build-fuzz: the separate fuzz tree of earlier versions (the fuzz targets now build in the sanitized tree).
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) web/dist
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz web/dist
 
 # The Socket.IO conformance server (port 3000, the protocol test suite's settings).
 .PHONY: conformance-server
