@@ -103,6 +103,8 @@ class SessionService {
   void end_sessions(const std::string& user_id);
   // Ends this one session (signing out on one device); the account's other sessions go on.
   void end_session(const Session& session);
+  // The account was changed (its role, say): its sessions read it afresh from the next request on.
+  void account_changed(const std::string& user_id) { forget_account(user_id); }
   // Called (on the ending thread) after sessions ended, so that live connections opened with them close.
   void on_sessions_ended(std::function<void(const SessionEnd&)> listener);
   // Administrator rights follow the stored role, so a demoted administrator loses them at once.
