@@ -11,18 +11,23 @@ CallLimits CallLimits::from(const Config& config) {
   limits.threads = static_cast<std::size_t>(config.ai_threads);
   limits.queue = 4 * limits.threads;
   limits.per_user = config.ai_calls_per_user;
+  limits.per_address = config.ai_calls_per_address > 0 ? static_cast<std::size_t>(config.ai_calls_per_address)
+                                                       : std::max<std::size_t>(1, limits.threads / 2);
+  limits.per_address_waiting = std::max<std::size_t>(static_cast<std::size_t>(limits.per_user), limits.queue / 4);
   return limits;
 }
 
 AiCalls::AiCalls(std::shared_ptr<ReplyProvider> provider, CallLimits limits)
-    : provider_(std::move(provider)), limits_(limits), pool_(limits.threads, limits.queue) {}
+    : provider_(std::move(provider)),
+      limits_(limits),
+      pool_({limits.threads, limits.queue, limits.per_address, limits.per_address_waiting}) {}
 
 AiCalls::~AiCalls() {
   shutdown();
 }
 
-AiCalls::Admission AiCalls::start(const std::string& user_id, std::shared_ptr<Cancellation> cancellation,
-                                  std::function<void()> work) {
+AiCalls::Admission AiCalls::start(const std::string& user_id, const std::string& address,
+                                  std::shared_ptr<Cancellation> cancellation, std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return Admission::Full;
@@ -31,7 +36,7 @@ AiCalls::Admission AiCalls::start(const std::string& user_id, std::shared_ptr<Ca
     ++count;
     running_.push_back(cancellation);
   }
-  const bool queued = pool_.try_post([this, user_id, cancellation, work = std::move(work)] {
+  const auto admission = pool_.try_post(http::address_group(address), [this, user_id, cancellation, work = std::move(work)] {
     {
       CancellationScope scope(cancellation);
       CallUserScope user(user_id);
@@ -43,9 +48,9 @@ AiCalls::Admission AiCalls::start(const std::string& user_id, std::shared_ptr<Ca
     }
     release(user_id, cancellation);
   });
-  if (!queued) {
+  if (admission != http::FairPool::Admission::Queued) {
     release(user_id, cancellation);
-    return Admission::Full;
+    return admission == http::FairPool::Admission::KeyBusy ? Admission::AddressBusy : Admission::Full;
   }
   return Admission::Started;
 }

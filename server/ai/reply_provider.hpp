@@ -35,6 +35,13 @@ class ReplyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A service the user chose in their own AI settings (their key, base URL or model) failed: theirs to
+// mend, not a fault of this server. The message says what failed.
+class OwnServiceError : public ReplyError {
+ public:
+  using ReplyError::ReplyError;
+};
+
 class ReplyProvider {
  public:
   virtual ~ReplyProvider() = default;

@@ -7,12 +7,48 @@
 #include <boost/json.hpp>
 
 #include "ai/address_policy.hpp"
+#include "ai/cancellation.hpp"
+#include "ai/cloud_policy.hpp"
 #include "ai/openai_service.hpp"
 #include "base/utf8.hpp"
 
 namespace tavrel::ai {
 
 namespace {
+
+// Failures of a service chosen in the settings are reported as the settings' (OwnServiceError); a
+// refusal by the cloud policy and a cancelled call stay what they are.
+class SettingsOwnedProvider : public ReplyProvider {
+ public:
+  explicit SettingsOwnedProvider(std::shared_ptr<ReplyProvider> inner) : inner_(std::move(inner)) {}
+  std::string reply(const Conversation& conversation, const std::string& model) override {
+    return blamed([&] { return inner_->reply(conversation, model); });
+  }
+  std::string reply_stream(const Conversation& conversation, const std::string& model,
+                           const PieceHandler& on_piece) override {
+    return blamed([&] { return inner_->reply_stream(conversation, model, on_piece); });
+  }
+
+ private:
+  template <class Call>
+  std::string blamed(Call&& call) {
+    try {
+      return call();
+    } catch (const CloudRefused&) {
+      throw;
+    } catch (const CallCancelled&) {
+      throw;
+    } catch (const ReplyError& e) {
+      throw OwnServiceError(std::string("The AI service of your AI settings failed: ") + e.what());
+    }
+  }
+  std::shared_ptr<ReplyProvider> inner_;
+};
+
+std::shared_ptr<ReplyProvider> settings_owned(std::shared_ptr<ReplyProvider> inner) {
+  return std::make_shared<SettingsOwnedProvider>(std::move(inner));
+}
+
 
 namespace json = boost::json;
 
@@ -240,7 +276,7 @@ UserSettingsService::ReplyProfile UserSettingsService::reply_profile(const std::
       profile.model = model.empty() ? "gpt-3.5-turbo" : model;
       // A base URL saved before the operator's allowances changed is checked again on every use.
       const bool allowed_local = is_allowed_local_service(base, allowed_local_);
-      profile.provider = make_cloud_reply_provider(base, source->api_key, settings.timeout, !allowed_local);
+      profile.provider = settings_owned(make_cloud_reply_provider(base, source->api_key, settings.timeout, !allowed_local));
       return profile;
     }
   }

@@ -8,8 +8,13 @@ namespace {
 
 std::optional<auth::UserAccount> account_of(model::Store& store, std::optional<model::User> user) {
   if (!user) return std::nullopt;
-  return auth::UserAccount{user->id, user->email, user->name, user->role, user->password,
-                           model::session_epoch(store.database(), user->id)};
+  return auth::UserAccount{user->id,
+                           user->email,
+                           user->name,
+                           user->role,
+                           user->password,
+                           model::session_epoch(store.database(), user->id),
+                           model::ended_sessions(store.database(), user->id, model::to_ms(model::now()))};
 }
 
 }  // namespace
@@ -24,6 +29,11 @@ std::optional<auth::UserAccount> StoreUserDirectory::find_by_id(const std::strin
 
 void StoreUserDirectory::end_sessions(const std::string& id) {
   model::raise_session_epoch(store_.database(), id);
+}
+
+void StoreUserDirectory::end_session(const std::string& user_id, const std::string& session_id,
+                                     std::int64_t until_ms) {
+  model::end_session(store_.database(), user_id, session_id, until_ms);
 }
 
 void StoreUserDirectory::record_sign_in(const std::string& user_id) {

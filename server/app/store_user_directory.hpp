@@ -13,6 +13,7 @@ class StoreUserDirectory : public auth::UserDirectory {
   std::optional<auth::UserAccount> find_by_email(const std::string& email) override;
   std::optional<auth::UserAccount> find_by_id(const std::string& id) override;
   void end_sessions(const std::string& id) override;
+  void end_session(const std::string& user_id, const std::string& session_id, std::int64_t until_ms) override;
   void record_sign_in(const std::string& user_id) override;
   std::int64_t session_lifetime_seconds() override { return settings_.session_lifetime_seconds(); }
 

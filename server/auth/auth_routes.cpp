@@ -4,6 +4,7 @@
 
 #include "auth/password.hpp"
 #include "auth/sign_in_limiter.hpp"
+#include "core/fair_pool.hpp"
 #include "core/offload.hpp"
 #include "core/responses.hpp"
 #include "logging/logger.hpp"
@@ -78,17 +79,23 @@ Response csrf_endpoint(SessionService& sessions, RequestContext& ctx) {
 // Runs on the password pool: the account lookup and bcrypt.
 Response sign_in(SessionService& sessions, SignInLimiter& limiter, RequestContext& ctx,
                  const std::map<std::string, std::string>& form) {
-  const std::string& email = form.at("email");
-  if (!limiter.allowed(email)) {
-    securityLogger().authFailure("sign-in refused: too many failed attempts for this account", {{"email", email}});
-    return answer_with_url(ctx, form, ctx.origin() + "/login?error=TooManyAttempts&code=locked", 429);
+  const std::string email = normalized_email(form.at("email"));
+  const std::string address = http::address_group(ctx.remote_address());
+  if (const auto wait_ms = limiter.wait_ms(email, address); wait_ms > 0) {
+    const std::string seconds = std::to_string((wait_ms + 999) / 1000);
+    securityLogger().authFailure("sign-in refused: too many failed attempts from this address",
+                                 {{"email", email}, {"retryAfterSeconds", seconds}});
+    Response res = answer_with_url(
+        ctx, form, ctx.origin() + "/login?error=TooManyAttempts&code=throttled&retryAfter=" + seconds, 429);
+    res.set(http::Field::retry_after, seconds);
+    return res;
   }
-  auto user = authorize(sessions.users(), email, form.at("password"));
+  auto user = authorize(sessions.users(), form.at("email"), form.at("password"));
   if (!user) {
-    if (!email.empty()) limiter.record_failure(email);
+    if (!email.empty()) limiter.record_failure(email, address);
     return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=credentials");
   }
-  limiter.record_success(email);
+  limiter.record_success(email, address);
   logger().debug("JWT callback:", {{"hasToken", true}, {"hasUser", true}});
   logger().debug("Setting token role:", {{"role", user->role}});
   auto [token, expires] = sessions.issue(*user);
@@ -104,7 +111,8 @@ Response credentials_callback(SessionService& sessions, SignInLimiter& limiter, 
   auto form = ctx.form_fields();
   if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
   for (const char* name : {"email", "password", "callbackUrl"}) form.try_emplace(name);
-  // bcrypt takes a quarter of a second: off the worker threads, on its own small pool.
+  // bcrypt takes a quarter of a second: off the worker threads, on its own small pool, which each
+  // client address shares fairly with the others.
   return http::continue_on(password_pool(), ctx, [&sessions, &limiter, form](RequestContext& ctx) {
     return sign_in(sessions, limiter, ctx, form);
   });
@@ -126,15 +134,27 @@ Response session_endpoint(SessionService& sessions, RequestContext& ctx) {
   return res;
 }
 
-// Sign-out ends the session for real: a copy of the cookie kept elsewhere stops working too. With
-// no sessions stored, that means every session of the account (the account's epoch moves on).
-Response signout_post(SessionService& sessions, RequestContext& ctx) {
+// Signing out ends this session for real (a copy of its cookie kept elsewhere stops working too); the
+// account's sessions on other devices go on. `everywhere` ends them all.
+Response end_and_answer(SessionService& sessions, RequestContext& ctx, bool everywhere) {
   auto form = ctx.form_fields();
   if (!sessions.csrf_matches(ctx, form["csrfToken"])) return missing_csrf(ctx, form);
-  if (auto session = sessions.auth(ctx)) sessions.end_sessions(session->user.id);
+  if (auto session = sessions.auth(ctx)) {
+    if (everywhere) {
+      sessions.end_sessions(session->user.id);
+    } else {
+      sessions.end_session(*session);
+    }
+  }
   Response res = answer_with_url(ctx, form, safe_return_url(ctx, form["callbackUrl"]));
   sessions.clear_session_cookie(res, ctx);
   return res;
+}
+
+Response signout_post(SessionService& sessions, RequestContext& ctx) { return end_and_answer(sessions, ctx, false); }
+
+Response signout_everywhere(SessionService& sessions, RequestContext& ctx) {
+  return end_and_answer(sessions, ctx, true);
 }
 
 Response signout_page(SessionService& sessions, RequestContext& ctx) {
@@ -168,8 +188,11 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
     return std::nullopt;
   }
   try {
-    // The address is compared exactly, as it was stored.
-    auto account = users.find_by_email(email);
+    // Looked up as registration stores it (trimmed, lower case); an account stored before that rule
+    // is still found by the address exactly as typed.
+    const std::string normalized = normalized_email(email);
+    auto account = users.find_by_email(normalized);
+    if (!account && normalized != email) account = users.find_by_email(email);
     if (!account || !account->password_hash || account->password_hash->empty()) {
       // As slow as a wrong password, so that the answer's time does not tell who has an account.
       verify_against_dummy(password);
@@ -194,7 +217,7 @@ void register_auth_routes(http::Router& router, SessionService& sessions,
   auto bind = [&sessions](Response (*fn)(SessionService&, RequestContext&)) {
     return [&sessions, fn](RequestContext& ctx) { return fn(sessions, ctx); };
   };
-  auto limiter = std::make_shared<SignInLimiter>(10, std::chrono::minutes(15), std::move(shared));
+  auto limiter = std::make_shared<SignInLimiter>(SignInPolicy{}, std::move(shared));
   router.route("/api/auth/csrf").get(bind(csrf_endpoint));
   router.route("/api/csrf/token").get(bind(csrf_endpoint));
   router.route("/api/auth/callback/credentials").post([&sessions, limiter](RequestContext& ctx) {
@@ -202,6 +225,7 @@ void register_auth_routes(http::Router& router, SessionService& sessions,
   });
   router.route("/api/auth/session").get(bind(session_endpoint));
   router.route("/api/auth/signout").get(bind(signout_page)).post(bind(signout_post));
+  router.route("/api/auth/signout/everywhere").post(bind(signout_everywhere));
 }
 
 }  // namespace tavrel::auth

@@ -2,12 +2,13 @@
 
 #include <crypt.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "auth/crypto.hpp"
-#include "core/task_pool.hpp"
+#include "core/fair_pool.hpp"
 
 namespace tavrel::auth {
 
@@ -23,9 +24,9 @@ void configure_password_cost(int cost) {
   g_password_cost = cost;
 }
 
-http::TaskPool& password_pool() {
-  // Sign-ins beyond those waiting here are answered 503 at once.
-  static http::TaskPool pool(g_password_threads, 64);
+http::FairPool& password_pool() {
+  // Beyond its share an address is answered 429, beyond the whole queue everyone 503, at once.
+  static http::FairPool pool({g_password_threads, 64, std::max<std::size_t>(1, g_password_threads / 2), 16});
   return pool;
 }
 

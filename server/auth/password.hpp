@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace tavrel::http {
-class TaskPool;
+class FairPool;
 }
 
 namespace tavrel::auth {
@@ -28,8 +28,10 @@ bool verify_password(std::string_view password, const std::string& hash);
 bool verify_against_dummy(std::string_view password);
 
 // bcrypt runs here: a few threads of its own, so that sign-ins can never occupy every worker thread
-// (handlers move there with http::continue_on). Sized by configure_password_pool before first use.
-http::TaskPool& password_pool();
+// (handlers move there with http::continue_on), shared fairly among client addresses: one address runs
+// at most half the threads with some more waiting, so a flood from one address leaves the threads to the
+// others. Sized by configure_password_pool before first use.
+http::FairPool& password_pool();
 void configure_password_pool(std::size_t threads);
 // The work factor of new hashes (kMinBcryptCost..kMaxBcryptCost). Test servers lower it so that
 // their many accounts cost milliseconds rather than a quarter second each.

@@ -111,12 +111,22 @@ std::optional<Session> SessionService::read_session(http::RequestContext& ctx) {
   const auto account = current_account(*sub);
   if (!account.role) return std::nullopt;
   if (number_claim(*claims, "sep").value_or(0) != account.session_epoch) return std::nullopt;
+  // Tokens made before sessions had ids of their own are named by their token id.
+  auto session_id = string_claim(*claims, "sid");
+  if (!session_id) session_id = string_claim(*claims, "jti");
+  if (session_id && std::find(account.ended_sessions.begin(), account.ended_sessions.end(), *session_id) !=
+                        account.ended_sessions.end()) {
+    return std::nullopt;  // signed out on this device
+  }
   Session session;
   session.user.id = *sub;
   session.user.email = string_claim(*claims, "email").value_or("");
   session.user.name = string_claim(*claims, "name");
-  session.user.role = string_claim(*claims, "role").value_or("STUDENT");
+  // The role stored now, not the one the token was issued with: a demoted account loses its rights
+  // at once, and re-issued tokens carry the new role.
+  session.user.role = *account.role;
   session.expires_ms = *exp * 1000;
+  session.id = session_id.value_or("");
   logger().debug("Session callback:", {{"hasToken", true}});
   logger().debug("Setting session user:", {{"id", session.user.id}, {"role", session.user.role}});
   return session;
@@ -151,10 +161,11 @@ SessionService::CachedAccount SessionService::current_account(const std::string&
     auto it = roles_.find(user_id);
     if (it != roles_.end() && now - it->second.fetched < kRoleCacheTtl) return it->second;
   }
-  CachedAccount cached{std::nullopt, 0, now};
+  CachedAccount cached{std::nullopt, 0, {}, now};
   if (auto account = users_->find_by_id(user_id)) {
     cached.role = account->role;
     cached.session_epoch = account->session_epoch;
+    cached.ended_sessions = std::move(account->ended_sessions);
   }
   std::lock_guard lock(roles_mutex_);
   if (roles_.size() >= kRoleCacheMax) roles_.clear();
@@ -164,9 +175,43 @@ SessionService::CachedAccount SessionService::current_account(const std::string&
 
 void SessionService::end_sessions(const std::string& user_id) {
   users_->end_sessions(user_id);
-  // This process sees the new epoch at once; others within the cache's few seconds.
+  forget_account(user_id);
+  announce({user_id, {}});
+}
+
+void SessionService::end_session(const Session& session) {
+  if (session.id.empty()) return end_sessions(session.user.id);
+  // Every token of this session (a copy re-issued elsewhere included) runs out within one lifetime.
+  const std::int64_t until = now_ms() + users_->session_lifetime_seconds() * 1000;
+  users_->end_session(session.user.id, session.id, until);
+  forget_account(session.user.id);
+  announce({session.user.id, session.id});
+}
+
+// This process sees the change at once; others within the cache's few seconds.
+void SessionService::forget_account(const std::string& user_id) {
   std::lock_guard lock(roles_mutex_);
   roles_.erase(user_id);
+}
+
+void SessionService::on_sessions_ended(std::function<void(const SessionEnd&)> listener) {
+  std::lock_guard lock(listeners_mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+void SessionService::announce(const SessionEnd& ended) {
+  std::vector<std::function<void(const SessionEnd&)>> listeners;
+  {
+    std::lock_guard lock(listeners_mutex_);
+    listeners = listeners_;
+  }
+  for (auto& listener : listeners) {
+    try {
+      listener(ended);
+    } catch (const std::exception& e) {
+      logger().warn("Closing the connections of an ended session failed", {{"error", e.what()}});
+    }
+  }
 }
 
 std::string normalized_email(std::string_view email) {
@@ -180,12 +225,19 @@ std::string normalized_email(std::string_view email) {
   return out;
 }
 
-std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& user) {
+std::pair<std::string, std::int64_t> SessionService::issue(const SessionUser& user, const std::string& session_id) {
   const std::int64_t now_s = now_ms() / 1000;
   const std::int64_t exp = now_s + users_->session_lifetime_seconds();
-  boost::json::object claims{{"sub", user.id},       {"email", user.email}, {"picture", nullptr},
-                             {"role", user.role},    {"iat", now_s},        {"exp", exp},
-                             {"jti", random_hex(16)},  {"sep", current_account(user.id).session_epoch}};
+  const auto account = current_account(user.id);
+  boost::json::object claims{{"sub", user.id},
+                             {"email", user.email},
+                             {"picture", nullptr},
+                             {"role", account.role.value_or(user.role)},
+                             {"iat", now_s},
+                             {"exp", exp},
+                             {"jti", random_hex(16)},
+                             {"sid", session_id.empty() ? random_hex(16) : session_id},
+                             {"sep", account.session_epoch}};
   claims["name"] = user.name ? boost::json::value(*user.name) : boost::json::value(nullptr);
   return {codec_.encrypt(claims), exp * 1000};
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Sessions: a sealed token in a cookie carries the user's id and role; nothing is stored per session.
+// Sessions: a sealed token in a cookie carries the user's id, role and session id. Stored per account: an
+// epoch (raising it ends every session) and the sessions ended one by one until their tokens run out.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/json.hpp>
 
@@ -30,6 +33,8 @@ struct SessionUser {
 struct Session {
   SessionUser user;
   std::int64_t expires_ms = 0;
+  // Names this sign-in on this device; kept when the token is re-issued, so one device can sign out alone.
+  std::string id;
   boost::json::object to_json() const;
 };
 
@@ -45,6 +50,17 @@ struct UserAccount {
   std::optional<std::string> password_hash;
   // Sessions carry the epoch they were issued in; raising it ends every session of the account.
   std::int64_t session_epoch = 0;
+  // Sessions of the account ended one by one (signed out on one device) that have not run out yet.
+  std::vector<std::string> ended_sessions;
+};
+
+// Which sessions ended: one (session_id set) or every session of the account (session_id empty).
+struct SessionEnd {
+  std::string user_id;
+  std::string session_id;
+  bool covers(const std::string& user, const std::string& session) const {
+    return user == user_id && (session_id.empty() || session == session_id);
+  }
 };
 
 // Where accounts are looked up (the store in the server, a fake in tests). Called on worker threads.
@@ -55,6 +71,9 @@ class UserDirectory {
   virtual std::optional<UserAccount> find_by_id(const std::string& id) = 0;
   // Raises the account's session epoch: every session issued before ends.
   virtual void end_sessions(const std::string& id) = 0;
+  // Ends one session of the account; it is remembered until `until_ms`, when its token runs out anyway.
+  virtual void end_session(const std::string& /*user_id*/, const std::string& /*session_id*/,
+                           std::int64_t /*until_ms*/) {}
   // Notes a successful sign-in (the account's last-login time).
   virtual void record_sign_in(const std::string& /*user_id*/) {}
   // How long a new session lasts, as the administrators set it.
@@ -80,14 +99,20 @@ class SessionService {
 
   // The role stored now for a user, read through a cache of a few seconds; nullopt when the account is gone.
   std::optional<std::string> current_role(const std::string& user_id);
-  // Ends every session of the account, on every device (sign-out, a password change).
+  // Ends every session of the account, on every device ("sign out everywhere", a password change).
   void end_sessions(const std::string& user_id);
+  // Ends this one session (signing out on one device); the account's other sessions go on.
+  void end_session(const Session& session);
+  // The account was changed (its role, say): its sessions read it afresh from the next request on.
+  void account_changed(const std::string& user_id) { forget_account(user_id); }
+  // Called (on the ending thread) after sessions ended, so that live connections opened with them close.
+  void on_sessions_ended(std::function<void(const SessionEnd&)> listener);
   // Administrator rights follow the stored role, so a demoted administrator loses them at once.
   bool is_admin_now(const Session& session) { return current_role(session.user.id) == "ADMIN"; }
 
   // A fresh token for the user expiring one session lifetime after now; returns the token and its expiry (ms).
-  // The token carries the account's current session epoch.
-  std::pair<std::string, std::int64_t> issue(const SessionUser& user);
+  // The token carries the account's current session epoch and `session_id` (a new one when empty).
+  std::pair<std::string, std::int64_t> issue(const SessionUser& user, const std::string& session_id = {});
   void set_session_cookie(http::Response& res, const http::RequestContext& ctx, const std::string& token,
                           std::int64_t expires_ms) const;
   void clear_session_cookie(http::Response& res, const http::RequestContext& ctx) const;
@@ -114,12 +139,18 @@ class SessionService {
   struct CachedAccount {
     std::optional<std::string> role;  // nullopt: the account is gone
     std::int64_t session_epoch = 0;
+    std::vector<std::string> ended_sessions;
     std::chrono::steady_clock::time_point fetched;
   };
   CachedAccount current_account(const std::string& user_id);
 
+  void forget_account(const std::string& user_id);
+  void announce(const SessionEnd& ended);
+
   std::mutex roles_mutex_;
   std::unordered_map<std::string, CachedAccount> roles_;
+  std::mutex listeners_mutex_;
+  std::vector<std::function<void(const SessionEnd&)>> listeners_;
 };
 
 std::int64_t now_ms();

@@ -66,6 +66,7 @@ Config Config::from_env() {
   c.bcrypt_cost = env_number("BCRYPT_COST", c.bcrypt_cost, 4, 31);
   c.ai_threads = env_number("AI_THREADS", c.ai_threads, 1, 1024);
   c.ai_calls_per_user = env_number("AI_CALLS_PER_USER", c.ai_calls_per_user, 1, 100);
+  c.ai_calls_per_address = env_number("AI_CALLS_PER_ADDRESS", c.ai_calls_per_address, 0, 1024);
   c.trust_proxy = env_flag("TRUST_PROXY");
   c.metrics_token = env_or("METRICS_TOKEN", "");
   std::string origins = env_or("PUBLIC_BASE_URL", "") + "," + env_or("ALLOWED_ORIGINS", "");

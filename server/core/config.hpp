@@ -45,6 +45,7 @@ struct Config {
   int bcrypt_cost = 12;          // work factor of new password hashes
   int ai_threads = 16;           // outgoing AI calls run on a pool of their own
   int ai_calls_per_user = 2;     // AI calls one user may have in flight (beyond: 429)
+  int ai_calls_per_address = 0;  // AI calls one client address may have running at once (0: half the threads)
   bool trust_proxy = false;  // honour X-Forwarded-Proto and the right-most X-Forwarded-For from a reverse proxy
   // Origins besides the server's own whose pages may change state and open sockets here:
   // PUBLIC_BASE_URL and the comma-separated ALLOWED_ORIGINS.

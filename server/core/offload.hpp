@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/request_context.hpp"
+#include "core/fair_pool.hpp"
 #include "core/task_pool.hpp"
 
 namespace tavrel::http {
@@ -17,6 +18,11 @@ using ErrorAnswer = std::function<Response(RequestContext&, const std::exception
 
 // Returns the placeholder of a deferred request; the answer leaves through the deferred reply.
 Response continue_on(TaskPool& pool, RequestContext& ctx, std::function<Response(RequestContext&)> rest,
+                     ErrorAnswer on_error = {});
+
+// The same on a pool shared fairly among callers, the caller being the request's client address (its
+// /64 for IPv6). A client with its share of work waiting gets 429 with Retry-After.
+Response continue_on(FairPool& pool, RequestContext& ctx, std::function<Response(RequestContext&)> rest,
                      ErrorAnswer on_error = {});
 
 // The answer to a request that found a pool full.

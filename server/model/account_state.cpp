@@ -41,6 +41,26 @@ void raise_session_epoch(Database& db, const std::string& user_id) {
                    {"INSERT INTO account_sessions (user_id, epoch) VALUES (:p0, 1)", {user_id}});
 }
 
+std::vector<std::string> ended_sessions(Database& db, const std::string& user_id, std::int64_t now_ms) {
+  std::vector<std::string> ids;
+  for (auto& row : db.query({"SELECT session_id FROM ended_sessions WHERE user_id = :p0 AND until_at > :p1",
+                             {user_id, now_ms}},
+                            {Slot::Text})) {
+    ids.push_back(row.front().text);
+  }
+  return ids;
+}
+
+void end_session(Database& db, const std::string& user_id, const std::string& session_id, std::int64_t until_ms) {
+  db.execute({"DELETE FROM ended_sessions WHERE user_id = :p0 AND until_at <= :p1", {user_id, to_ms(now())}});
+  try {
+    db.execute({"INSERT INTO ended_sessions (session_id, user_id, until_at) VALUES (:p0, :p1, :p2)",
+                {session_id, user_id, until_ms}});
+  } catch (const UniqueViolation&) {
+    // Ended already (two sign-outs of one session at once).
+  }
+}
+
 std::optional<std::string> platform_setting(Database& db, const std::string& name) {
   auto rows = db.query({"SELECT value FROM platform_settings WHERE name = :p0", {name}}, {Slot::Text});
   if (rows.empty() || rows.front().front().null) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/statement.hpp"
 
@@ -13,6 +14,10 @@ namespace tavrel::model {
 // Sessions are issued in the account's current epoch; raising it ends every session issued before.
 std::int64_t session_epoch(Database& db, const std::string& user_id);
 void raise_session_epoch(Database& db, const std::string& user_id);
+// Sessions of the account ended one by one whose tokens may still be alive at `now_ms`.
+std::vector<std::string> ended_sessions(Database& db, const std::string& user_id, std::int64_t now_ms);
+// Remembers that one session ended, until `until_ms`; forgets the account's entries that ran out.
+void end_session(Database& db, const std::string& user_id, const std::string& session_id, std::int64_t until_ms);
 
 // Settings administrators change while the server runs, by name; nullopt when never set.
 std::optional<std::string> platform_setting(Database& db, const std::string& name);

@@ -905,6 +905,17 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            // Rows made before the subject existed, or by writers that left it out.
            "UPDATE study_groups SET subject = '' WHERE subject IS NULL",
        }},
+      {24,
+       "sessions ended on one device, kept until their tokens run out",
+       {
+           R"(CREATE TABLE ended_sessions (
+  session_id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  until_at {time} NOT NULL,
+  CONSTRAINT fk_ended_sessions_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_ended_sessions_user ON ended_sessions (user_id, until_at)",
+       }},
   };
   return all;
 }

@@ -37,6 +37,8 @@ std::size_t write_iso8601(std::int64_t ms, char* out) {
 
 namespace {
 
+constexpr int kLatestYear = 9999;
+
 // A small cursor over the text being parsed.
 class Reader {
  public:
@@ -103,6 +105,8 @@ std::optional<Timestamp> parse_iso8601(std::string_view text) {
       !in.digits(2, day)) {
     return std::nullopt;
   }
+  // Beyond four digits a calendar year would wrap around (and no date here lies so far off).
+  if (year < -kLatestYear || year > kLatestYear) return std::nullopt;
   const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                             std::chrono::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;

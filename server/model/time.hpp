@@ -34,7 +34,8 @@ std::size_t write_iso8601(std::int64_t ms, char* out);
 
 // Reads "YYYY-MM-DD" (UTC midnight) or "YYYY-MM-DDTHH:MM[:SS[.fraction]]" followed by "Z",
 // "+HH:MM", "-HH:MM", "+HHMM" or nothing (taken as UTC). Fractions beyond milliseconds are
-// truncated. Returns nothing for text that is not such a date or names an impossible one.
+// truncated. Years may also take the six-digit signed form, but only within -9999..+9999. Returns
+// nothing for text that is not such a date, names an impossible one or one outside those years.
 std::optional<Timestamp> parse_iso8601(std::string_view text);
 
 }  // namespace tavrel::model

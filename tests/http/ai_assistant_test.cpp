@@ -204,6 +204,31 @@ TEST_F(AiAssistant, QueriesAndGenerationAnswerBothShapesAndSayWhenNoAIIsReachabl
   EXPECT_NE(error_text(res).find("OLLAMA_BASE_URL"), std::string::npos);
 }
 
+// A service the user chose in their own settings that fails (a wrong key here) is theirs to mend: the
+// answer says so with the reason, as a bad gateway rather than a fault of this server, and nothing is
+// recorded as one.
+TEST_F(AiAssistant, FailuresOfTheUsersOwnServiceAnswer502WithTheReasonAndAreNoServerFault) {
+  auto& ana = world().as("ownkeyana");
+  ASSERT_EQ(status_of(save("ownkeyana", object{{"provider", "custom"},
+                                               {"baseUrl", cloud_base()},
+                                               {"apiKey", "sk-not-the-right-key"},
+                                               {"model", "gpt-4"}})),
+            200u);
+  const std::string errors_before = world().server().read_log(".workflow/memory/local_errors.json");
+  struct Case {
+    const char* path;
+    object body;
+  } cases[] = {{"/api/ai/query", object{{"query", "Kaj je atom?"}}},
+               {"/api/ai/chat", object{{"messages", array{object{{"role", "user"}, {"content", "Živjo"}}}}}}};
+  for (const auto& c : cases) {
+    auto res = ana.post_json(c.path, c.body);
+    EXPECT_EQ(status_of(res), 502u) << c.path << " " << res.body();
+    EXPECT_NE(error_text(res).find("your AI settings"), std::string::npos) << res.body();
+    EXPECT_EQ(res.body().find("sk-not-the-right-key"), std::string::npos);
+  }
+  EXPECT_EQ(world().server().read_log(".workflow/memory/local_errors.json"), errors_before);
+}
+
 // Questions are answered from the learner's own materials: the best passages of the materials they
 // may read reach the model, and the answer ends with those materials' titles and pages. Another
 // user's material never reaches the model, however well it matches.

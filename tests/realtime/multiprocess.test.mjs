@@ -31,6 +31,20 @@ after(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
+test("signing out on one process closes the session's connections on the other", async () => {
+  await one.createUser("cene@pair.test", "Cene");
+  const session = await one.signIn("cene@pair.test", "Secret-password-1");
+  const onTwo = await connected(connect(two.url, session));
+  const closed = new Promise((resolve) => onTwo.on("disconnect", resolve));
+  const res = await fetch(`${one.url}/api/auth/signout`, {
+    method: "POST",
+    headers: { "content-type": "application/x-www-form-urlencoded", cookie: session.cookie },
+    body: new URLSearchParams({ csrfToken: session.csrfToken, json: "true" }),
+  });
+  assert.equal(res.status, 200);
+  assert.equal(await closed, "io server disconnect");
+});
+
 test("events cross processes and a dead process leaves the lists", async () => {
   const anaOnOne = await one.createUser("ana@pair.test", "Ana");
   await two.createUser("bor@pair.test", "Bor");

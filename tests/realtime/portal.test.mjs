@@ -68,6 +68,38 @@ describe("signing in on the channel", () => {
   }
 });
 
+// Posts a sign-out form (of this session, or "everywhere") with the user's cookies and CSRF token.
+async function signOut(user, path = "/api/auth/signout") {
+  const res = await fetch(`${server.url}${path}`, {
+    method: "POST",
+    headers: { "content-type": "application/x-www-form-urlencoded", cookie: user.cookie },
+    body: new URLSearchParams({ csrfToken: user.csrfToken, json: "true" }),
+  });
+  assert.equal(res.status, 200);
+}
+
+test("connections close when their session ends, and only theirs", async () => {
+  await server.createUser("dora@example.test", "Dora");
+  const laptop = await server.signIn("dora@example.test", "Secret-password-1");
+  const phone = await server.signIn("dora@example.test", "Secret-password-1");
+  const onLaptop = await connected(connect(server.url, laptop));
+  const onPhone = await connected(connect(server.url, phone));
+  const laptopClosed = new Promise((resolve) => onLaptop.on("disconnect", resolve));
+  await signOut(laptop);
+  assert.equal(await laptopClosed, "io server disconnect");
+  // The phone's session goes on, and so does its connection.
+  await fence(onPhone);
+  assert.equal(onPhone.connected, true);
+  // The ended session cannot connect again.
+  const again = connect(server.url, laptop);
+  assert.equal((await new Promise((resolve) => again.on("connect_error", resolve))).message, "Unauthorized");
+  again.close();
+  // Signing out everywhere closes every connection of the account.
+  const phoneClosed = new Promise((resolve) => onPhone.on("disconnect", resolve));
+  await signOut(phone, "/api/auth/signout/everywhere");
+  assert.equal(await phoneClosed, "io server disconnect");
+});
+
 describe("study-room endpoints", () => {
   test("refuse callers without a session", async () => {
     assert.equal((await server.api("GET", "/api/study-rooms")).status, 401);

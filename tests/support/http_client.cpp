@@ -122,11 +122,12 @@ http::Response HttpClient::post_json(const std::string& target, const boost::jso
   return request(verb, target, boost::json::serialize(body), {{"Content-Type", "application/json"}});
 }
 
-http::Response HttpClient::post_form(const std::string& target,
-                                     const std::map<std::string, std::string>& fields) {
+http::Response HttpClient::post_form(const std::string& target, const std::map<std::string, std::string>& fields,
+                                     std::map<std::string, std::string> headers) {
   std::string body;
   for (auto& [k, v] : fields) body += (body.empty() ? "" : "&") + url_encode(k) + "=" + url_encode(v);
-  return request(http::Verb::post, target, body, {{"Content-Type", "application/x-www-form-urlencoded"}});
+  headers["Content-Type"] = "application/x-www-form-urlencoded";
+  return request(http::Verb::post, target, body, headers);
 }
 
 boost::json::value HttpClient::json(const http::Response& res) {

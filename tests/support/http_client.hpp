@@ -25,7 +25,8 @@ class HttpClient {
   // Sends a JSON body (content type application/json).
   http::Response post_json(const std::string& target, const boost::json::value& body,
                            http::Verb verb = http::Verb::post);
-  http::Response post_form(const std::string& target, const std::map<std::string, std::string>& fields);
+  http::Response post_form(const std::string& target, const std::map<std::string, std::string>& fields,
+                           std::map<std::string, std::string> headers = {});
 
   // Signs in through the CSRF and credentials endpoints; true when a session cookie was set.
   bool sign_in(const std::string& email, const std::string& password);

@@ -4,6 +4,7 @@ import { Navigate } from 'react-router';
 import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
+import { SignOutEverywhereButton } from '@/components/sign-out-everywhere-button';
 import { ThemeToggle } from '@/components/theme-toggle';
 import { Avatar, AvatarFallback } from '@/components/ui/avatar';
 import { Badge } from '@/components/ui/badge';
@@ -74,6 +75,7 @@ export function RoleFrame({
             <Badge variant="secondary" className="hidden sm:inline-flex">
               {roleLabel}
             </Badge>
+            <SignOutEverywhereButton />
             <Button variant="outline" onClick={handleSignOut} disabled={signingOut}>
               {signingOut ? <Spinner /> : <LogOut aria-hidden="true" />}
               <span className="hidden sm:inline">Odjava</span>

@@ -22,6 +22,8 @@ export interface SignInResult {
   ok: boolean;
   status: number;
   url: string | null;
+  /** Seconds to wait before trying again, when the server asked for a pause (429). */
+  retryAfter: number | null;
 }
 
 type Listener = () => void;
@@ -74,7 +76,7 @@ export async function signIn(
 ): Promise<SignInResult> {
   const csrfToken = await getAuthCsrfToken();
   const body = new URLSearchParams({
-    email: credentials.email,
+    email: credentials.email, // as typed: the server reads it as registration stored it
     password: credentials.password,
     csrfToken,
     callbackUrl: credentials.callbackUrl ?? window.location.href,
@@ -90,16 +92,35 @@ export async function signIn(
   const url = await readUrl(response);
   const error = url ? new URL(url, window.location.origin).searchParams.get('error') : null;
   if (response.ok && !error) notifyAuthChange();
-  return { error, ok: response.ok, status: response.status, url: error ? null : url };
+  const retry = Number.parseInt(response.headers.get('Retry-After') ?? '', 10);
+  return {
+    error,
+    ok: response.ok,
+    status: response.status,
+    url: error ? null : url,
+    retryAfter: response.status === 429 && Number.isFinite(retry) && retry > 0 ? retry : null,
+  };
 }
 
-/** Ends the session; by default then sends the browser to `callbackUrl`. */
-export async function signOut(
-  options: { callbackUrl?: string; redirect?: boolean } = {},
-): Promise<{ url: string }> {
+interface SignOutOptions {
+  callbackUrl?: string;
+  redirect?: boolean;
+}
+
+/** Ends this session (other devices stay signed in); by default then sends the browser to `callbackUrl`. */
+export function signOut(options: SignOutOptions = {}): Promise<{ url: string }> {
+  return endSessions('/api/auth/signout', options);
+}
+
+/** Ends every session of the account, on every device, this one included. */
+export function signOutEverywhere(options: SignOutOptions = {}): Promise<{ url: string }> {
+  return endSessions('/api/auth/signout/everywhere', options);
+}
+
+async function endSessions(path: string, options: SignOutOptions): Promise<{ url: string }> {
   const callbackUrl = options.callbackUrl ?? window.location.href;
   const csrfToken = await getAuthCsrfToken();
-  const response = await fetch('/api/auth/signout', {
+  const response = await fetch(path, {
     method: 'POST',
     headers: JSON_ANSWER_HEADERS,
     body: new URLSearchParams({ csrfToken, callbackUrl, json: 'true' }),

@@ -261,6 +261,8 @@ http::Response update_user(Services& services, http::RequestContext& ctx) {
     return http::error_response(409, "Email already taken by another user");
   }
   if (!answer || answer->result_int() != 200) return std::move(*answer);
+  // Its sessions carry the stored role: a demoted account loses its rights at once, here.
+  services.sessions.account_changed(ctx.param("id"));
   // A new password ends the sessions opened with the old one.
   if (hash) services.sessions.end_sessions(ctx.param("id"));
   return std::move(*answer);

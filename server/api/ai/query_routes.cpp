@@ -93,6 +93,7 @@ http::Response query_stream(Services& services, http::RequestContext& ctx) {
       throw;
     } catch (const ai::ReplyError& error) {
       if (started) throw;
+      if (dynamic_cast<const ai::OwnServiceError*>(&error)) return plain_text(502, error.what());
       try {
         refuse_unreachable(error);
       } catch (const Refusal& refusal) {

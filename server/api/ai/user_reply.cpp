@@ -36,6 +36,7 @@ UserReply prepare_reply(Services& services, const std::string& user_id, ai::Conv
 void refuse_unreachable(const ai::ReplyError& error) {
   if (dynamic_cast<const ai::CloudRefused*>(&error)) throw dynamic_cast<const ai::CloudRefused&>(error);
   if (dynamic_cast<const ai::CallCancelled*>(&error)) throw ai::CallCancelled();
+  if (dynamic_cast<const ai::OwnServiceError*>(&error)) throw ai::OwnServiceError(error.what());
   refuse(503, std::string("AI storitev ni dosegljiva (") + error.what() +
                   "). Skrbnik jo nastavi z nastavitvijo strežnika OLLAMA_BASE_URL ali OPENAI_API_KEY.");
 }

@@ -26,8 +26,8 @@ UserReply prepare_reply(Services& services, const std::string& user_id, ai::Conv
                         std::string_view requested_model = {}, std::string_view material = {});
 
 // The honest answer when no AI service could answer: what failed and which settings an
-// administrator changes. A cloud refusal (not allowed, quota) and a cancelled call are rethrown for
-// run_ai_call to answer.
+// administrator changes. A cloud refusal (not allowed, quota), a failure of the user's own service and
+// a cancelled call are rethrown for run_ai_call to answer.
 [[noreturn]] void refuse_unreachable(const ai::ReplyError& error);
 
 }  // namespace tavrel::api

@@ -43,6 +43,12 @@ http::Response run_ai_call(Services& services, http::RequestContext& ctx, const 
       metrics::process().ai_call(AiOutcome::refused);
       // Not a fault: a cloud model that is switched off or a day's quota used up.
       if (!reply->answered()) reply->send(http::error_response(refused.status(), refused.what()));
+    } catch (const ai::OwnServiceError& failed) {
+      metrics::process().ai_call(AiOutcome::refused);
+      // The service of the user's own settings failed (a wrong key, an unreachable address, an unknown
+      // model): the user mends it; it is no fault of this server and is not recorded as one.
+      if (!reply->answered()) reply->send(http::error_response(502, failed.what()));
+      reply->break_off();
     } catch (...) {
       metrics::process().ai_call(AiOutcome::failed);
       // A stream already under way breaks off unfinished; otherwise the endpoint's failure answer.
@@ -51,13 +57,18 @@ http::Response run_ai_call(Services& services, http::RequestContext& ctx, const 
     }
     reply->end();
   };
-  switch (services.ai.start(user_id, cancellation, std::move(task))) {
+  switch (services.ai.start(user_id, ctx.remote_address(), cancellation, std::move(task))) {
     case ai::AiCalls::Admission::Started:
       reply->on_client_gone([cancellation] { cancellation->cancel(); });
       break;
     case ai::AiCalls::Admission::UserBusy:
       metrics::process().ai_call(metrics::AiOutcome::user_busy);
       reply->send(busy_user(services.ai.limits().per_user));
+      break;
+    case ai::AiCalls::Admission::AddressBusy:
+      metrics::process().ai_call(metrics::AiOutcome::user_busy);
+      reply->send(http::error_response(
+          429, "Too many AI requests from your network are in progress. Please wait for them to finish and try again."));
       break;
     case ai::AiCalls::Admission::Full:
       metrics::process().ai_call(metrics::AiOutcome::pool_full);

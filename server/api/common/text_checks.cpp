@@ -1,5 +1,7 @@
 #include "api/common/text_checks.hpp"
 
+#include "model/time.hpp"
+
 #include <chrono>
 
 namespace tavrel::api {
@@ -68,17 +70,8 @@ std::string trim(std::string_view text) {
 }
 
 bool is_calendar_day(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  const auto number = [&](std::size_t at, std::size_t length) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + static_cast<unsigned>(text[i] - '0');
-    return value;
-  };
-  const std::chrono::year_month_day day{std::chrono::year(static_cast<int>(number(0, 4))),
-                                        std::chrono::month(number(5, 2)), std::chrono::day(number(8, 2))};
-  return day.ok();
+  // Read by the one date reader, in its plain four-digit-year form only.
+  return text.size() == 10 && model::parse_iso8601(text).has_value();
 }
 
 }  // namespace tavrel::api

@@ -51,8 +51,8 @@ struct Registration {
 boost::json::array validate(const JsonBody& body, Registration& out) {
   boost::json::array problems;
   auto email = body.field("email");
-  // Stored as given: the registration page trims and lower-cases the address before it sends it.
-  out.email = email.text;
+  // Stored as sign-in looks it up: trimmed and lower-cased (the registration page sends it so too).
+  out.email = auth::normalized_email(email.text);
   if (email.kind != FieldValue::Kind::Text || !is_valid_email(out.email)) {
     problems.push_back(problem("email", "Invalid email format"));
   }

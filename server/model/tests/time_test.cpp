@@ -59,6 +59,8 @@ TEST(Iso8601, ParsesTheFormsClientsSend) {
       {"2024-02-29T23:59:59.9999999Z", 1709251199999},
       {"2024-02-29T23:59:59.5Z", 1709251199500},
       {"2024-02-29 23:59:59.999", 1709251199999},
+      {"+002024-02-29T23:59:59.999Z", 1709251199999},
+      {"+009999-12-31T23:59:59.999Z", 253402300799999},
   };
   for (const auto& c : cases) {
     auto parsed = parse_iso8601(c.text);
@@ -70,7 +72,9 @@ TEST(Iso8601, ParsesTheFormsClientsSend) {
 TEST(Iso8601, RejectsImpossibleOrMalformedDates) {
   for (const char* text : {"", "2023-02-29", "2024-13-01", "2024-00-10", "2024-01-01T24:00:00Z",
                            "2024-01-01T12:60Z", "2024-01-01T12:00:00.Z", "2024-01-01T12:00:00Zjunk",
-                           "24-01-01", "2024-1-1", "not a date", "2024-01-01T12:00:00+25:00"}) {
+                           "24-01-01", "2024-1-1", "not a date", "2024-01-01T12:00:00+25:00",
+                           // Years past four digits would wrap around the calendar.
+                           "+010000-01-01", "-010000-01-01", "+999999-12-31T23:59:59Z", "-999999-01-01"}) {
     EXPECT_FALSE(parse_iso8601(text).has_value()) << text;
   }
 }

@@ -23,6 +23,7 @@ namespace tavrel::realtime::portal {
 
 struct Member {
   std::string user_id;
+  std::string session_id;  // the sign-in it was opened with; it closes when that session ends
   std::string name;
   std::string role;
   std::vector<std::string> groups;

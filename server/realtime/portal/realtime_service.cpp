@@ -34,6 +34,19 @@ std::size_t number_setting(const char* name, std::size_t fallback, std::size_t m
 }
 
 
+// Closes this process's connections opened with the ended session(s).
+void close_connections_of(socket::Server& server, const auth::SessionEnd& ended) {
+  auto nsp = server.find("/");
+  if (!nsp) return;
+  for (const auto& socket : nsp->sockets_in("")) {
+    if (socket->user() != ended.user_id) continue;
+    socket->run([socket, ended] {
+      auto* member = std::any_cast<std::shared_ptr<Member>>(&socket->data());
+      if (member && *member && ended.covers((*member)->user_id, (*member)->session_id)) socket->disconnect();
+    });
+  }
+}
+
 }  // namespace
 
 RealtimeSettings RealtimeSettings::from_env(const Config& config) {
@@ -90,6 +103,16 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
     s.io->set_bus(s.bus);
     domain::OnlineUsers::of_process().share(s.redis, s.node, asio::make_strand(http.workers()));
   }
+  // Connections opened with a session close when it ends (sign-out, sign-out everywhere, a new
+  // password), here and, through the bus, on the other processes.
+  auto close_here = [io = std::weak_ptr<socket::Server>(s.io)](const auth::SessionEnd& ended) {
+    if (auto server = io.lock()) close_connections_of(*server, ended);
+  };
+  if (s.bus) s.bus->on_session_end(close_here);
+  s.sessions.on_sessions_ended([close_here, bus = std::weak_ptr<portal::RedisBus>(s.bus)](const auth::SessionEnd& ended) {
+    close_here(ended);
+    if (auto shared = bus.lock()) shared->publish_session_end(ended);
+  });
   s.canvases = std::make_unique<portal::CanvasPresence>(s.node, s.redis);
   auto& nsp = s.io->of("/");
   s.portal.reset(new portal::Portal{store, http.workers(), nsp, *s.canvases, s.node});
@@ -108,6 +131,7 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
         }
         auto member = std::make_shared<Member>();
         member->user_id = session->user.id;
+        member->session_id = session->id;
         member->name = session->user.name.value_or("");
         member->role = session->user.role;
         member->groups = portal::groups_of(s.store, member->user_id);

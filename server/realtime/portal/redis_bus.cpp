@@ -54,6 +54,14 @@ void RedisBus::publish(const std::string& nsp, const std::string& room, const st
     logger().warn("Real-time broadcast too large for other processes dropped", {{"bytes", message.size()}});
     return;
   }
+  queue(std::move(message));
+}
+
+void RedisBus::publish_session_end(const auth::SessionEnd& ended) {
+  queue(json::serialize(json::object{{"n", node_}, {"e", json::object{{"u", ended.user_id}, {"s", ended.session_id}}}}));
+}
+
+void RedisBus::queue(std::string message) {
   std::lock_guard lock(mutex_);
   while (!outbox_.empty() && (outbox_.size() >= kMaxOutbox || outbox_bytes_ + message.size() > kMaxOutboxBytes)) {
     outbox_bytes_ -= outbox_.front().size();
@@ -131,6 +139,9 @@ void RedisBus::receive(const std::string& message) {
   if (ec || !value.is_object()) return;
   const auto& o = value.as_object();
   const auto* node = o.if_contains("n");
+  if (const auto* ended = o.if_contains("e"); ended && node && node->is_string() && node->as_string() != node_) {
+    return receive_session_end(*ended);
+  }
   const auto* nsp = o.if_contains("s");
   const auto* room = o.if_contains("r");
   const auto* except = o.if_contains("x");
@@ -168,6 +179,18 @@ void RedisBus::receive(const std::string& message) {
   }
   target->deliver(std::string(room->as_string()), std::make_shared<const std::vector<engine::Frame>>(std::move(decoded)),
                   std::string(except->as_string()), audience);
+}
+
+}  // namespace tavrel::realtime::portal
+
+namespace tavrel::realtime::portal {
+
+void RedisBus::receive_session_end(const boost::json::value& ended) {
+  if (!session_end_ || !ended.is_object()) return;
+  const auto* user = ended.as_object().if_contains("u");
+  const auto* session = ended.as_object().if_contains("s");
+  if (!user || !session || !user->is_string() || !session->is_string() || user->as_string().empty()) return;
+  session_end_({std::string(user->as_string()), std::string(session->as_string())});
 }
 
 }  // namespace tavrel::realtime::portal

@@ -64,6 +64,20 @@ describe('LoginPage', () => {
       'Invalid email or password. Please try again.',
     ],
     [
+      'a pause the server asks for after failed attempts',
+      () =>
+        new Response(
+          JSON.stringify({ url: 'http://localhost/login?error=TooManyAttempts&retryAfter=30' }),
+          { status: 429, headers: { 'Content-Type': 'application/json', 'Retry-After': '30' } },
+        ),
+      'Too many failed sign-in attempts. Please try again in 30 seconds.',
+    ],
+    [
+      'too many sign-ins at once from here',
+      () => json({ error: 'Too many requests from your address are in progress' }, 429),
+      'Too many sign-in attempts. Please wait a moment and try again.',
+    ],
+    [
       'an answer that is neither',
       () => json({}, 500),
       'An unexpected error occurred. Please try again.',

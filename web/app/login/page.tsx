@@ -12,6 +12,13 @@ import { signIn } from '@/lib/auth-client';
 // Gives the browser time to store the session cookie before the dashboard reads it.
 const COOKIE_SETTLE_MS = 100;
 
+/** The refusal of a sign-in that came too soon after failed ones (or too many at once from here). */
+function tooManyAttempts(retryAfter: number | null): string {
+  if (retryAfter === null) return 'Too many sign-in attempts. Please wait a moment and try again.';
+  const wait = retryAfter < 120 ? `${retryAfter} seconds` : `${Math.ceil(retryAfter / 60)} minutes`;
+  return `Too many failed sign-in attempts. Please try again in ${wait}.`;
+}
+
 export default function LoginPage() {
   const navigate = useNavigate();
   const [email, setEmail] = useState('');
@@ -25,7 +32,9 @@ export default function LoginPage() {
     setError('');
     try {
       const result = await signIn('credentials', { email, password });
-      if (result.error) {
+      if (result.status === 429) {
+        setError(tooManyAttempts(result.retryAfter));
+      } else if (result.error) {
         setError('Invalid email or password. Please try again.');
       } else if (result.ok) {
         await new Promise((resolve) => setTimeout(resolve, COOKIE_SETTLE_MS));

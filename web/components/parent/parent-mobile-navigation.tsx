@@ -10,6 +10,7 @@ import {
 } from 'lucide-react';
 import { useState } from 'react';
 import { NotificationDropdown } from '@/components/navigation/notification-dropdown';
+import { SignOutEverywhereButton } from '@/components/sign-out-everywhere-button';
 import { Button } from '@/components/ui/button';
 import {
   Sheet,
@@ -99,6 +100,7 @@ export function ParentMobileNavigation({ activeSection, onSectionChange, session
               <LogOut aria-hidden="true" />
               Odjava
             </Button>
+            <SignOutEverywhereButton wide />
           </div>
         </SheetContent>
       </Sheet>

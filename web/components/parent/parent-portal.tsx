@@ -6,6 +6,7 @@ import { NotificationDropdown } from '@/components/navigation/notification-dropd
 import { ObserverLink } from '@/components/parent/observer-link';
 import { ParentMobileNavigation } from '@/components/parent/parent-mobile-navigation';
 import { useSession } from '@/components/session-provider';
+import { SignOutEverywhereButton } from '@/components/sign-out-everywhere-button';
 import { ThemeToggle } from '@/components/theme-toggle';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
@@ -111,6 +112,9 @@ export function ParentPortal() {
                 Contact Teacher
               </a>
             </Button>
+            <span className="hidden md:inline-flex">
+              <SignOutEverywhereButton />
+            </span>
             <Button
               variant="outline"
               className="hidden md:inline-flex"

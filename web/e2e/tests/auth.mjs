@@ -110,12 +110,46 @@ suite.test('signing out from a role page ends the session', async ({ page, serve
   await server.createUser({ email, name: 'Sign Out', role: 'STUDENT', password: PASSWORD });
   await signIn(page, email, PASSWORD);
   await expectPath(page, '/dashboard/student');
-  await page.getByRole('button', { name: 'Odjava' }).click();
+  await page.getByRole('button', { name: 'Odjava', exact: true }).click();
   await expectPath(page, '/landing');
   assert.equal(await session(page), null);
   await page.goto('/dashboard/student');
   await expectPath(page, '/login');
 });
+
+suite.test(
+  'signing out ends this device only; signing out everywhere, once confirmed, ends every device',
+  async ({ page, context, server }) => {
+    const email = uniqueEmail('everywhere');
+    await server.createUser({ email, name: 'Every Where', role: 'STUDENT', password: PASSWORD });
+    const phoneContext = await context.browser().newContext({ baseURL: server.baseUrl });
+    try {
+      const phone = await phoneContext.newPage();
+      await signIn(phone, email, PASSWORD);
+      await expectPath(phone, '/dashboard/student');
+      await signIn(page, email, PASSWORD);
+      await expectPath(page, '/dashboard/student');
+      await page.getByRole('button', { name: 'Odjava', exact: true }).click();
+      await expectPath(page, '/landing');
+      assert.equal((await session(phone)).user.email, email);
+
+      await signIn(page, email, PASSWORD);
+      await expectPath(page, '/dashboard/student');
+      await page.getByRole('button', { name: 'Odjava z vseh naprav' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Odjava z vseh naprav?' });
+      await dialog.getByRole('button', { name: 'Prekliči' }).click();
+      await dialog.waitFor({ state: 'detached' });
+      assert.equal((await session(page)).user.email, email);
+      await page.getByRole('button', { name: 'Odjava z vseh naprav' }).click();
+      await page.getByRole('button', { name: 'Odjavi me povsod' }).click();
+      await expectPath(page, '/landing');
+      assert.equal(await session(page), null);
+      assert.equal(await session(phone), null);
+    } finally {
+      await phoneContext.close();
+    }
+  },
+);
 
 suite.test(
   'opening /register while signed in signs the user out and stays there',

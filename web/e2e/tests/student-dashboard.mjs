@@ -45,7 +45,7 @@ suite.test('on a wide screen the sidebar switches the sections', async ({ page, 
     );
   }
   await page.getByText('Nimate še nobenih predmetov.').waitFor({ state: 'detached' });
-  await page.getByRole('button', { name: 'Odjava' }).waitFor();
+  await page.getByRole('button', { name: 'Odjava', exact: true }).waitFor();
 });
 
 suite.test(
@@ -95,7 +95,7 @@ suite.test(
     await swipe(page, '[data-testid="swipe-area"]', -200);
     await expectTitle(page, 'Učenje');
 
-    await page.getByRole('button', { name: 'Odjava' }).click();
+    await page.getByRole('button', { name: 'Odjava', exact: true }).click();
     await expectPath(page, '/landing');
   },
 );

@@ -95,7 +95,7 @@ suite.test(
     await dialog.getByRole('button', { name: 'Schedule' }).click();
     await planner.getByText('Zasebna seja').first().waitFor();
 
-    await page.getByRole('button', { name: 'Odjava' }).click();
+    await page.getByRole('button', { name: 'Odjava', exact: true }).click();
     await expectPath(page, '/landing');
     const second = uniqueEmail('student');
     await server.createUser({ email: second, name: 'Drugi', role: 'STUDENT', password: PASSWORD });

@@ -1,10 +1,14 @@
 import { LogOut } from 'lucide-react';
 import { useState } from 'react';
+import { SignOutEverywhereButton } from '@/components/sign-out-everywhere-button';
 import { Button } from '@/components/ui/button';
 import { Spinner } from '@/components/ui/spinner';
 import { signOut } from '@/lib/auth-client';
 
-/** "Odjava": ends the session and goes to the start page; `compact` shows only the icon. */
+/**
+ * "Odjava": ends this session and goes to the start page; beside it "Odjava z vseh naprav" ends every
+ * session of the account. `compact` shows only the icons.
+ */
 export function SignOutButton({ compact = false }: { compact?: boolean }) {
   const [signingOut, setSigningOut] = useState(false);
   const handleSignOut = async () => {
@@ -17,15 +21,18 @@ export function SignOutButton({ compact = false }: { compact?: boolean }) {
     }
   };
   return (
-    <Button
-      variant={compact ? 'ghost' : 'outline'}
-      size={compact ? 'icon' : 'default'}
-      aria-label={compact ? 'Odjava' : undefined}
-      onClick={() => void handleSignOut()}
-      disabled={signingOut}
-    >
-      {signingOut ? <Spinner /> : <LogOut aria-hidden="true" />}
-      {!compact && 'Odjava'}
-    </Button>
+    <span className="inline-flex items-center gap-1">
+      <SignOutEverywhereButton />
+      <Button
+        variant={compact ? 'ghost' : 'outline'}
+        size={compact ? 'icon' : 'default'}
+        aria-label={compact ? 'Odjava' : undefined}
+        onClick={() => void handleSignOut()}
+        disabled={signingOut}
+      >
+        {signingOut ? <Spinner /> : <LogOut aria-hidden="true" />}
+        {!compact && 'Odjava'}
+      </Button>
+    </span>
   );
 }
