@@ -131,11 +131,6 @@ std::optional<http::Response> RequestPipeline::admin_guard(http::RequestContext&
   return std::nullopt;
 }
 
-void RequestPipeline::add_headers(const http::RequestContext& ctx, http::Response& res) const {
-  if (skips_headers(ctx.path())) return;
-  add_document_headers(res);
-}
-
 void RequestPipeline::add_document_headers(http::Response& res) const {
   static const std::string hsts = strict_transport_security();
   res.set("X-Frame-Options", "DENY");
@@ -145,6 +140,22 @@ void RequestPipeline::add_document_headers(http::Response& res) const {
   res.set("Permissions-Policy", permissions_);
   res.set("Content-Security-Policy", csp_);
   res.set("Strict-Transport-Security", hsts);
+}
+
+void RequestPipeline::add_headers(const http::RequestContext& ctx, http::Response& res) const {
+  if (skips_headers(ctx.path())) return;
+  // An answer that chose its own policy and framing (an uploaded file, sandboxed) keeps them.
+  const bool own_policy = res.find("Content-Security-Policy") != res.end();
+  std::string policy, framing;
+  if (own_policy) {
+    policy = std::string(res["Content-Security-Policy"]);
+    framing = std::string(res["X-Frame-Options"]);
+  }
+  add_document_headers(res);
+  if (own_policy) {
+    res.set("Content-Security-Policy", policy);
+    if (!framing.empty()) res.set("X-Frame-Options", framing);
+  }
 }
 
 }  // namespace tavrel::pipeline
