@@ -50,8 +50,9 @@ bool in_filter(std::string_view path) {
 std::string content_security_policy(std::string_view conference_host) {
   const std::string conference = conference_origin(conference_host);
   // The video conference is the only outside page the app embeds, and its script the only outside code.
+  // Of the site's own answers only uploaded files may be framed (as sandboxed documents: a PDF viewer).
   const std::string script_src = "'self' 'unsafe-inline' 'unsafe-eval' " + conference;
-  const std::string frame_src = conference;
+  const std::string frame_src = "'self' " + conference;
   const std::pair<std::string_view, std::string_view> directives[] = {
       {"defaultSrc", "'self'"},
       {"scriptSrc", script_src},

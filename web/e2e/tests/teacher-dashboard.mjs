@@ -171,9 +171,24 @@ suite.test('a teacher uploads a 5 MB PDF as a course material', async ({ page, s
     (response) => response.url().endsWith('/api/materials') && response.request().method() === 'POST',
   );
   await page.getByRole('button', { name: 'Dodaj gradivo' }).click();
-  assert.equal((await answer).status(), 201);
+  const created = await answer;
+  assert.equal(created.status(), 201);
   await expectText(page, 'Gradivo dodano.');
   await page.getByText('Učbenik fizike (pdf):').waitFor();
+
+  // The stored file may be framed by the site's own pages: the browser's PDF viewer shows it there.
+  const { url } = await created.json();
+  const viewer = page.waitForEvent('framenavigated', {
+    predicate: (frame) => frame.url().startsWith('chrome-extension://'),
+    timeout: 15000,
+  });
+  await page.evaluate((src) => {
+    const frame = document.createElement('iframe');
+    frame.title = 'PDF';
+    frame.src = src;
+    document.body.append(frame);
+  }, url);
+  await viewer;
 });
 
 suite.test(
