@@ -32,9 +32,10 @@ std::string path_of(const std::string& url) {
   return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// Reports one signed-in user, and one client address, may have logged per minute; more are refused
-// with 429 and not logged, so a page in a loop cannot flood the log.
-constexpr int kReportsPerMinute = 10;
+// Reports one signed-in user, and one client address (a school behind one address has many users), may
+// have logged per minute; more are refused with 429 and not logged, so a page in a loop cannot flood the log.
+constexpr int kReportsPerUserMinute = 10;
+constexpr int kReportsPerAddressMinute = 30;
 // Characters of a reported text that reach the log: a report line stays well under a kilobyte.
 constexpr std::size_t kLoggedErrorChars = 300;
 constexpr std::size_t kLoggedTextChars = 120;
@@ -53,7 +54,7 @@ class ReportAllowance {
     }
     auto& by_user = counts_["u:" + user_id];
     auto& by_address = counts_["a:" + http::address_key(address)];
-    if (by_user >= kReportsPerMinute || by_address >= kReportsPerMinute) return false;
+    if (by_user >= kReportsPerUserMinute || by_address >= kReportsPerAddressMinute) return false;
     ++by_user;
     ++by_address;
     return true;
