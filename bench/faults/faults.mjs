@@ -4,12 +4,17 @@
 //   2. Redis stopped during load, then started again (empty): requests keep flowing, rate limits let
 //      them through, room events reach the sender's process only; all of it returns with Redis;
 //   3. PostgreSQL stopped during load, then started again: clear errors meanwhile, no server exits, and
-//      every server answers from the store again by itself.
+//      every server answers from the store again by itself;
+//   4. anonymous WebSockets flooding pings (and never reading the pongs) for a bounded time: the server's
+//      memory (RSS) stays near where it was, and returns once they are gone.
 // Run by bench/faults.sh (which builds the server first). Exits non-zero when an expectation failed.
 import http from "node:http";
 import { TavrelServer, connect, connected, next } from "../../tests/realtime/helpers.mjs";
 import { Cluster } from "../../tests/deploy/cluster.mjs";
 import { execFileSync } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { readFileSync } from "node:fs";
+import net from "node:net";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const problems = [];
@@ -157,7 +162,84 @@ async function roomDelivery(sender, sameProcess, otherProcess, roomId, text, wai
   return { same: await same, other: await other };
 }
 
+// Resident memory of a process in MB, from /proc.
+function rssMb(pid) {
+  const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((l) => l.startsWith("VmRSS:"));
+  return Number(line.split(/\s+/)[1]) / 1024;
+}
+
+// One anonymous WebSocket that sends pings in bursts and never reads; resolves when the server closed it.
+function pingFlooder(port, seconds) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    const key = randomBytes(16).toString("base64");
+    socket.write(
+      `GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n` +
+        `Connection: Upgrade\r\nSec-WebSocket-Key: ${key}\r\nSec-WebSocket-Version: 13\r\n\r\n`,
+    );
+    socket.pause();
+    // Pings with the largest payload a control frame may carry.
+    const ping = Buffer.concat([Buffer.from([0x89, 0x80 | 125]), randomBytes(4), randomBytes(125)]);
+    const burst = Buffer.concat(Array.from({ length: 500 }, () => ping));
+    const end = Date.now() + seconds * 1000;
+    let sent = 0;
+    const pump = () => {
+      while (!socket.destroyed && Date.now() < end) {
+        sent += burst.length;
+        if (!socket.write(burst)) return socket.once("drain", pump);
+      }
+      socket.destroy();
+    };
+    socket.once("connect", () => setTimeout(pump, 100));
+    socket.on("error", () => {});
+    socket.once("close", () => resolve(sent));
+  });
+}
+
+async function controlFrameFlood() {
+  console.log("\n== Anonymous WebSockets flooding pings, never reading the pongs (bounded: 4 at a time, 15 s)");
+  const server = await new TavrelServer().start();
+  try {
+    await request(`${server.url}/api/health`);
+    const before = rssMb(server.child.pid);
+    let peak = before;
+    let sockets = 0;
+    let bytes = 0;
+    const end = Date.now() + 15000;
+    const watch = setInterval(() => (peak = Math.max(peak, rssMb(server.child.pid))), 100);
+    // Four attackers; each starts again as soon as the server drops it.
+    await Promise.all(
+      Array.from({ length: 4 }, async () => {
+        while (Date.now() < end) {
+          bytes += await pingFlooder(server.port, Math.max(1, (end - Date.now()) / 1000));
+          sockets++;
+        }
+      }),
+    );
+    clearInterval(watch);
+    await sleep(2000);
+    const after = rssMb(server.child.pid);
+    const health = await request(`${server.url}/api/health`);
+    console.log(
+      `  ${sockets} sockets sent ${(bytes / 1e6).toFixed(0)} MB of pings; RSS before ${before.toFixed(1)} MB, ` +
+        `peak ${peak.toFixed(1)} MB, 2 s after ${after.toFixed(1)} MB`,
+    );
+    expect(peak - before < 64, "the flood holds the server's memory within 64 MB of where it was");
+    expect(after - before < 16, "memory returns once the flooding sockets are gone (within 16 MB)");
+    expect(health.status === 200, "the server still answers");
+  } finally {
+    await server.stop();
+    server.cleanup();
+  }
+}
+
 async function main() {
+  await controlFrameFlood();
+  // `faults.sh control-frames` runs only that part.
+  if (process.argv[2] === "control-frames") {
+    console.log(problems.length ? `\n${problems.length} expectation(s) failed` : "\nAll expectations held.");
+    process.exit(problems.length ? 1 : 0);
+  }
   await sqliteKill();
 
   const cluster = await new Cluster().start();

@@ -11,9 +11,11 @@
 #include "app/metrics_page.hpp"
 #include "app/store_cloud_policy.hpp"
 #include "app/store_user_directory.hpp"
+#include "app/upload_admission.hpp"
 #include "auth/auth_routes.hpp"
 #include "auth/session.hpp"
 #include "auth/password.hpp"
+#include "core/upload_settings.hpp"
 #include "logging/logger.hpp"
 #include "model/store.hpp"
 #include "pipeline/pipeline.hpp"
@@ -77,6 +79,10 @@ ServerApp::ServerApp(AppOptions options)
   http_ = std::make_unique<http::HttpServer>(config,
                                              [this](http::RequestContext& ctx) { return flow_->handle(ctx); });
   http_->set_quick_handler([this](http::RequestContext& ctx) { return flow_->quick(ctx); });
+  const auto& uploads = UploadSettings::current();
+  auto admission = std::make_shared<UploadAdmission>(*sessions_, router_, std::max(uploads.max_bytes, config.max_body_bytes),
+                                                     uploads.uploads_per_address, uploads.folder);
+  http_->set_body_admitter([admission](http::RequestContext& ctx) { return admission->admit(ctx); });
   realtime_ = std::make_unique<realtime::RealtimeService>(*http_, *store_, *sessions_,
                                                           realtime::RealtimeSettings::from_env(config));
 }

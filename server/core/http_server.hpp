@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,18 @@ class AsyncEndpoint {
   virtual void shutdown() {}
 };
 
+// What the server may read of a request's body, decided from its header before any of the body is read.
+struct BodyAdmission {
+  std::optional<Response> refusal;  // answered at once: the body is never read
+  std::size_t body_limit = 0;       // the largest body; 0 keeps the ordinary limit (Config::max_body_bytes)
+  std::shared_ptr<void> hold;       // kept while the body is read (an upload slot of the client's address)
+  // Not empty: the body is written to an unnamed file in this folder as it is read, not held in memory.
+  std::filesystem::path spool_folder;
+};
+// Decides on requests that may carry a file (multipart forms); runs on a worker thread. Every other
+// request may send at most the ordinary body limit.
+using BodyAdmitter = std::function<BodyAdmission(RequestContext&)>;
+
 // Answers one request; runs on a worker thread.
 using AppHandler = std::function<Response(RequestContext&)>;
 // Answers on the network thread the requests that need neither the store nor an outside service
@@ -56,6 +69,8 @@ class HttpServer {
   void set_async_endpoint(std::shared_ptr<AsyncEndpoint> endpoint);
   // Set before start().
   void set_quick_handler(QuickHandler handler);
+  // Set before start(); without one no request may send more than the ordinary body limit.
+  void set_body_admitter(BodyAdmitter admitter);
   // Binds the listening socket; throws std::system_error when the address is taken. Returns the bound port.
   std::uint16_t listen(const std::string& host, std::uint16_t port);
   // Starts the network threads; returns at once.
@@ -75,6 +90,8 @@ class HttpServer {
 
  private:
   void accept();
+  static bool is_out_of_descriptors(const boost::system::error_code& ec);
+  void pause_accepting();
 
   Config config_;
   boost::asio::io_context io_;
@@ -83,6 +100,10 @@ class HttpServer {
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> io_work_;
   TaskPool workers_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  // Runs on the acceptor's strand: the pause before accepting again when out of file descriptors.
+  boost::asio::steady_timer accept_timer_;
+  std::chrono::milliseconds accept_pause_{0};
+  std::chrono::steady_clock::time_point last_shortage_note_{};
   std::shared_ptr<Shared> shared_;
   std::vector<std::thread> threads_;
   bool stopped_ = false;

@@ -36,6 +36,11 @@ Router::Route& Router::Route::method_not_allowed(MethodNotAllowed style) {
   return *this;
 }
 
+Router::Route& Router::Route::takes_files() {
+  takes_files_ = true;
+  return *this;
+}
+
 Router::Route& Router::route(std::string_view pattern) {
   std::vector<std::string> segments;
   for (auto s : split_path(pattern)) segments.emplace_back(s);
@@ -80,6 +85,11 @@ const Router::Route* Router::find(std::string_view path,
 
 bool Router::matches(std::string_view path) const {
   return find(path, nullptr) != nullptr;
+}
+
+bool Router::takes_files(std::string_view path) const {
+  const Route* r = find(path, nullptr);
+  return r && r->takes_files_;
 }
 
 std::optional<std::size_t> Router::route_index(std::string_view path) const {

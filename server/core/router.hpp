@@ -32,6 +32,8 @@ class Router {
     Route& del(Handler h) { return on(Verb::delete_, std::move(h)); }
     Route& on(Verb verb, Handler h);
     Route& method_not_allowed(MethodNotAllowed style);
+    // Its POST may carry a file (a multipart form up to the upload limit rather than the body limit).
+    Route& takes_files();
 
    private:
     friend class Router;
@@ -39,6 +41,7 @@ class Router {
     std::size_t index_ = 0;  // order of registration
     std::map<Verb, Handler> handlers_;
     MethodNotAllowed not_allowed_ = MethodNotAllowed::kEmpty;
+    bool takes_files_ = false;
   };
 
   // Registers (or returns the already registered) route for a pattern such as
@@ -49,6 +52,8 @@ class Router {
   // Tells the context which route answered (RequestContext::route()).
   std::optional<Response> dispatch(RequestContext& ctx) const;
   bool matches(std::string_view path) const;
+  // True when the route matching the path takes files (Route::takes_files).
+  bool takes_files(std::string_view path) const;
   // The index of the route whose pattern matches the path (its place in patterns()).
   std::optional<std::size_t> route_index(std::string_view path) const;
   // Every route's pattern ("/api/groups/{groupId}/invites"), in order of registration.

@@ -124,12 +124,19 @@ class Logger::Outputs {
   void write(LogLevel level, std::string_view message, const LogFields& fields) {
     const auto record = buildRecord(level, message, fields);
     const auto spdLevel = toSpdlog(level);
-    if (auto files = fileLogger()) files->log(spdLevel, "{}", compactJson(record));
+    if (fileLogger()) {
+      const auto line = compactJson(record);
+      files_->log(spdLevel, "{}", line);
+      // Security events also go to a file of their own, where a flood of other records cannot rotate
+      // them away.
+      if (message.starts_with(kSecurityPrefix)) security_->log(spdLevel, "{}", line);
+    }
     if (console_) console_->log(spdLevel, "{}", consoleText(record));
   }
 
   void flush() {
     if (files_) files_->flush();
+    if (security_) security_->flush();
     if (console_) console_->flush();
   }
 
@@ -146,9 +153,15 @@ class Logger::Outputs {
             (options_.logDirectory / "combined.log").string(), options_.maxFileBytes, maxRotated);
         auto files =
             std::make_shared<spdlog::logger>("tavrel-files", spdlog::sinks_init_list{errors, combined});
-        files->set_pattern("%v");
-        files->set_level(spdlog::level::trace);
-        files->flush_on(spdlog::level::trace);
+        auto security_file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            (options_.logDirectory / "security.log").string(), options_.maxFileBytes, maxRotated);
+        auto security = std::make_shared<spdlog::logger>("tavrel-security", security_file);
+        for (auto* target : {files.get(), security.get()}) {
+          target->set_pattern("%v");
+          target->set_level(spdlog::level::trace);
+          target->flush_on(spdlog::level::trace);
+        }
+        security_ = std::move(security);
         files_ = std::move(files);
       } catch (const std::exception& failure) {
         std::fprintf(stderr, "tavrel: log files in %s can't be opened: %s\n",
@@ -162,6 +175,7 @@ class Logger::Outputs {
   std::shared_ptr<spdlog::logger> console_;
   std::once_flag filesOpened_;
   std::shared_ptr<spdlog::logger> files_;
+  std::shared_ptr<spdlog::logger> security_;
 };
 
 Logger::Logger(LoggerOptions options) : outputs_(std::make_shared<Outputs>(std::move(options))) {}

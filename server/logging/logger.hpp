@@ -19,7 +19,7 @@ namespace tavrel {
 using LogFields = boost::json::object;
 
 struct LoggerOptions {
-  // Folder of "error.log" and "combined.log"; relative paths are taken from the working directory.
+  // Folder of "error.log", "combined.log" and "security.log"; relative paths are taken from the working directory.
   std::filesystem::path logDirectory = "logs";
   LogLevel level = LogLevel::info;
   std::uint64_t maxFileBytes = parseSizeText("20m");
@@ -30,8 +30,12 @@ struct LoggerOptions {
   static LoggerOptions fromEnvironment();
 };
 
-// The shared logger: JSON lines in logs/error.log (errors only) and logs/combined.log, both rotated
-// by size, and a coloured line per record on the console. Thread-safe; logging never throws.
+// Records whose message starts with this are security events (SecurityLogger).
+inline constexpr std::string_view kSecurityPrefix = "SECURITY: ";
+
+// The shared logger: JSON lines in logs/error.log (errors only) and logs/combined.log, security events
+// (kSecurityPrefix) in logs/security.log as well, each rotated by size, and a coloured line per record
+// on the console. Thread-safe; logging never throws.
 class Logger {
  public:
   explicit Logger(LoggerOptions options);

@@ -50,8 +50,9 @@ bool in_filter(std::string_view path) {
 std::string content_security_policy(std::string_view conference_host) {
   const std::string conference = conference_origin(conference_host);
   // The video conference is the only outside page the app embeds, and its script the only outside code.
+  // Of the site's own answers only uploaded files may be framed (as sandboxed documents: a PDF viewer).
   const std::string script_src = "'self' 'unsafe-inline' 'unsafe-eval' " + conference;
-  const std::string frame_src = conference;
+  const std::string frame_src = "'self' " + conference;
   const std::pair<std::string_view, std::string_view> directives[] = {
       {"defaultSrc", "'self'"},
       {"scriptSrc", script_src},
@@ -131,11 +132,6 @@ std::optional<http::Response> RequestPipeline::admin_guard(http::RequestContext&
   return std::nullopt;
 }
 
-void RequestPipeline::add_headers(const http::RequestContext& ctx, http::Response& res) const {
-  if (skips_headers(ctx.path())) return;
-  add_document_headers(res);
-}
-
 void RequestPipeline::add_document_headers(http::Response& res) const {
   static const std::string hsts = strict_transport_security();
   res.set("X-Frame-Options", "DENY");
@@ -145,6 +141,22 @@ void RequestPipeline::add_document_headers(http::Response& res) const {
   res.set("Permissions-Policy", permissions_);
   res.set("Content-Security-Policy", csp_);
   res.set("Strict-Transport-Security", hsts);
+}
+
+void RequestPipeline::add_headers(const http::RequestContext& ctx, http::Response& res) const {
+  if (skips_headers(ctx.path())) return;
+  // An answer that chose its own policy and framing (an uploaded file, sandboxed) keeps them.
+  const bool own_policy = res.find("Content-Security-Policy") != res.end();
+  std::string policy, framing;
+  if (own_policy) {
+    policy = std::string(res["Content-Security-Policy"]);
+    framing = std::string(res["X-Frame-Options"]);
+  }
+  add_document_headers(res);
+  if (own_policy) {
+    res.set("Content-Security-Policy", policy);
+    if (!framing.empty()) res.set("X-Frame-Options", framing);
+  }
 }
 
 }  // namespace tavrel::pipeline

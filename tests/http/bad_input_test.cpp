@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <boost/asio.hpp>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/http_client.hpp"
 #include "support/server_process.hpp"
@@ -73,6 +75,22 @@ TEST(BadInput, OversizedBodiesHeadersAndGarbage) {
   EXPECT_EQ(client.get("/api/does-not-exist").result_int(), 404u);
   EXPECT_EQ(client.request(http::Verb::delete_, "/api/health").result_int(), 405u);
   EXPECT_TRUE(client.request(http::Verb::delete_, "/api/health").body().empty());
+}
+
+TEST(BadInput, OutOfFileDescriptorsIdleConnectionsMakeRoomForNewOnes) {
+  // Far fewer descriptors than the keep-alive connections below would need.
+  ServerProcess server(tavrel::testing::ServerOptions{.max_open_files = 96});
+  std::vector<std::unique_ptr<tavrel::testing::RawConnection>> idle;
+  for (int i = 0; i < 150; ++i) {
+    // Each connection gets its answer, then stays open between requests: the server, out of
+    // descriptors, closes such idle ones rather than leave the newcomer waiting.
+    idle.push_back(std::make_unique<tavrel::testing::RawConnection>(server.port()));
+    ASSERT_TRUE(idle.back()->send("GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n")) << i;
+    ASSERT_EQ(status_line(idle.back()->read_head()), "HTTP/1.1 200 OK") << i;
+  }
+  EXPECT_TRUE(idle.front()->closed_by_server());
+  HttpClient client(server.port());
+  EXPECT_EQ(client.get("/api/health").result_int(), 200u);
 }
 
 TEST(GracefulStop, InFlightRequestIsAnsweredBeforeTheServerExits) {

@@ -137,6 +137,27 @@ TEST_F(RequestChain, SecurityHeadersByPath) {
   }
 }
 
+TEST_F(RequestChain, EverySpellingOfAPathMeetsTheSameChain) {
+  avoid_window_edge();
+  const auto key = unique_client("spelling");
+  // Ten spellings of one strictly limited path use up one allowance, each answered with the headers.
+  const char* spellings[] = {"//api/users/me",       "/api//users/me",  "/api/users//me",   "/api/./users/me",
+                             "/api/x/../users/me",   "/%61pi/users/me", "/api/%75sers/me", "///api/users/me",
+                             "/api/users/./me",      "/api/users/me"};
+  for (const char* path : spellings) {
+    auto res = from(key, path);
+    EXPECT_EQ(res.result_int(), 401u) << path;
+    EXPECT_EQ(res["X-Frame-Options"], "DENY") << path;
+    EXPECT_FALSE(res["Content-Security-Policy"].empty()) << path;
+  }
+  EXPECT_EQ(from(key, "//api//users//me").result_int(), 429u);
+  EXPECT_EQ(from(key, "/api/users/me").result_int(), 429u);
+  // A spelling that climbs above the root, or a broken escape in the path, names nothing.
+  for (const char* path : {"/../api/users/me", "/api/../../users/me", "/api/%2e%2e/%2E%2E/x", "/api/%G0"}) {
+    EXPECT_EQ(from(unique_client("bad-spelling"), path).result_int(), 400u) << path;
+  }
+}
+
 TEST_F(RequestChain, AdministratorGuard) {
   auto location = [](const http::Response& r) { return std::string(r[http::Field::location]); };
   const std::string origin = "http://127.0.0.1:" + std::to_string(server_->port());

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "api_test_helpers.hpp"
 
@@ -168,4 +171,134 @@ TEST_F(Uploads, EachUploaderHasAQuota) {
   // Another teacher's quota is their own.
   res = post_form(as("other-teacher"), "/api/materials", {{"title", "D"}, {"file", content, "d.pdf"}});
   EXPECT_EQ(status_of(res), 201u) << res.body();
+}
+
+TEST_F(Uploads, TitlesAndFileNamesLoseMarksThatDisguiseThem) {
+  // U+202E turns the text after it around on screen; NUL ends a name early in some readers.
+  const std::string rlo = "\xE2\x80\xAE", isolate = "\xE2\x81\xA6";
+  auto res = post_form(as("teacher"), "/api/materials",
+                       {{"title", "Na" + rlo + "log" + isolate + "a"},
+                        {"courseId", course_id_},
+                        {"file", kPdf, "porocilo" + rlo + "fdp.exe"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_EQ(text_of(body_of(res), "title"), "Naloga");
+  auto file = as("teacher").get(text_of(body_of(res), "url"));
+  EXPECT_NE(std::string(file[http::Field::content_disposition]).find("filename=\"porocilofdp.exe\""), std::string::npos)
+      << file[http::Field::content_disposition];
+
+  res = as("teacher").post_json("/api/courses", object{{"title", std::string("Te\0ma", 5) + rlo}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_EQ(text_of(body_of(res), "title"), "Tema");
+  // A title of nothing but such marks is no title.
+  EXPECT_EQ(status_of(as("teacher").post_json("/api/courses", object{{"title", rlo + isolate}})), 400u);
+}
+
+namespace {
+
+// The limits as shipped: bodies up to 1 MiB, uploads up to 20 MiB, 8 uploads at once per address.
+class UploadsAsShipped : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    world_ = std::make_unique<SeededServer>();
+    world_->as("teacher", "TEACHER");
+  }
+  static void TearDownTestSuite() { world_.reset(); }
+
+  static std::string cookie_header() {
+    std::string header;
+    for (const auto& [name, value] : world_->as("teacher").cookies()) header += (header.empty() ? "" : "; ") + name + "=" + value;
+    return header;
+  }
+
+  // The head of an upload to /api/materials, its body left to the caller.
+  static std::string upload_head(const std::string& extra_headers, bool signed_in = true) {
+    return std::string("POST /api/materials HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+           "Content-Type: multipart/form-data; boundary=" + kBoundary + "\r\n" +
+           (signed_in ? "Cookie: " + cookie_header() + "\r\n" : "") + extra_headers + "\r\n";
+  }
+
+  static inline std::unique_ptr<SeededServer> world_;
+};
+
+unsigned head_status(const std::string& head) {
+  return head.size() > 12 ? static_cast<unsigned>(std::stoul(head.substr(9, 3))) : 0;
+}
+
+}  // namespace
+
+TEST_F(UploadsAsShipped, AFiveMegabyteFileIsTakenAndServedSandboxed) {
+  const std::string content = "%PDF-1.4\n" + std::string(5 * 1000 * 1000, 'p');
+  auto res = post_form(world_->as("teacher"), "/api/materials", {{"title", "Velik"}, {"file", content, "velik.pdf"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  auto file = world_->as("teacher").get(text_of(body_of(res), "url"));
+  ASSERT_EQ(status_of(file), 200u);
+  EXPECT_EQ(file.body().size(), content.size());
+  // Shown inline, but as a sandboxed document only this site's pages may frame.
+  EXPECT_EQ(file["Content-Security-Policy"], "sandbox; frame-ancestors 'self'");
+  EXPECT_EQ(file["X-Frame-Options"], "SAMEORIGIN");
+  EXPECT_EQ(file["X-Content-Type-Options"], "nosniff");
+
+  // Only a route that takes files takes more than the ordinary limit, whatever the body's type.
+  const std::string big(2 * 1024 * 1024, 'x');
+  EXPECT_EQ(status_of(post_form(world_->as("teacher"), "/api/courses", {{"title", "T"}, {"file", big, "a.pdf"}})), 413u);
+  EXPECT_EQ(status_of(world_->as("teacher").request(http::Verb::post, "/api/materials", "{\"title\":\"" + big + "\"}",
+                                                    {{"Content-Type", "application/json"}})),
+            413u);
+}
+
+TEST_F(UploadsAsShipped, AnUploadIsRefusedBeforeItsBodyWhenItCannotBeTaken) {
+  struct Case {
+    const char* what;
+    std::string head;
+    unsigned status;
+  } cases[] = {
+      {"anonymous, chunked", upload_head("Transfer-Encoding: chunked\r\n", false), 401},
+      {"anonymous, with a length", upload_head("Content-Length: 20000000\r\n", false), 401},
+      {"signed in, over the upload limit", upload_head("Content-Length: 30000000\r\n"), 413},
+  };
+  for (const auto& c : cases) {
+    // Only the head is sent: the answer comes without the body (a server waiting for it would not answer).
+    RawConnection connection(world_->server().port());
+    ASSERT_TRUE(connection.send(c.head));
+    EXPECT_EQ(head_status(connection.read_head()), c.status) << c.what;
+  }
+}
+
+TEST_F(UploadsAsShipped, EightParallelUploadsOfOneTeacherAllSucceed) {
+  const HttpClient teacher = world_->as("teacher");
+  std::vector<unsigned> statuses(8, 0);
+  std::vector<std::thread> uploads;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    uploads.emplace_back([&, i] {
+      HttpClient client = teacher;
+      const std::string content = "%PDF-1.4\n" + std::string(300 * 1000, static_cast<char>('a' + i));
+      statuses[i] = status_of(post_form(client, "/api/materials", {{"title", "Vzporedno"}, {"file", content, "v.pdf"}}));
+    });
+  }
+  for (auto& upload : uploads) upload.join();
+  for (std::size_t i = 0; i < statuses.size(); ++i) EXPECT_EQ(statuses[i], 201u) << i;
+}
+
+TEST_F(UploadsAsShipped, OneAddressSendsAFewUploadsAtOnce) {
+  // Eight uploads admitted (each told to go on), each holding its slot while its body is awaited.
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(std::make_unique<RawConnection>(world_->server().port()));
+    ASSERT_TRUE(held.back()->send(upload_head("Content-Length: 1000000\r\nExpect: 100-continue\r\n")));
+    ASSERT_EQ(head_status(held.back()->read_head()), 100u) << i;
+  }
+  RawConnection ninth(world_->server().port());
+  ASSERT_TRUE(ninth.send(upload_head("Content-Length: 1000000\r\nExpect: 100-continue\r\n")));
+  const auto head = ninth.read_head();
+  EXPECT_EQ(head_status(head), 429u) << head;
+
+  // A body read whole frees its slot at once: the first upload sends its 1000000 bytes, and another fits.
+  const std::string base = multipart({{"title", "Slot"}, {"file", kPdf, "slot.pdf"}});
+  const std::string form = multipart({{"title", "Slot"}, {"file", kPdf + std::string(1000000 - base.size(), 'x'), "slot.pdf"}});
+  ASSERT_EQ(form.size(), 1000000u);
+  ASSERT_TRUE(held.front()->send(form));
+  EXPECT_EQ(head_status(held.front()->read_head()), 201u);
+  RawConnection another(world_->server().port());
+  ASSERT_TRUE(another.send(upload_head("Content-Length: 1000000\r\nExpect: 100-continue\r\n")));
+  EXPECT_EQ(head_status(another.read_head()), 100u);
 }

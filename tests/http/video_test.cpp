@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "api_world.hpp"
 
@@ -141,4 +142,26 @@ TEST(VideoTelemetry, AcceptsAWellFormedReportFromASignedInPageOnly) {
   EXPECT_EQ(with("online", "yes"), 400u);
   EXPECT_EQ(with("connection", 7), 400u);
   EXPECT_EQ(student.http().request(http::Verb::post, "/api/telemetry/jitsi-errors", "[1,2").result_int(), 400u);
+}
+
+TEST(VideoTelemetry, ReportsAreLimitedPerUserAndCutShortInTheLog) {
+  auto student = ApiWorld::account("STUDENT", "telemetry-flood");
+  const object report{{"event", "jitsi_load_error"},
+                      {"error", "Script load error " + std::string(1900, 'x')},
+                      {"userAgent", std::string(500, 'u')},
+                      {"url", "http://127.0.0.1/" + std::string(2000, 'p')}};
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(student.http().post_json("/api/telemetry/jitsi-errors", report).result_int(), 202u) << i;
+  auto refused = student.http().post_json("/api/telemetry/jitsi-errors", report);
+  EXPECT_EQ(refused.result_int(), 429u);
+  EXPECT_EQ(HttpClient::json(refused).at("error"), "Too many reports: try again in a minute");
+
+  // Ten lines of this user, each well under a kilobyte whatever the report carried.
+  std::istringstream log(ApiWorld::server().read_log("logs/combined.log"));
+  int lines = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("Jitsi load error") == std::string::npos || line.find(student.id) == std::string::npos) continue;
+    ++lines;
+    EXPECT_LT(line.size(), 1200u);
+  }
+  EXPECT_EQ(lines, 10);
 }

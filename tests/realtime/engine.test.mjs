@@ -263,3 +263,50 @@ test("a client that never reads is dropped once its queue is full, and the serve
   await until(() => socket.closed, 30000, "the server to drop the client that did not read");
   await ended;
 });
+
+// The frames a server sent (unmasked) after the handshake's head: their opcodes and payloads.
+function serverFrames(bytes) {
+  const frames = [];
+  let at = bytes.indexOf("\r\n\r\n") + 4;
+  while (at + 2 <= bytes.length) {
+    let length = bytes[at + 1] & 0x7f;
+    let start = at + 2;
+    if (length === 126) {
+      length = bytes.readUInt16BE(at + 2);
+      start += 2;
+    } else if (length === 127) {
+      length = Number(bytes.readBigUInt64BE(at + 2));
+      start += 8;
+    }
+    if (start + length > bytes.length) break;
+    frames.push({ opcode: bytes[at] & 0x0f, payload: bytes.subarray(start, start + length) });
+    at = start + length;
+  }
+  return frames;
+}
+
+test("a client that floods pings is closed with a policy violation, and others are still served", async () => {
+  const { socket } = rawClient(server.port, "/engine.io/?EIO=4&transport=websocket");
+  const received = [];
+  socket.on("data", (chunk) => received.push(chunk));
+  socket.on("error", () => {});
+  const ended = new Promise((resolve) => socket.once("close", resolve));
+  await until(() => Buffer.concat(received).includes("\r\n\r\n"), 10000, "the handshake's answer");
+  // 2000 empty pings in one write: far more than the server answers before the client reads a pong.
+  const ping = () => Buffer.concat([Buffer.from([0x89, 0x80]), randomBytes(4)]);
+  socket.write(Buffer.concat(Array.from({ length: 2000 }, ping)));
+  await ended;
+
+  const frames = serverFrames(Buffer.concat(received));
+  const pongs = frames.filter((f) => f.opcode === 0xa).length;
+  const close = frames.find((f) => f.opcode === 0x8);
+  assert.ok(close, "a close frame");
+  assert.equal(close.payload.readUInt16BE(0), 1008);
+  assert.ok(pongs <= 32, `${pongs} pongs`);
+
+  const { ws, messages, opened } = openSocket("transport=websocket");
+  await opened;
+  ws.send("4still here");
+  await until(() => messages.includes("4still here"), 10000, "echo to another client");
+  ws.close();
+});

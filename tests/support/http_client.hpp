@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/json.hpp>
 
@@ -63,6 +64,29 @@ class PendingRequest {
  private:
   struct Connection;
   std::unique_ptr<Connection> connection_;
+};
+
+// A connection that sends exactly the bytes a test chooses, in the pieces it chooses: for requests no
+// well-behaved client sends (a header without its body, a path spelled oddly). Reads give up after
+// 30 seconds without data.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // False when the server has closed the connection.
+  bool send(std::string_view bytes);
+  // The status line and headers of the next answer (an interim "100 Continue" too); "" when the
+  // connection ended or stayed silent first.
+  std::string read_head();
+  // True when the server closed the connection (reads whatever else comes until then).
+  bool closed_by_server();
+
+ private:
+  int fd_ = -1;
+  std::string pending_;
 };
 
 std::string url_encode(const std::string& text);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,11 +43,15 @@ std::vector<std::string> env_list(const std::map<std::string, std::string>& extr
 
 // fork + exec with the given environment, folder and standard streams.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& dir,
-            int stdin_fd, int stdout_fd) {
+            int stdin_fd, int stdout_fd, int max_open_files = 0) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (max_open_files > 0) {
+      const rlimit limit{static_cast<rlim_t>(max_open_files), static_cast<rlim_t>(max_open_files)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+    }
     dup2(stdin_fd, 0);
     dup2(stdout_fd, 1);
     dup2(stdout_fd, 2);
@@ -111,7 +116,7 @@ ServerProcess::ServerProcess(ServerOptions options) {
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   int devnull = open("/dev/null", O_RDONLY);
   pid_ = spawn({binary(), "serve", "--host", "127.0.0.1", "--port", "0"}, env_list(env_), workdir_, devnull,
-               out[1]);
+               out[1], options.max_open_files);
   close(devnull);
   close(out[1]);
 

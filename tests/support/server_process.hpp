@@ -15,6 +15,7 @@ namespace tavrel::testing {
 struct ServerOptions {
   std::map<std::string, std::string> env;  // added to (or overriding) the defaults below
   bool admin_switch = false;               // create .admin/.enabled in the working folder
+  int max_open_files = 0;                  // > 0: the server's limit of open files (RLIMIT_NOFILE)
 };
 
 class ServerProcess {

@@ -28,6 +28,15 @@ bool is_false_like(const boost::json::value& value) {
   }
 }
 
+namespace {
+
+// Fields whose text is a title or a name that others see.
+bool is_display_name(std::string_view field) {
+  return field == "title" || field == "name" || field == "fileName";
+}
+
+}  // namespace
+
 void refuse_invalid(std::string_view details) {
   throw Refusal(http::error_response(400, "Invalid request", boost::json::value(details)));
 }
@@ -58,6 +67,11 @@ FieldValue JsonBody::field(std::string_view name) const {
   if (value->is_string()) {
     out.kind = FieldValue::Kind::Text;
     out.text = std::string(value->get_string());
+    if (is_display_name(name)) {
+      // Titles and names are shown to others: the one check of their characters, for every writer.
+      out.text = without_display_controls(out.text);
+      if (out.text.empty() && !strict_) return FieldValue{};
+    }
   } else {
     out.kind = FieldValue::Kind::Other;
   }

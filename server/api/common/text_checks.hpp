@@ -21,6 +21,11 @@ inline constexpr std::size_t kMaxEmailLength = 254;
 bool looks_like_id(std::string_view text);
 inline constexpr std::size_t kMaxIdLength = 64;
 
+// A title or a name as others will see it: without NUL and without the bidirectional embedding,
+// override and isolate marks (U+202A..U+202E, U+2066..U+2069), which make a name display as another
+// ("report\u202Efdp.exe" shows as "reportexe.pdf") and stay in force past the end of the name.
+std::string without_display_controls(std::string_view text);
+
 // A calendar day "YYYY-MM-DD" that exists (due dates, unit dates: days, not instants).
 bool is_calendar_day(std::string_view text);
 

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxFileNameLength = 255;
 // The uploaded name kept for downloads: its last path segment, without control characters.
 std::string clean_file_name(const std::string& name) {
   auto slash = name.find_last_of("/\\");
-  std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string base = without_display_controls(slash == std::string::npos ? name : name.substr(slash + 1));
   std::string out;
   for (unsigned char c : base)
     if (c >= 0x20 && c != 0x7f && c != '"') out += static_cast<char>(c);
@@ -81,12 +81,17 @@ model::Material save_material(Services& services, MaterialDraft draft, model::Ma
   const FileStore files(UploadSettings::current().folder);
   file.storageName = files.write(draft.file->content, kind->extension);
   try {
-    services.store.transaction([&](model::Repositories& tx) {
-      if (stored_bytes(tx, uploader) + size > static_cast<std::int64_t>(UploadSettings::current().quota_bytes))
-        refuse(413, "Upload quota exceeded");
-      material = tx.material().create(material);
-      model::storedFiles(tx.database()).create(file);
-    });
+    // The quota read decides the write: one uploader's parallel uploads queue on their account row
+    // (on SQLite the transaction holds the write lock from its start).
+    services.store.transaction(
+        [&](model::Repositories& tx) {
+          tx.user().find_for_update(uploader);
+          if (stored_bytes(tx, uploader) + size > static_cast<std::int64_t>(UploadSettings::current().quota_bytes))
+            refuse(413, "Upload quota exceeded");
+          material = tx.material().create(material);
+          model::storedFiles(tx.database()).create(file);
+        },
+        model::TransactionMode::Locking);
   } catch (...) {
     files.remove(file.storageName);
     throw;

@@ -83,6 +83,7 @@ http::Response import_materials(Services& services, http::RequestContext& ctx) {
 
 void register_materials(http::Router& router, Services& services) {
   router.route("/api/materials")
+      .takes_files()
       .get(endpoint(services, {.log_message = "Error fetching materials:"}, list_materials))
       .post(endpoint(services, {.log_message = "Error creating material:"}, create_material));
   router.route("/api/materials/bulk")

@@ -96,6 +96,7 @@ http::Response conference(Services& services, http::RequestContext& ctx) {
 
 void register_video_materials(http::Router& router, Services& services) {
   router.route("/api/materials/video")
+      .takes_files()
       .get(endpoint(services, {.log_message = "Error fetching videos:"},
                     list_video_materials))
       .post(endpoint(services, {.log_message = "Error creating video:"},

@@ -137,6 +137,7 @@ void register_managed_students(http::Router& router, Services& services) {
   router.route("/api/students/{id}/profile")
       .get(endpoint(services, {.log_message = "Error fetching student profile:"}, student_profile));
   router.route("/api/students/{id}/materials")
+      .takes_files()
       .get(endpoint(services, {.log_message = "Error fetching student materials:"}, student_materials))
       .post(endpoint(services, {.log_message = "Error assigning material:"}, assign_material));
 }

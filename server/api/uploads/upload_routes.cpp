@@ -62,6 +62,12 @@ http::Response serve_upload(Services& services, http::RequestContext& ctx) {
   auto res = http::text_response(200, std::move(*content), file->mediaType);
   res.set(http::Field::content_disposition, disposition(*file));
   res.set("X-Content-Type-Options", "nosniff");
+  if (shown_inline(file->mediaType)) {
+    // Shown from this site's origin: in a sandbox (a unique origin, no script of ours), and framed only by
+    // the site's own pages (the material viewer); every other kind is a download.
+    res.set("Content-Security-Policy", "sandbox; frame-ancestors 'self'");
+    res.set("X-Frame-Options", "SAMEORIGIN");
+  }
   res.set(http::Field::cache_control, "private, no-store");
   return res;
 }

@@ -36,3 +36,11 @@ TEST(Utf8, CountsCodePointsAndEachByteOfABrokenSequence) {
 }
 
 }  // namespace
+
+TEST(Utf8, APrefixEndsBetweenCharacters) {
+  EXPECT_EQ(tavrel::utf8_prefix("abc", 2), "ab");
+  EXPECT_EQ(tavrel::utf8_prefix("abc", 9), "abc");
+  EXPECT_EQ(tavrel::utf8_prefix("\xC4\x8D\xC5\xA1\xC5\xBE", 2), "\xC4\x8D\xC5\xA1");
+  EXPECT_EQ(tavrel::utf8_prefix("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(tavrel::utf8_prefix("", 3), "");
+}

@@ -148,6 +148,17 @@ TEST_F(LoggerFiles, SecurityEventsUseFixedMessagesAndNeverWriteTheCsrfToken) {
   EXPECT_EQ(text.find("session-42"), std::string::npos);
 }
 
+TEST_F(LoggerFiles, SecurityEventsAlsoKeepAFileOfTheirOwn) {
+  tavrel::Logger log(options(LogLevel::debug));
+  tavrel::SecurityLogger security(log);
+  log.warn("Jitsi load error", {{"error", "noise"}});
+  security.rateLimitExceeded("203.0.113.9", "/api/users/me");
+  log.info("SECURITY is only a word here");
+  log.flush();
+  EXPECT_EQ(messages(records("security.log")), std::vector<std::string>{"SECURITY: Rate limit exceeded"});
+  EXPECT_EQ(messages(records("combined.log")).size(), 3u);
+}
+
 TEST(LoggerConsole, WritesLevelMessageAndRestAsJson) {
   TempFolder folder;
   tavrel::LoggerOptions settings;

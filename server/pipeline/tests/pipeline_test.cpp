@@ -27,17 +27,17 @@ TEST(Pipeline, SecurityHeaderValues) {
   EXPECT_EQ(pipeline::content_security_policy("meet.example.org"),
             "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' https://meet.example.org; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; font-src 'self'; connect-src 'self'; "
-            "media-src 'self' https:; object-src 'none'; frame-src https://meet.example.org; base-uri 'self'; "
+            "media-src 'self' https:; object-src 'none'; frame-src 'self' https://meet.example.org; base-uri 'self'; "
             "form-action 'self'");
   EXPECT_EQ(pipeline::permissions_policy("meet.example.org"),
             "camera=(self \"https://meet.example.org\"), microphone=(self \"https://meet.example.org\"), "
             "geolocation=()");
   EXPECT_EQ(pipeline::strict_transport_security(), "max-age=31536000; includeSubDomains");
   // A conference service on the loopback address (a local deployment or a stand-in) speaks plain http.
-  EXPECT_NE(pipeline::content_security_policy("127.0.0.1:8443").find("frame-src http://127.0.0.1:8443;"),
+  EXPECT_NE(pipeline::content_security_policy("127.0.0.1:8443").find("frame-src 'self' http://127.0.0.1:8443;"),
             std::string::npos);
-  EXPECT_NE(pipeline::content_security_policy("localhost").find("frame-src http://localhost;"), std::string::npos);
-  EXPECT_NE(pipeline::content_security_policy("localhost.example.org").find("frame-src https://localhost.example.org;"),
+  EXPECT_NE(pipeline::content_security_policy("localhost").find("frame-src 'self' http://localhost;"), std::string::npos);
+  EXPECT_NE(pipeline::content_security_policy("localhost.example.org").find("frame-src 'self' https://localhost.example.org;"),
             std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/random_text.hpp"
+#include "core/request_checks.hpp"
 #include "core/request_context.hpp"
 #include "realtime/engine/replies.hpp"
 
@@ -61,14 +62,16 @@ std::shared_ptr<Session> Server::open_session(const http::Request& request, cons
   std::string sid = random_id();
   std::lock_guard lock(mutex_);
   if (stopping_) return nullptr;
-  auto& count = per_address_[remote_address];
+  // An IPv6 client holds a whole /64: its addresses count together.
+  const std::string address = http::address_key(remote_address);
+  auto& count = per_address_[address];
   if (count >= options_->max_connections_per_address) return nullptr;
   ++count;
   std::weak_ptr<Server> weak = weak_from_this();
   auto session = std::make_shared<Session>(
       sid, asio::make_strand(io_.get_executor()), Handshake{std::move(headers), remote_address}, options_,
-      [weak, remote_address](const std::string& closed_sid) {
-        if (auto self = weak.lock()) self->forget(closed_sid, remote_address);
+      [weak, address](const std::string& closed_sid) {
+        if (auto self = weak.lock()) self->forget(closed_sid, address);
       });
   sessions_.emplace(sid, session);
   return session;

@@ -43,7 +43,7 @@ class Server : public http::AsyncEndpoint, public std::enable_shared_from_this<S
   // A new session registered under a fresh sid; null when the address holds too many.
   std::shared_ptr<Session> open_session(const http::Request& request, const std::string& remote_address);
   std::shared_ptr<Session> find(const std::string& sid) const;
-  void forget(const std::string& sid, const std::string& remote_address);
+  void forget(const std::string& sid, const std::string& address_key);
   void refuse_upgrade(boost::beast::tcp_stream stream, http::Response response);
 
   boost::asio::io_context& io_;

@@ -34,6 +34,19 @@ constexpr std::size_t kLargeRead = 64 * 1024;
 constexpr std::size_t kKeptReadCapacity = 8 * 1024;
 // How long a closing connection may take to write what is queued and its close frame.
 constexpr auto kCloseGrace = std::chrono::seconds(10);
+// Pongs owed to the peer and not yet written. A peer that sends pings faster than it takes the answers
+// (or never reads them) floods the connection and is closed.
+constexpr std::size_t kMaxOwedPongs = 32;
+// 1008: policy violation.
+const std::string kPingFloodClose("\x03\xf0", 2);
+
+// What one queued send holds in memory for this connection: its frames' bytes and headers and the
+// bookkeeping of the entry, so that empty frames count too.
+std::size_t queued_size(const std::vector<Frame>& frames, bool own_frames) {
+  std::size_t size = batch_bytes(frames) + frames.size() * ws::kMaxHeader + 64;
+  if (own_frames) size += frames.size() * sizeof(Frame) + 64;  // a control frame's batch is its own
+  return size;
+}
 
 }  // namespace
 
@@ -94,6 +107,13 @@ void WebSocketTransport::on_read(std::size_t bytes) {
         packet = Packet::binary_message(std::move(in.data));
         break;
       case ws::Opcode::Ping:
+        if (owed_pongs_ >= kMaxOwedPongs) {
+          auto on_close = std::move(events_.on_close);
+          close_with(kPingFloodClose);
+          if (on_close) on_close();
+          return;
+        }
+        ++owed_pongs_;
         queue_control(ws::Opcode::Pong, std::move(in.data));
         continue;
       case ws::Opcode::Close: {
@@ -130,22 +150,30 @@ void WebSocketTransport::fail() {
   beast::error_code ec;
   socket().close(ec);
   if (close_timer_) close_timer_->cancel();
-  if (!writing_) {
-    queue_.clear();
-    queued_bytes_ = 0;
-  }
+  if (!writing_) release_queue();
   if (!was_closed && on_close) on_close();
 }
 
 void WebSocketTransport::send(const Batch& batch) {
   if (closed_ || closing_ || !batch || batch->empty()) return;
-  queued_bytes_ += batch_bytes(*batch);
-  queue_.push_back({batch});
+  enqueue({batch});
+}
+
+void WebSocketTransport::enqueue(Queued entry) {
+  queued_bytes_ += queued_size(*entry.batch, entry.control.has_value());
+  queue_.push_back(std::move(entry));
   if (queued_bytes_ > max_queued_bytes_) {
     // The peer does not read: give up on it rather than buffer without end.
     return fail();
   }
   if (!writing_) write_next();
+}
+
+void WebSocketTransport::release_queue() {
+  // Swapped out, so that the deque's own blocks go too.
+  std::deque<Queued>().swap(queue_);
+  queued_bytes_ = 0;
+  owed_pongs_ = 0;
 }
 
 void WebSocketTransport::send(const Packet& packet) {
@@ -154,10 +182,7 @@ void WebSocketTransport::send(const Packet& packet) {
 
 void WebSocketTransport::queue_control(ws::Opcode opcode, std::string payload) {
   if (closed_ || closing_) return;
-  queued_bytes_ += payload.size();
-  queue_.push_back({std::make_shared<const std::vector<Frame>>(std::vector<Frame>{{false, std::move(payload)}}), 0,
-                    opcode});
-  if (!writing_) write_next();
+  enqueue({std::make_shared<const std::vector<Frame>>(std::vector<Frame>{{false, std::move(payload)}}), 0, opcode});
 }
 
 void WebSocketTransport::write_next() {
@@ -199,8 +224,7 @@ void WebSocketTransport::on_written(beast::error_code ec) {
   writing_ = false;
   if (closed_) {
     // Failed while the write was in flight: only now may its frames go.
-    queue_.clear();
-    queued_bytes_ = 0;
+    release_queue();
     return;
   }
   if (ec) return fail();
@@ -211,7 +235,8 @@ void WebSocketTransport::on_written(beast::error_code ec) {
     front.next += taken;
     done -= taken;
     if (front.next == front.batch->size()) {
-      queued_bytes_ -= batch_bytes(*front.batch);
+      queued_bytes_ -= queued_size(*front.batch, front.control.has_value());
+      if (front.control == ws::Opcode::Pong && owed_pongs_ > 0) --owed_pongs_;
       queue_.pop_front();
     }
   }

@@ -41,7 +41,8 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   void start(Events events);
   void set_events(Events events) { events_ = std::move(events); }
   // Queues frames (binary ones go as binary frames). Call on the strand. A peer that lets more than the
-  // queue's byte limit pile up is dropped.
+  // queue's byte limit pile up is dropped; every queued frame counts, control frames too. A peer that
+  // owes the reading of more pongs than a few dozen (it floods pings) is closed with 1008.
   void send(const Batch& batch);
   void send(const Packet& packet);
   // Sends a close frame after what is queued; the events are not called any more. Call on the strand.
@@ -57,6 +58,9 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   void read();
   void on_read(std::size_t bytes);
   void queue_control(ws::Opcode opcode, std::string payload);
+  // Queues one entry, counted with its real size against the queue's byte limit.
+  void enqueue(Queued entry);
+  void release_queue();
   void close_with(std::string status);
   void write_next();
   void on_written(boost::beast::error_code ec);
@@ -70,6 +74,7 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   ws::Reader reader_;
   std::deque<Queued> queue_;
   std::size_t queued_bytes_ = 0;
+  std::size_t owed_pongs_ = 0;  // pongs queued and not yet written
   // The frames of the write in flight: their headers and the buffers handed to the kernel. Both stay
   // untouched until that write completes, even when the connection fails meanwhile.
   std::vector<ws::Header> headers_;

@@ -151,6 +151,46 @@ suite.test(
   },
 );
 
+suite.test('a teacher uploads a 5 MB PDF as a course material', async ({ page, server }) => {
+  await signInTeacher(page, server);
+  await post(page, [['/api/courses', { title: 'Fizika 8', description: 'Sile in gibanje' }]]);
+  await menu(page).getByRole('button', { name: 'Tečaji' }).click();
+  await page.getByTestId('course-card').filter({ hasText: 'Fizika 8' }).click();
+
+  // A browser sends a file with its length: 5 MB is over the ordinary body limit, under the upload limit.
+  const big = Buffer.concat([PDF, Buffer.alloc(5 * 1000 * 1000 - PDF.length, 0x20)]);
+  await page.getByLabel('Naslov gradiva').fill('Učbenik fizike');
+  await page.getByRole('button', { name: 'Datoteka' }).click();
+  await page.getByLabel('Izberi datoteko').setInputFiles({
+    name: 'ucbenik.pdf',
+    mimeType: 'application/pdf',
+    buffer: big,
+  });
+  await page.getByText('Izbrana datoteka: ucbenik.pdf').waitFor();
+  const answer = page.waitForResponse(
+    (response) => response.url().endsWith('/api/materials') && response.request().method() === 'POST',
+  );
+  await page.getByRole('button', { name: 'Dodaj gradivo' }).click();
+  const created = await answer;
+  assert.equal(created.status(), 201);
+  await expectText(page, 'Gradivo dodano.');
+  await page.getByText('Učbenik fizike (pdf):').waitFor();
+
+  // The stored file may be framed by the site's own pages: the browser's PDF viewer shows it there.
+  const { url } = await created.json();
+  const viewer = page.waitForEvent('framenavigated', {
+    predicate: (frame) => frame.url().startsWith('chrome-extension://'),
+    timeout: 15000,
+  });
+  await page.evaluate((src) => {
+    const frame = document.createElement('iframe');
+    frame.title = 'PDF';
+    frame.src = src;
+    document.body.append(frame);
+  }, url);
+  await viewer;
+});
+
 suite.test(
   'students and visitors are kept off the teacher dashboard',
   async ({ page, context, server }) => {
