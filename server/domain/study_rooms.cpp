@@ -95,9 +95,25 @@ json::object StudyRooms::room_json(const StudyRoom& room, const std::vector<Stud
                       {"createdAt", model::format_iso8601(room.createdAt)}};
 }
 
+namespace {
+
+model::Query<StudyRoomParticipant> unseen_seats(model::Timestamp now, const std::optional<std::string>& room_id) {
+  model::Query<StudyRoomParticipant> query(model::is_null(&StudyRoomParticipant::node) &&
+                                           model::lt(&StudyRoomParticipant::lastSeenAt, now - kUnheldSeatLifetime));
+  if (room_id) query.where(model::eq(&StudyRoomParticipant::roomId, *room_id));
+  return query;
+}
+
+}  // namespace
+
+std::size_t StudyRooms::release_unseen(model::Timestamp now, const std::optional<std::string>& room_id) {
+  return static_cast<std::size_t>(store_.studyRoomParticipant().remove_many(unseen_seats(now, room_id)));
+}
+
 json::array StudyRooms::list(const std::vector<StudyRoom>& rooms) {
   json::array out;
   if (rooms.empty()) return out;
+  release_unseen(model::now());
   // A window of rooms names its rooms; a longer list takes every participant rather than a list of ids
   // past the dialects' parameter limits.
   model::Query<StudyRoomParticipant> present;
@@ -113,6 +129,7 @@ json::array StudyRooms::list(const std::vector<StudyRoom>& rooms) {
 std::optional<json::object> StudyRooms::room(const std::string& room_id) {
   auto room = store_.studyRoom().find(room_id);
   if (!room) return std::nullopt;
+  release_unseen(model::now(), room_id);
   auto participants = store_.studyRoomParticipant().find_many(
       model::Query<StudyRoomParticipant>(model::eq(&StudyRoomParticipant::roomId, room_id))
           .order_by(&StudyRoomParticipant::joinedAt, model::Order::Asc));
@@ -140,16 +157,19 @@ JoinResult StudyRooms::join(const std::string& room_id, const std::string& user_
       result = JoinResult::NotFound;
       return;
     }
+    const auto now = model::now();
+    // Seats whose holders went away are free again before the count.
+    tx.studyRoomParticipant().remove_many(unseen_seats(now, room_id));
     auto existing = tx.studyRoomParticipant().find_first(model::Query<StudyRoomParticipant>(
         model::eq(&StudyRoomParticipant::roomId, room_id) && model::eq(&StudyRoomParticipant::userId, user_id)));
     if (existing) {
       // A seat taken over HTTP alone is not presence yet: the first connection that claims it is the
       // student's arrival in the room, which the others hear about.
       result = node && !existing->node ? JoinResult::Joined : JoinResult::AlreadyIn;
-      if (node && existing->node != node) {
-        existing->node = node;
-        tx.studyRoomParticipant().update(*existing);
-      }
+      // Joining again is presence: the seat's holder is seen now.
+      if (node) existing->node = node;
+      existing->lastSeenAt = now;
+      tx.studyRoomParticipant().update(*existing);
       return;
     }
     const auto present = tx.studyRoomParticipant().count(
@@ -164,6 +184,7 @@ JoinResult StudyRooms::join(const std::string& room_id, const std::string& user_
     participant.name = name;
     participant.role = user_id == room->createdBy ? "host" : "participant";
     participant.node = node;
+    participant.lastSeenAt = now;
     tx.studyRoomParticipant().create(participant);
     result = JoinResult::Joined;
   }, model::TransactionMode::Locking);

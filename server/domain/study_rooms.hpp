@@ -1,6 +1,7 @@
 #pragma once
 // Live study rooms: listing, creating, joining and leaving, shared by the HTTP endpoints and the real-time
 // channel. Every call blocks on the store: worker threads only.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,6 +21,10 @@ constexpr int kMaxParticipants = 100;
 constexpr std::size_t kMaxIdLength = 64;
 // Up to this many rooms, their participants are read by the rooms' ids.
 constexpr std::size_t kMaxListedRoomIds = 500;
+// A seat no connection holds (taken over HTTP and never claimed by the channel, or left behind by a
+// connection that is gone) is given up once its holder has not been seen for this long. A seat a
+// connection holds lives as long as that connection and its server process do.
+constexpr std::chrono::minutes kUnheldSeatLifetime{5};
 
 struct NewRoom {
   std::string name;
@@ -54,6 +59,9 @@ class StudyRooms {
                   const std::optional<std::string>& node);
   // True when the user was in the room.
   bool leave(const std::string& room_id, const std::string& user_id);
+  // Gives up the seats no connection holds whose holders were last seen before `now` less the seat
+  // lifetime (in one room, or in all); the lists and joins call it, and the server at start.
+  std::size_t release_unseen(model::Timestamp now, const std::optional<std::string>& room_id = std::nullopt);
   // Removes every participant held by one of `nodes` (server processes that went away).
   std::vector<Leaving> leave_nodes(const std::vector<std::string>& nodes);
   // The processes holding participants now, other than `self`.

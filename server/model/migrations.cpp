@@ -905,6 +905,12 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            // Rows made before the subject existed, or by writers that left it out.
            "UPDATE study_groups SET subject = '' WHERE subject IS NULL",
        }},
+      {23,
+       "when a study-room seat's holder was last seen; seats taken earlier count as long unseen",
+       {
+           "ALTER TABLE study_room_participants ADD COLUMN last_seen_at {time} NOT NULL DEFAULT 0",
+           "CREATE INDEX ix_study_room_participants_last_seen ON study_room_participants (last_seen_at)",
+       }},
       {24,
        "sessions ended on one device, kept until their tokens run out",
        {

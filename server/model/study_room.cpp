@@ -20,7 +20,8 @@ const Table<StudyRoomParticipant>& StudyRoomParticipant::table() {
        column("userId", &StudyRoomParticipant::userId), column("name", &StudyRoomParticipant::name),
        column("role", &StudyRoomParticipant::role),
        column("node", &StudyRoomParticipant::node, hidden_from_json()),
-       column("joinedAt", &StudyRoomParticipant::joinedAt)},
+       column("joinedAt", &StudyRoomParticipant::joinedAt),
+       column("lastSeenAt", &StudyRoomParticipant::lastSeenAt, hidden_from_json())},
       &StudyRoomParticipant::joinedAt);
   return t;
 }

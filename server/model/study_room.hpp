@@ -33,6 +33,9 @@ struct StudyRoomParticipant {
   // The server process whose connection holds the presence; none when joined over HTTP only.
   std::optional<std::string> node;
   Timestamp joinedAt{};
+  // When the holder last showed presence: a join over HTTP or a claim by a connection. A seat no
+  // connection holds is given up once this is old (see domain/study_rooms.hpp).
+  Timestamp lastSeenAt{};
   static const Table<StudyRoomParticipant>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

@@ -72,6 +72,19 @@ class StudentTools : public ::testing::Test {
   static inline SeededServer* world_ = nullptr;
 };
 
+// Whether any question of a list (or of JSON text holding one) still carries an answer key.
+bool shows_keys(const value& questions) {
+  const auto list = questions.is_string() ? boost::json::parse(questions.as_string()) : questions;
+  for (const auto& q : list.as_array()) {
+    for (const char* key : {"correctAnswer", "explanation", "answer", "correct"})
+      if (q.as_object().contains(key)) return true;
+    if (const auto* options = q.as_object().if_contains("options"))
+      for (const auto& o : options->as_array())
+        if (o.is_object() && o.as_object().contains("isCorrect")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST_F(StudentTools, CardsAreManagedInOwnDecksOnly) {
@@ -253,6 +266,7 @@ TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult
   EXPECT_EQ(questions[0].at("id"), "q1");
   EXPECT_EQ(questions[1].at("id"), "q2");
   EXPECT_EQ(questions[1].at("options").as_array().size(), 2u);
+  EXPECT_FALSE(shows_keys(questions)) << test;
   EXPECT_FALSE(test.as_object().contains("notice"));
 
   res = ana.post_json("/api/students/fake-tests/generate", object{{"subject", "Zgodovina"}, {"topic", "Rimljani"}});
@@ -310,6 +324,66 @@ TEST_F(StudentTools, PracticeTestsAreGeneratedGradedAndListedWithTheLatestResult
   EXPECT_EQ(store().fakeTestResult().count(
                 model::Query<model::FakeTestResult>(model::eq(&model::FakeTestResult::testId, id))),
             2);
+}
+
+TEST_F(StudentTools, StudentsGetAnswerKeysOnlyWithTheirGradedAnswers) {
+  auto& ana = world().as("keyana");
+  auto& tea = world().as("keytea", "TEACHER");
+  const std::string keyed = R"([{"id":"q1","type":"short-answer","question":"2+2?","correctAnswer":"4",)"
+                            R"("explanation":"Two and two."},{"id":"q2","type":"multiple-choice","question":"Pick",)"
+                            R"("options":[{"text":"a","isCorrect":true},{"text":"b"}],"answer":"a"}])";
+  // Practice tests: the student's own, and one a teacher assigned.
+  model::FakeTest own;
+  own.userId = world().id_of("keyana");
+  own.questions = keyed;
+  own = store().fakeTest().create(own);
+  model::FakeTest assigned;
+  assigned.userId = world().id_of("keytea");
+  assigned.questions = keyed;
+  assigned = store().fakeTest().create(assigned);
+  model::FakeTestAssignment assignment;
+  assignment.studentId = world().id_of("keyana");
+  assignment.testId = assigned.id;
+  store().fakeTestAssignment().create(assignment);
+
+  auto res = ana.get("/api/students/fake-tests/" + own.id);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_FALSE(shows_keys(body_of(res).at("questions"))) << res.body();
+  EXPECT_EQ(body_of(res).at("questions").at(1).at("options").at(0).at("text"), "a");
+  auto listed = body_of(ana.get("/api/students/assigned-tests"));
+  ASSERT_EQ(listed.as_array().size(), 1u);
+  EXPECT_FALSE(shows_keys(listed.at(0).at("test").at("questions"))) << listed;
+
+  // Answered: the graded answers carry the key and the explanation; the stored test keeps its keys.
+  res = ana.post_json("/api/students/fake-tests/submit",
+                      object{{"testId", own.id}, {"answers", object{{"q1", "5"}, {"q2", "a"}}}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  const auto graded = body_of(res).at("result").at("answers");
+  EXPECT_EQ(graded.at(0).at("isCorrect"), false);
+  EXPECT_EQ(graded.at(0).at("correctAnswer"), "4");
+  EXPECT_EQ(graded.at(0).at("explanation"), "Two and two.");
+  EXPECT_EQ(store().fakeTest().find(own.id)->questions, keyed);
+
+  // Quizzes: the enrolled student sees the questions without keys, their teacher and an administrator whole.
+  model::Course course;
+  course.title = "Keys";
+  course.teacherId = world().id_of("keytea");
+  course = store().course().create(course);
+  model::CourseEnrollment enrollment;
+  enrollment.courseId = course.id;
+  enrollment.studentId = world().id_of("keyana");
+  store().courseEnrollment().create(enrollment);
+  res = tea.post_json("/api/quizzes", object{{"title", "Keyed"}, {"courseId", course.id},
+                                             {"questions", boost::json::parse(keyed)}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_TRUE(shows_keys(body_of(res).at("questions")));
+  auto quizzes = body_of(ana.get("/api/quizzes"));
+  ASSERT_EQ(quizzes.as_array().size(), 1u);
+  EXPECT_FALSE(shows_keys(quizzes.at(0).at("questions"))) << quizzes;
+  EXPECT_EQ(boost::json::parse(quizzes.at(0).at("questions").as_string()).as_array().size(), 2u);
+  EXPECT_TRUE(shows_keys(body_of(tea.get("/api/quizzes")).at(0).at("questions")));
+  EXPECT_TRUE(shows_keys(item_with(body_of(world().as("keyadmin", "ADMIN").get("/api/quizzes")), "title", "Keyed")
+                             .at("questions")));
 }
 
 TEST_F(StudentTools, AssignedTestsAreRemovedAndAnalysedForTheirStudentOnly) {

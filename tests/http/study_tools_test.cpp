@@ -1,6 +1,9 @@
 // Flashcard decks and reviews, focus sessions, study groups, invites and canvas elements against the
 // real server and store.
+#include <chrono>
+#include <optional>
 #include <regex>
+#include <set>
 
 #include "api_test_helpers.hpp"
 
@@ -283,12 +286,22 @@ TEST_F(StudyTools, CanvasElementsOfStoredGroupsAreForMembersOnly) {
   EXPECT_EQ(body_of(ana.get("/api/groups/canvases/default-canvas/elements")).as_array().size(), 2u);
 }
 
-TEST_F(StudyTools, CanvasesAreCappedAndListedInWindowsOnRequest) {
+TEST_F(StudyTools, CanvasesAreCappedAndListedInWindows) {
   auto& tea = world().as("captea", "TEACHER");
   const std::string group_id = text_of(body_of(tea.post_json("/api/groups", object{{"name", "Polno"}})), "id");
   const std::string path = "/api/groups/canvases/" + group_id + "/elements";
 
   EXPECT_EQ(status_of(tea.post_json(path, object{{"text", std::string(20001, 'x')}})), 400u);
+  // A stroke of well-formed commands that would fill the canvas's answers is refused as too large.
+  array stroke;
+  for (int i = 0; i < 5000; ++i) stroke.push_back(array{"L", 12345.67, 12345.67});
+  auto refused = tea.post_json(path, object{{"type", "path"}, {"path", stroke}});
+  EXPECT_EQ(status_of(refused), 413u);
+  EXPECT_NE(error_text(refused).find("at most 64000 bytes"), std::string::npos) << refused.body();
+  stroke.resize(1000);
+  EXPECT_EQ(status_of(tea.post_json(path, object{{"type", "path"}, {"path", stroke}})), 201u);
+  world().store().canvasElement().remove_many(
+      model::Query<model::CanvasElement>(model::eq(&model::CanvasElement::canvasId, group_id)));
   // A canvas a few elements short of full, seeded in one go.
   world().store().transaction([&](model::Repositories& tx) {
     for (int i = 0; i < 4997; ++i) {
@@ -316,12 +329,18 @@ TEST_F(StudyTools, CanvasesAreCappedAndListedInWindowsOnRequest) {
     cursor = std::string(res["X-Next-Cursor"]);
     EXPECT_EQ(cursor.empty(), window == 10) << window;
   }
-  auto whole = body_of(tea.get(path)).as_array();
-  ASSERT_EQ(whole.size(), 5000u);
   ASSERT_EQ(seen.size(), 5000u);
-  for (std::size_t i = 0; i < whole.size(); i += 997) EXPECT_EQ(seen[i], text_of(whole[i], "id")) << i;
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 5000u);
+  // Without a limit the canvas comes in windows of 100, and a cursor alone goes on from it.
+  res = tea.get(path);
+  auto first = body_of(res).as_array();
+  ASSERT_EQ(first.size(), 100u);
+  EXPECT_EQ(text_of(first[99], "id"), seen[99]);
+  res = tea.get(path + "?cursor=" + url_encode(std::string(res["X-Next-Cursor"])));
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(text_of(body_of(res).at(0), "id"), seen[100]);
 
-  for (const char* query : {"?limit=0", "?limit=501", "?limit=ten", "?cursor=1.abc", "?limit=5&cursor=nonsense"}) {
+  for (const char* query : {"?limit=0", "?limit=501", "?limit=ten", "?cursor=1", "?limit=5&cursor=nonsense"}) {
     EXPECT_EQ(status_of(tea.get(path + query)), 400u) << query;
   }
 }
@@ -343,4 +362,134 @@ TEST_F(StudyTools, ChatTurnsAreCappedAndTheHistoryComesInWindowsOnRequest) {
   ASSERT_EQ(rest.at("messages").as_array().size(), 1u);
   EXPECT_EQ(rest.at("messages").at(0).at("content"), "three");
   EXPECT_EQ(body_of(ana.get("/api/ai/chat")).at("messages").as_array().size(), 3u);
+}
+
+TEST_F(StudyTools, MessagesChatAndSharedWorkComeInWindowsOfAHundred) {
+  auto& tea = world().as("windowtea", "TEACHER");
+  auto& ana = world().as("windowana");
+  const auto teacher_id = world().id_of("windowtea");
+  const auto ana_id = world().id_of("windowana");
+  const std::string group_id = text_of(body_of(tea.post_json("/api/groups", object{{"name", "Okna"}})), "id");
+  model::Course course;
+  course.title = "Okna";
+  course.teacherId = teacher_id;
+  course = world().store().course().create(course);
+  // 101 rows of each list, seeded in one go.
+  world().store().transaction([&](model::Repositories& tx) {
+    model::CourseForum forum;
+    forum.courseId = course.id;
+    forum = tx.courseForum().create(forum);
+    for (int i = 0; i < 101; ++i) {
+      const auto n = std::to_string(i);
+      model::GroupMessage message;
+      message.groupId = group_id;
+      message.userId = teacher_id;
+      message.content = n;
+      model::groupMessages(tx.database()).create(message);
+      model::CourseForumMessage post;
+      post.forumId = forum.id;
+      post.userId = teacher_id;
+      post.title = n;
+      post.content = n;
+      tx.courseForumMessage().create(post);
+      model::AIChatMessage turn;
+      turn.userId = ana_id;
+      turn.role = "user";
+      turn.content = n;
+      tx.aIChatMessage().create(turn);
+      model::PeerSubmission work;
+      work.authorId = ana_id;
+      work.title = n;
+      model::peerSubmissions(tx.database()).create(work);
+    }
+  });
+
+  struct List {
+    HttpClient& caller;
+    std::string path;
+    const char* rows;  // the field holding the rows, or none for a bare list
+  } lists[] = {{tea, "/api/groups/" + group_id + "/messages", nullptr},
+               {tea, "/api/course-forum?courseId=" + course.id, nullptr},
+               {ana, "/api/ai/chat", "messages"},
+               {ana, "/api/peer-review/submissions", "submissions"}};
+  for (auto& list : lists) {
+    const auto rows_of = [&](const http::Response& res) {
+      auto body = body_of(res);
+      return list.rows ? body.at(list.rows).as_array() : body.as_array();
+    };
+    auto res = list.caller.get(list.path);
+    ASSERT_EQ(status_of(res), 200u) << list.path << res.body();
+    auto first = rows_of(res);
+    EXPECT_EQ(first.size(), 100u) << list.path;
+    const std::string cursor(res["X-Next-Cursor"]);
+    ASSERT_FALSE(cursor.empty()) << list.path;
+    const char join = list.path.find('?') == std::string::npos ? '?' : '&';
+    res = list.caller.get(list.path + join + "cursor=" + url_encode(cursor));
+    ASSERT_EQ(status_of(res), 200u) << list.path << res.body();
+    auto rest = rows_of(res);
+    // The shared-work list holds other tests' rows too; the other lists end here.
+    if (!list.rows || std::string_view(list.rows) != "submissions") {
+      EXPECT_EQ(rest.size(), 1u) << list.path;
+      EXPECT_TRUE(std::string(res["X-Next-Cursor"]).empty()) << list.path;
+    }
+    ASSERT_FALSE(rest.empty()) << list.path;
+    EXPECT_NE(rest.at(0).at("id"), first.back().at("id")) << list.path;
+    EXPECT_EQ(status_of(list.caller.get(list.path + join + "cursor=nodot")), 400u) << list.path;
+  }
+  EXPECT_EQ(body_of(ana.get("/api/ai/chat")).at("total"), 101);
+}
+
+TEST_F(StudyTools, ASeatNobodyHoldsIsFreedOnceItsHolderIsLongUnseen) {
+  auto& ana = world().as("seatana");
+  auto& bor = world().as("seatbor");
+  auto& cid = world().as("seatcid");
+  auto& dan = world().as("seatdan");
+  auto res = ana.post_json("/api/study-rooms", object{{"name", "Sedeži"}, {"maxParticipants", 3}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  const std::string room_id = text_of(body_of(res).at("room"), "id");
+  const std::string join = "/api/study-rooms/" + room_id + "/join";
+  for (auto* who : {&ana, &bor, &cid}) ASSERT_EQ(status_of(who->post_json(join, object{})), 200u);
+  EXPECT_EQ(status_of(dan.post_json(join, object{})), 409u);
+
+  using model::StudyRoomParticipant;
+  // Sets a seat's last-seen time (and the connection holding it) as if that much time had passed.
+  const auto age_seat = [&](const std::string& name, std::chrono::minutes ago, std::optional<std::string> node) {
+    auto seat = world().store().studyRoomParticipant().find_first(model::Query<StudyRoomParticipant>(
+        model::eq(&StudyRoomParticipant::roomId, room_id) &&
+        model::eq(&StudyRoomParticipant::userId, world().id_of(name))));
+    ASSERT_TRUE(seat) << name;
+    seat->lastSeenAt = model::now() - ago;
+    seat->node = std::move(node);
+    world().store().studyRoomParticipant().update(*seat);
+  };
+  const auto seated = [&] {
+    std::set<std::string> ids;
+    auto rooms = body_of(ana.get("/api/study-rooms")).at("rooms");
+    for (const auto& room : rooms.as_array()) {
+      if (room.at("id") != room_id.c_str()) continue;
+      for (const auto& p : room.at("participants").as_array()) ids.insert(text_of(p, "id"));
+      EXPECT_EQ(room.at("currentParticipants"), static_cast<std::int64_t>(ids.size()));
+    }
+    return ids;
+  };
+
+  // Bor went away after taking the seat over HTTP; a connection still holds Cid's; Ana was seen lately.
+  age_seat("seatbor", std::chrono::minutes(6), std::nullopt);
+  age_seat("seatcid", std::chrono::minutes(60), "a-live-connection");
+  age_seat("seatana", std::chrono::minutes(4), std::nullopt);
+  // The join finds Bor's seat free.
+  EXPECT_EQ(status_of(dan.post_json(join, object{})), 200u);
+  EXPECT_EQ(seated(), (std::set<std::string>{world().id_of("seatana"), world().id_of("seatcid"),
+                                             world().id_of("seatdan")}));
+
+  // Joining again is being seen; a mere read frees a seat unseen too long.
+  EXPECT_EQ(status_of(ana.post_json(join, object{})), 200u);
+  auto ana_seat = world().store().studyRoomParticipant().find_first(model::Query<StudyRoomParticipant>(
+      model::eq(&StudyRoomParticipant::roomId, room_id) &&
+      model::eq(&StudyRoomParticipant::userId, world().id_of("seatana"))));
+  ASSERT_TRUE(ana_seat);
+  EXPECT_GT(ana_seat->lastSeenAt, model::now() - std::chrono::minutes(3));
+  age_seat("seatdan", std::chrono::minutes(6), std::nullopt);
+  EXPECT_EQ(seated(), (std::set<std::string>{world().id_of("seatana"), world().id_of("seatcid")}));
+  EXPECT_EQ(status_of(bor.post_json(join, object{})), 200u);
 }

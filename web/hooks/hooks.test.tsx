@@ -30,6 +30,10 @@ import {
   useUpdateCourse,
   useWeaknessAnalysis,
 } from '@/hooks';
+import { useAIChatHistory } from '@/hooks/use-ai-chat-history';
+import { useCanvasElements } from '@/hooks/useCanvas';
+import { useGroupMessages } from '@/hooks/useGroups';
+import { usePeerSubmissions } from '@/hooks/usePeerReview';
 import { json, mockFetch, text } from '@/test/fetch-mock';
 import { createTestQueryClient, wrapperFor } from '@/test/query-wrapper';
 
@@ -488,5 +492,59 @@ describe('write hooks', () => {
     await expect(result.current.mutateAsync({ title: 'T', description: '' })).rejects.toThrow();
     expect(invalidated()).toEqual([]);
     expect(client.getQueryData(['courses'])).toEqual([{ id: 'c1' }]);
+  });
+});
+
+describe('lists read in windows', () => {
+  const windowed = (body: unknown, next?: string) =>
+    new Response(JSON.stringify(body), {
+      status: 200,
+      headers: next
+        ? { 'Content-Type': 'application/json', 'X-Next-Cursor': next }
+        : { 'Content-Type': 'application/json' },
+    });
+
+  it('a canvas follows the cursors until the last window and keeps every element in order', async () => {
+    const { paths } = mockFetch({
+      'GET /api/groups/canvases/c1/elements': () => windowed([{ id: 'e1' }, { id: 'e2' }], '1.e2'),
+      'GET /api/groups/canvases/c1/elements?cursor=1.e2': () =>
+        windowed([{ id: 'e3' }, { id: 'e4' }], '2.e4'),
+      'GET /api/groups/canvases/c1/elements?cursor=2.e4': () => windowed([{ id: 'e5' }]),
+    });
+    const { result } = render(() => useCanvasElements('c1'));
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(result.current.data?.map((e) => e.id)).toEqual(['e1', 'e2', 'e3', 'e4', 'e5']);
+    expect(paths()).toHaveLength(3);
+  });
+
+  it('the chat history joins its windows, counts them, and a failed window fails the read', async () => {
+    const message = (id: string) => ({ id, role: 'user', content: id, createdAt: '' });
+    mockFetch({
+      'GET /api/ai/chat': () => windowed({ messages: [message('m1')], total: 2 }, '5.m1'),
+      'GET /api/ai/chat?cursor=5.m1': () => windowed({ messages: [message('m2')], total: 2 }),
+      'GET /api/groups/g1/messages': () => windowed([{ id: 'x' }], '9.x'),
+      'GET /api/groups/g1/messages?cursor=9.x': () => text('boom', 500),
+    });
+    const history = render(() => useAIChatHistory());
+    await waitFor(() => expect(history.result.current.isSuccess).toBe(true));
+    expect(history.result.current.data).toEqual({
+      messages: [message('m1'), message('m2')],
+      total: 2,
+    });
+    const group = render(() => useGroupMessages('g1'));
+    await waitFor(() => expect(group.result.current.isError).toBe(true));
+    expect(group.result.current.error?.message).toBe('Failed to fetch group messages');
+  });
+
+  it('a cursor that comes back again ends the read instead of looping', async () => {
+    const { paths } = mockFetch({
+      'GET /api/peer-review/submissions': () => windowed({ submissions: [{ id: 's1' }] }, 'same'),
+      'GET /api/peer-review/submissions?cursor=same': () =>
+        windowed({ submissions: [{ id: 's2' }] }, 'same'),
+    });
+    const { result } = render(() => usePeerSubmissions());
+    await waitFor(() => expect(result.current.isSuccess).toBe(true));
+    expect(result.current.data?.map((s) => s.id)).toEqual(['s1', 's2']);
+    expect(paths()).toHaveLength(2);
   });
 });

@@ -45,6 +45,37 @@ export async function getJson<T>(path: string, errorText: string): Promise<T> {
   return (await response.json()) as T;
 }
 
+// A list answered in windows names the next window's start in this header; none on the last window.
+const NEXT_CURSOR = 'X-Next-Cursor';
+// Far more windows than any list the server keeps holds (a full canvas is 50): a guard, never a cut.
+const MAX_WINDOWS = 1000;
+
+/**
+ * GETs every window of a list the server answers in windows and joins their rows in order; `rows` picks
+ * the rows out of one answer. Any failed window fails the whole read with `errorText`.
+ */
+export async function getAllPages<T, A = T[]>(
+  path: string,
+  errorText: string,
+  rows: (answer: A) => T[] = (answer) => answer as unknown as T[],
+): Promise<T[]> {
+  const out: T[] = [];
+  let cursor: string | null = null;
+  const seen = new Set<string>();
+  for (let window = 0; window < MAX_WINDOWS; window++) {
+    const url: string = cursor
+      ? `${path}${path.includes('?') ? '&' : '?'}cursor=${encodeURIComponent(cursor)}`
+      : path;
+    const response = await fetch(url, { credentials: 'include' });
+    if (!response.ok) throw new HttpError(errorText, response.status);
+    out.push(...rows((await response.json()) as A));
+    cursor = response.headers.get(NEXT_CURSOR);
+    if (!cursor || seen.has(cursor)) break;
+    seen.add(cursor);
+  }
+  return out;
+}
+
 type Body = object | FormData | undefined;
 
 interface SendOptions {

@@ -1,6 +1,6 @@
 /** The stored AI chat: the user's history, clearing it, storing single turns, and AI questions. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { getAllPages, send, serverFirstTolerant } from '@/hooks/http';
 import { getApiUrl } from '@/lib/desktop-detect';
 
 export interface StoredChatMessage {
@@ -12,14 +12,18 @@ export interface StoredChatMessage {
 
 const HISTORY_KEY = ['ai-chat'];
 
+/** The whole history, oldest first, read window after window as the server answers it. */
 export function useAIChatHistory() {
   return useQuery({
     queryKey: HISTORY_KEY,
-    queryFn: () =>
-      getJson<{ messages: StoredChatMessage[]; total: number }>(
+    queryFn: async () => {
+      const messages = await getAllPages<StoredChatMessage, { messages?: StoredChatMessage[] }>(
         '/api/ai/chat',
         'Failed to fetch chat history',
-      ),
+        (answer) => answer.messages ?? [],
+      );
+      return { messages, total: messages.length };
+    },
   });
 }
 

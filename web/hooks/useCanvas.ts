@@ -1,16 +1,19 @@
 /** Hooks of the shared canvas: its stored elements, and saving what changed on it. */
 import { useMutation, useQuery } from '@tanstack/react-query';
 import type { SaveBody, StoredElement } from '@/components/canvas/drawing';
-import { getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { getAllPages, send, serverFirstTolerant } from '@/hooks/http';
 
 const elementsPath = (canvasId: string) => `/api/groups/canvases/${canvasId}/elements`;
 
-/** Read afresh whenever a canvas is built: the surface, not the cache, holds the drawing after that. */
+/**
+ * Every stored element, window after window (the server answers a canvas in windows; its element count
+ * is capped). Read afresh whenever a canvas is built: the surface, not the cache, holds the drawing after that.
+ */
 export function useCanvasElements(canvasId: string) {
   return useQuery({
     queryKey: ['canvas-elements', canvasId],
     queryFn: () =>
-      getJson<StoredElement[]>(elementsPath(canvasId), 'Failed to fetch canvas elements'),
+      getAllPages<StoredElement>(elementsPath(canvasId), 'Failed to fetch canvas elements'),
     enabled: Boolean(canvasId),
     gcTime: 0,
     staleTime: 0,

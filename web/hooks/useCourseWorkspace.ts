@@ -1,6 +1,6 @@
 /** Hooks of the teacher's course page and test generator: members, tasks, forum, analytics, tests. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { fixed, getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { fixed, getAllPages, getJson, send, serverFirstTolerant } from '@/hooks/http';
 import type { Enrollment, Material, Student } from '@/hooks/types';
 
 export interface CourseTask {
@@ -98,7 +98,7 @@ export function useCourseForum(courseId: string) {
   return useQuery({
     queryKey: ['course-forum', courseId],
     queryFn: () =>
-      getJson<ForumMessage[]>(
+      getAllPages<ForumMessage>(
         `/api/course-forum?${q(courseId)}`,
         'Napaka pri pridobivanju foruma.',
       ),

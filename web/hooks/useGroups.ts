@@ -4,7 +4,7 @@
  * group lists that the dashboards show.
  */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { getAllPages, getJson, send, serverFirstTolerant } from '@/hooks/http';
 
 export type GroupRole = 'owner' | 'moderator' | 'contributor' | 'member';
 
@@ -181,7 +181,7 @@ export function useGroupMessages(groupId: string) {
   return useQuery({
     queryKey: ['group-messages', groupId],
     queryFn: () =>
-      getJson<GroupMessage[]>(`/api/groups/${groupId}/messages`, 'Failed to fetch group messages'),
+      getAllPages<GroupMessage>(`/api/groups/${groupId}/messages`, 'Failed to fetch group messages'),
     enabled: !!groupId,
   });
 }

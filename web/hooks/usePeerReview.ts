@@ -1,6 +1,6 @@
 /** Hooks of peer review: the shared work with its reviews, and sharing a piece of work. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { getJson, send, serverFirstTolerant } from '@/hooks/http';
+import { getAllPages, send, serverFirstTolerant } from '@/hooks/http';
 
 export type SubmissionType = 'assignment' | 'project' | 'quiz' | 'essay';
 export type SubmissionStatus = 'pending' | 'reviewing' | 'completed';
@@ -42,13 +42,12 @@ export const PEER_SUBMISSIONS_KEY = ['peer-review-submissions'] as const;
 export function usePeerSubmissions() {
   return useQuery({
     queryKey: PEER_SUBMISSIONS_KEY,
-    queryFn: async () =>
-      (
-        await getJson<{ submissions?: Submission[] }>(
-          '/api/peer-review/submissions',
-          'Failed to load submissions',
-        )
-      ).submissions ?? [],
+    queryFn: () =>
+      getAllPages<Submission, { submissions?: Submission[] }>(
+        '/api/peer-review/submissions',
+        'Failed to load submissions',
+        (answer) => answer.submissions ?? [],
+      ),
   });
 }
 

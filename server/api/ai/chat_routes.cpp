@@ -42,12 +42,11 @@ AIChatMessage store_message(Services& services, const std::string& user_id, std:
 
 http::Response history(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx, kUnauthorized);
-  // The whole history unless `limit` (and `cursor`) ask for a window of it; `total` counts all of it.
-  const auto page = page_request(ctx);
+  // A window of the history, oldest first (`limit` and `cursor` choose it); `total` counts all of it.
+  const auto page = page_request(ctx, kDefaultPageSize);
   auto messages = services.store.aIChatMessage().find_many(
       paged(own_messages(session.user.id), &AIChatMessage::createdAt, model::Order::Asc, page));
-  const std::int64_t total = page.limit ? services.store.aIChatMessage().count(own_messages(session.user.id))
-                                        : static_cast<std::int64_t>(messages.size());
+  const std::int64_t total = services.store.aIChatMessage().count(own_messages(session.user.id));
   auto res =
       http::json_response(200, boost::json::object{{"messages", model::to_json_array(messages)}, {"total", total}});
   set_next_cursor(res, page, messages, &AIChatMessage::createdAt);

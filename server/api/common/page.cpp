@@ -19,7 +19,7 @@ std::optional<std::int64_t> whole_number(std::string_view text) {
 
 }  // namespace
 
-PageRequest page_request(const http::RequestContext& ctx) {
+PageRequest page_request(const http::RequestContext& ctx, std::optional<std::int64_t> default_limit) {
   PageRequest page;
   auto limit = single_query(ctx, "limit");
   auto cursor = single_query(ctx, "cursor");
@@ -27,6 +27,8 @@ PageRequest page_request(const http::RequestContext& ctx) {
     page.limit = whole_number(*limit);
     if (!page.limit || *page.limit < 1 || *page.limit > kMaxPageSize)
       refuse(400, "limit must be a whole number from 1 to " + std::to_string(kMaxPageSize));
+  } else {
+    page.limit = default_limit;
   }
   if (cursor) {
     if (!page.limit) refuse(400, "cursor needs a limit");

@@ -1,11 +1,12 @@
 #pragma once
-// An optional window on a list that grows without bound. `?limit=N` (1 to 500) answers the first N rows;
-// when more may follow, the answer's "X-Next-Cursor" header holds a cursor, and `?cursor=C&limit=N`
-// answers the N rows after it. Without `limit` the whole list comes back as before, so pages that read
-// whole lists keep working. Rows are ordered by their time and then their id, so a cursor stays valid
-// while rows are added.
+// A window on a list that grows without bound. `?limit=N` (1 to 500) answers the first N rows;
+// when more may follow, the answer's "X-Next-Cursor" header holds a cursor, and `?cursor=C` (with or
+// without `limit`) answers the rows after it. A list read with a default page size answers that many rows
+// when no `limit` is given (every list a user fills without bound: canvases, messages, chat history,
+// shared work); one read without a default answers the whole list when no `limit` is given. Rows are
+// ordered by their time and then their id, so a cursor stays valid while rows are added.
 //
-//   auto page = page_request(ctx);
+//   auto page = page_request(ctx, kDefaultPageSize);
 //   auto rows = repo.find_many(paged(query, &CanvasElement::createdAt, model::Order::Asc, page));
 //   auto res = http::json_response(200, model::to_json_array(rows));
 //   set_next_cursor(res, page, rows, &CanvasElement::createdAt);
@@ -22,6 +23,8 @@
 namespace tavrel::api {
 
 inline constexpr std::int64_t kMaxPageSize = 500;
+// The window of a list read without `limit`, where the list has a default.
+inline constexpr std::int64_t kDefaultPageSize = 100;
 
 struct PageRequest {
   std::optional<std::int64_t> limit;
@@ -30,8 +33,9 @@ struct PageRequest {
   std::string after_id;
 };
 
-// Reads `limit` and `cursor`; refuses with 400 when either is malformed or a cursor comes without a limit.
-PageRequest page_request(const http::RequestContext& ctx);
+// Reads `limit` and `cursor`; refuses with 400 when either is malformed, or when a cursor comes without
+// a limit and there is no `default_limit`. Without `limit` the window is `default_limit` rows, if given.
+PageRequest page_request(const http::RequestContext& ctx, std::optional<std::int64_t> default_limit = std::nullopt);
 
 std::string cursor_of(model::Timestamp time, const std::string& id);
 void add_next_cursor(http::Response& res, const std::string& cursor);

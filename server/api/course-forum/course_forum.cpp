@@ -2,6 +2,7 @@
 
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/page.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/courses/course_access.hpp"
@@ -18,13 +19,16 @@ using model::CourseForumMessage;
 http::Response list_posts(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto course = readable_course_from_query(services, ctx, session);
-  // Posts of every forum of the course: should two first posts have raced and created two forums,
-  // no post goes missing.
+  const auto page = page_request(ctx, kDefaultPageSize);
+  // Posts of every forum of the course, oldest first: should two first posts have raced and created two
+  // forums, no post goes missing.
   auto posts = services.store.courseForumMessage().find_many(
-      model::Query<CourseForumMessage>(model::in_related(&CourseForumMessage::forumId, &CourseForum::id,
-                                                         model::eq(&CourseForum::courseId, course.id)))
-          .order_by(&CourseForumMessage::createdAt));
-  return http::json_response(200, model::to_json_array(posts));
+      paged(model::Query<CourseForumMessage>(model::in_related(&CourseForumMessage::forumId, &CourseForum::id,
+                                                               model::eq(&CourseForum::courseId, course.id))),
+            &CourseForumMessage::createdAt, model::Order::Asc, page));
+  auto res = http::json_response(200, model::to_json_array(posts));
+  set_next_cursor(res, page, posts, &CourseForumMessage::createdAt);
+  return res;
 }
 
 CourseForum forum_of(Services& services, const std::string& course_id) {

@@ -33,8 +33,9 @@ constexpr double kMaxSize = 10000;
 constexpr std::int64_t kMaxElementsPerCanvas = 5000;
 constexpr double kMaxCoordinate = 100000;
 constexpr std::size_t kMaxObjectIdLength = 64;
-// A long stroke drawn in one go stays well below this.
+// A long stroke drawn in one go stays well below these: every element is read back with the canvas.
 constexpr std::size_t kMaxPathCommands = 20000;
+constexpr std::size_t kMaxPathBytes = 64000;
 
 // The path's canvas id, once the caller has been found to have access to that canvas.
 std::string accessible_canvas(Services& services, http::RequestContext& ctx, const auth::Session& caller) {
@@ -47,7 +48,7 @@ std::string accessible_canvas(Services& services, http::RequestContext& ctx, con
 http::Response list_elements(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto canvas_id = accessible_canvas(services, ctx, session);
-  const auto page = page_request(ctx);
+  const auto page = page_request(ctx, kDefaultPageSize);
   auto elements = services.store.canvasElement().find_many(
       paged(model::Query<CanvasElement>(model::eq(&CanvasElement::canvasId, canvas_id)),
             &CanvasElement::createdAt, model::Order::Asc, page));
@@ -73,7 +74,9 @@ std::string path_commands(const JsonBody& body) {
                              });
     if (!well_formed) body.refuse_field("path", "a list of drawing commands such as [\"L\", x, y]");
   }
-  return boost::json::serialize(*commands);
+  auto text = boost::json::serialize(*commands);
+  if (text.size() > kMaxPathBytes) refuse(413, "Path is too large (at most 64000 bytes); draw it as shorter strokes");
+  return text;
 }
 
 // An element as the canvas sends it; the caller sets the canvas and the creator.

@@ -32,7 +32,7 @@ json::object message_json(const GroupMessage& message, const std::optional<model
 http::Response list_messages(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto group = require_group_member(services.store, ctx, session).group;
-  const auto page = page_request(ctx);
+  const auto page = page_request(ctx, kDefaultPageSize);
   auto messages =
       model::groupMessages(services.store.database())
           .find_many(paged(model::Query<GroupMessage>(model::eq(&GroupMessage::groupId, group.id)),

@@ -19,7 +19,7 @@ namespace {
 
 http::Response list_submissions(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
-  const auto page = page_request(ctx);
+  const auto page = page_request(ctx, kDefaultPageSize);
   // Newest first; `limit` and `cursor` give a window of the list.
   auto submissions = model::peerSubmissions(services.store.database())
                          .find_many(paged(model::Query<PeerSubmission>(), &PeerSubmission::submittedAt,

@@ -10,6 +10,7 @@
 #include "api/courses/course_fields.hpp"
 #include "api/curriculum/topic_access.hpp"
 #include "api/teacher/teacher_access.hpp"
+#include "domain/answer_keys.hpp"
 #include "model/relations.hpp"
 #include "model/teaching.hpp"
 
@@ -40,9 +41,12 @@ http::Response list_quizzes(Services& services, http::RequestContext& ctx) {
   auto quizzes = model::quizzes(services.store.database()).find_many(query.order_by(&Quiz::createdAt, model::Order::Desc));
   auto courses = model::index_by_id(
       services.store.course().find_many(model::in(&Course::id, model::pluck(quizzes, &Quiz::courseId))));
+  // Students see the questions without their answer keys; the quiz's teacher and administrators see them whole.
+  const bool with_keys = role == "TEACHER" || role == "ADMIN";
   boost::json::array out;
   for (const auto& quiz : quizzes) {
     auto json = quiz.to_json();
+    if (!with_keys) json["questions"] = domain::without_answer_keys(quiz.questions);
     auto it = quiz.courseId ? courses.find(*quiz.courseId) : courses.end();
     json["course"] = it == courses.end() ? boost::json::value(nullptr)
                                          : boost::json::value(boost::json::object{{"id", it->second.id},

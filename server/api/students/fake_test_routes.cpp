@@ -11,6 +11,7 @@
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/students/practice_questions.hpp"
+#include "domain/answer_keys.hpp"
 #include "domain/study_activity.hpp"
 #include "api/students/test_grading.hpp"
 #include "api/courses/course_fields.hpp"
@@ -93,6 +94,8 @@ http::Response generate_test(Services& services, http::RequestContext& ctx) {
         generate_questions(call.provider, {test.subject, test.topic, test.grade, test.difficulty}, &notice));
     test = services.store.fakeTest().create(test);
     auto answer = test.to_json();
+    // The keys come with the graded result, after the student has answered.
+    answer["questions"] = domain::without_answer_keys(test.questions);
     if (!notice.empty()) answer["notice"] = notice;  // the learner is told why they got the sample question
     return http::json_response(201, std::move(answer));
   });
@@ -140,7 +143,7 @@ http::Response one_test(Services& services, http::RequestContext& ctx) {
                                                       {"topic", test.topic},
                                                       {"grade", test.grade},
                                                       {"difficulty", test.difficulty},
-                                                      {"questions", questions_of(test)},
+                                                      {"questions", domain::without_answer_keys(questions_of(test))},
                                                       {"createdAt", model::format_iso8601(test.createdAt)}});
 }
 

@@ -6,6 +6,7 @@
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
+#include "domain/answer_keys.hpp"
 #include "domain/study_activity.hpp"
 #include "model/relations.hpp"
 
@@ -58,7 +59,14 @@ http::Response assigned_tests(Services& services, http::RequestContext& ctx) {
   for (const auto& assignment : assignments) {
     auto json = assignment.to_json();
     auto it = tests.find(assignment.testId);
-    json["test"] = it == tests.end() ? boost::json::value(nullptr) : boost::json::value(it->second.to_json());
+    if (it == tests.end()) {
+      json["test"] = nullptr;
+    } else {
+      // Not answered yet: the questions without their keys.
+      auto test = it->second.to_json();
+      test["questions"] = domain::without_answer_keys(it->second.questions);
+      json["test"] = std::move(test);
+    }
     out.push_back(std::move(json));
   }
   return http::json_response(200, std::move(out));

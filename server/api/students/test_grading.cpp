@@ -61,22 +61,28 @@ GradedTest grade_test(const boost::json::array& questions, const boost::json::ob
     const auto* given = answers.if_contains(id);
     const std::string answer = given && given->is_string() ? std::string(given->get_string()) : std::string();
     const auto key = text_field(question, "correctAnswer");
+    const auto explanation = text_field(question, "explanation");
+    // The key and the explanation go back with the graded answer, once the student has answered.
+    boost::json::object item{{"questionId", id}, {"answer", answer}};
+    if (!explanation.empty()) item["explanation"] = explanation;
     // Without an answer key there is nothing to judge: the question stays out of the score.
     if (key.empty()) {
-      out.answers.push_back(
-          boost::json::object{{"questionId", id}, {"answer", answer}, {"isCorrect", nullptr}, {"graded", false}});
+      item["isCorrect"] = nullptr;
+      item["graded"] = false;
+      out.answers.push_back(std::move(item));
       continue;
     }
     const bool correct = normalized(answer) == normalized(key);
     ++out.totalQuestions;
+    item["isCorrect"] = correct;
+    item["graded"] = true;
+    item["correctAnswer"] = key;
     if (correct) {
       ++out.score;
     } else {
-      auto explanation = text_field(question, "explanation");
       to_revise.push_back(text_field(question, "question") + (explanation.empty() ? "" : " (" + explanation + ")"));
     }
-    out.answers.push_back(
-        boost::json::object{{"questionId", id}, {"answer", answer}, {"isCorrect", correct}, {"graded", true}});
+    out.answers.push_back(std::move(item));
   }
   if (out.totalQuestions == 0) {
     out.feedback = "Nobeno vprašanje tega testa nima ključa za ocenjevanje, zato test ni ocenjen.";

@@ -163,16 +163,16 @@ void RealtimeService::start() {
   auto& s = *state_;
   s.http.set_async_endpoint(s.engine);
   s.started = true;
-  if (!s.redis) {
+  try {
+    domain::study_rooms::StudyRooms rooms(s.store);
+    // Seats taken over HTTP whose holders have not been seen for a while, from this run or an earlier one.
+    rooms.release_unseen(model::now());
     // One process alone: presence left over from an earlier run is stale.
-    try {
-      domain::study_rooms::StudyRooms rooms(s.store);
-      rooms.leave_nodes(rooms.nodes_other_than(s.node));
-    } catch (const std::exception& e) {
-      logger().warn("Clearing stale study-room presence failed", {{"error", e.what()}});
-    }
-    return;
+    if (!s.redis) rooms.leave_nodes(rooms.nodes_other_than(s.node));
+  } catch (const std::exception& e) {
+    logger().warn("Clearing stale study-room presence failed", {{"error", e.what()}});
   }
+  if (!s.redis) return;
   s.bus->start();
   s.sweeper = std::thread([this] { sweep_loop(); });
 }

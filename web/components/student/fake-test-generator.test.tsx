@@ -4,21 +4,15 @@ import { FakeTestGenerator } from '@/components/student/fake-test-generator';
 import { json, mockFetch } from '@/test/fetch-mock';
 import { renderPage } from '@/test/render';
 
+// As the server sends a test for answering: without answer keys (they come with the graded result).
 const QUESTIONS = [
   {
     id: 'q1',
     type: 'multiple-choice',
     question: 'Glavno mesto Francije?',
     options: ['Lyon', 'Pariz'],
-    correctAnswer: 'Pariz',
   },
-  {
-    id: 'q2',
-    type: 'short-answer',
-    question: 'Koliko je 3/4 + 1/4?',
-    correctAnswer: '1',
-    explanation: 'Štiri četrtine so cela.',
-  },
+  { id: 'q2', type: 'short-answer', question: 'Koliko je 3/4 + 1/4?' },
 ];
 
 const SUMMARIES = [
@@ -61,8 +55,14 @@ const RESULT = {
   score: 7,
   totalQuestions: 9,
   answers: [
-    { questionId: 'q1', answer: 'Lyon', isCorrect: false },
-    { questionId: 'q2', answer: '1', isCorrect: true },
+    { questionId: 'q1', answer: 'Lyon', isCorrect: false, correctAnswer: 'Pariz' },
+    {
+      questionId: 'q2',
+      answer: '1',
+      isCorrect: true,
+      correctAnswer: '1',
+      explanation: 'Štiri četrtine so cela.',
+    },
   ],
   feedback: 'Dobro.\nPonovi glavna mesta.',
   grade: '4',

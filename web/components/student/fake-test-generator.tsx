@@ -464,6 +464,9 @@ function ResultView({
             const given = result.answers.find((a) => a.questionId === question.id);
             const graded = given?.isCorrect !== null && given?.isCorrect !== undefined;
             const correct = given?.isCorrect ?? false;
+            // The keys arrive with the graded answers; the test as sent for answering has none.
+            const key = given?.correctAnswer ?? question.correctAnswer;
+            const explanation = given?.explanation ?? question.explanation;
             return (
               <div
                 key={question.id ?? index}
@@ -495,11 +498,9 @@ function ResultView({
                     Not graded: this question has no answer key.
                   </p>
                 )}
-                {graded && !correct && question.correctAnswer && (
-                  <p>Correct answer: {question.correctAnswer}</p>
-                )}
-                {question.explanation && (
-                  <p className="text-muted-foreground">Explanation: {question.explanation}</p>
+                {graded && !correct && key && <p>Correct answer: {key}</p>}
+                {explanation && (
+                  <p className="text-muted-foreground">Explanation: {explanation}</p>
                 )}
               </div>
             );

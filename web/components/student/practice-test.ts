@@ -31,8 +31,17 @@ export interface TestResult {
   testId: string;
   score: number;
   totalQuestions: number;
-  /** `isCorrect` is null for a question without an answer key: it was not graded. */
-  answers: { questionId: string; answer: string; isCorrect: boolean | null }[];
+  /**
+   * `isCorrect` is null for a question without an answer key: it was not graded. The key and the
+   * explanation come only with the graded answers (the test sent for answering carries neither).
+   */
+  answers: {
+    questionId: string;
+    answer: string;
+    isCorrect: boolean | null;
+    correctAnswer?: string;
+    explanation?: string;
+  }[];
   feedback: string;
   /** Empty when no question of the test could be graded. */
   grade: string;
