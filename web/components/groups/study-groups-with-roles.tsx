@@ -177,7 +177,7 @@ function useGroupPresence(userId: string, groups: Group[] | undefined) {
     (groups ?? []).some(
       (group) => group.id === groupId && (group.members ?? []).some((m) => m.studentId === id),
     );
-  const realtime = useRealtime(userId ? { userId } : null, {
+  const realtime = useRealtime(userId, {
     disconnect: () => setPresent({}),
     'user-joined': (event: { groupId: string; userId: string }) => {
       if (!isMember(event.groupId, event.userId)) {
