@@ -81,12 +81,7 @@ const isCanvasUser = (value: unknown): value is CanvasUser => {
 };
 
 // The group only names the board (see above): the canvas's access follows it on the server.
-function CanvasBoard({
-  canvasId,
-  userId,
-  userName,
-  className = '',
-}: CollaborativeCanvasProps) {
+function CanvasBoard({ canvasId, userId, userName, className = '' }: CollaborativeCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const [surface, setSurface] = useState<Canvas | null>(null);
   const pending = useRef(new PendingChanges());
