@@ -143,7 +143,9 @@ describe('AIChatInterface', () => {
     });
     fireEvent.click(screen.getByRole('button', { name: 'Pošlji' }));
     await screen.findByText('AI chat failed: 500');
-    expect(screen.getByText('Kaj je atom?')).toBeInTheDocument();
+    expect(screen.getByText('Kaj je atom?', { selector: 'p' })).toBeInTheDocument();
+    // It got no reply: the text is back in the input, to be sent again.
+    expect(screen.getByPlaceholderText('Vnesite sporočilo...')).toHaveValue('Kaj je atom?');
     expect(screen.getByTestId('ai-unavailable')).toBeInTheDocument();
   });
 
