@@ -2,6 +2,7 @@ import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { buildId } from './build/build-id.ts';
 import { precompress } from './build/precompress.ts';
 import { serviceWorker } from './build/service-worker.ts';
 
@@ -12,6 +13,7 @@ export default defineConfig({
   // Public settings (PUBLIC_SOCKET_URL, PUBLIC_BASE_URL, ...) are read from the environment at build time.
   envPrefix: 'PUBLIC_',
   resolve: { alias: { '@': root } },
+  define: { __BUILD_ID__: JSON.stringify(buildId(root)) },
   plugins: [react(), tailwindcss(), serviceWorker(), precompress()],
   build: {
     outDir: 'dist',

@@ -485,6 +485,58 @@ describe("peer review", () => {
   });
 });
 
+test("a connection shared by a page's screens hears a list only while it watches it", async () => {
+  const shared = await connected(connect(server.url, cene, { auth: { userId: cene.id, watchOnly: "1" } }));
+  const reviews = record(shared, "peer-review-submitted");
+  const rooms = record(shared, "room-updated");
+  const submissionOf = async (title) => {
+    const res = await server.api("POST", "/api/peer-review/submissions", ana, { title, type: "essay", content: "Besedilo" });
+    assert.equal(res.status, 201);
+    return res.body.submission.id;
+  };
+  const reviewer = await connected(connect(server.url, bor));
+  const reviewAndFence = async (title) => {
+    const ack = await reviewer.timeout(5000).emitWithAck("submit-peer-review", { submissionId: await submissionOf(title), rating: 3 });
+    assert.equal(ack.ok, true);
+    await fence(shared);
+  };
+  // A seat taken in a new room: the list's watchers hear the room's new count.
+  const seats = [];
+  const takeSeat = async () => {
+    const room = await createRoom(bor);
+    const seat = await connected(roomClient(bor));
+    seats.push(seat);
+    seat.emit("join-study-room", { roomId: room.id, userId: bor.id, userName: bor.name });
+    return room.id;
+  };
+  const heardRoom = (id) => rooms.some(([room]) => room.id === id);
+
+  // Nothing by the handshake alone; unknown topics are dropped and the connection goes on.
+  for (const bad of [undefined, "peer-review", { topic: "everything" }, { topic: 7 }]) shared.emit("watch", bad);
+  await reviewAndFence("Prvi");
+  await takeSeat();
+  await fence(...seats, shared);
+  assert.equal(reviews.length, 0);
+
+  shared.emit("watch", { topic: "peer-review" });
+  shared.emit("watch", { topic: "study-rooms" });
+  await reviewAndFence("Drugi");
+  assert.equal(reviews.length, 1);
+  const watchedRoom = await takeSeat();
+  await until(() => heardRoom(watchedRoom), 5000, "the watched list's update");
+
+  shared.emit("unwatch", { topic: "peer-review" });
+  shared.emit("unwatch", { topic: "study-rooms" });
+  await reviewAndFence("Tretji");
+  const afterUnwatch = await takeSeat();
+  await fence(...seats, shared);
+  assert.equal(reviews.length, 1);
+  assert.ok(!heardRoom(afterUnwatch));
+  for (const seat of seats) seat.close();
+  shared.close();
+  reviewer.close();
+});
+
 test("malformed payloads of every event are dropped and the connection keeps working", async () => {
   const socket = await connected(roomClient(ana));
   const junk = [undefined, null, 42, "text", [], { roomId: 5 }, { roomId: "x".repeat(5000) }, { canvasId: {} }];

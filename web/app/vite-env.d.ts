@@ -11,3 +11,6 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+/** This build's identity (see build/build-id.ts). */
+declare const __BUILD_ID__: string;

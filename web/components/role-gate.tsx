@@ -4,6 +4,7 @@ import { dashboardTarget } from '@/app/dashboard/role-route';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import type { Role } from '@/lib/auth-client';
+import { ToSignIn } from '@/components/to-sign-in';
 
 /**
  * A role's pages are for that role (administrators may open all): without a session the visitor
@@ -12,7 +13,7 @@ import type { Role } from '@/lib/auth-client';
 export function RoleGate({ role, children }: { role: Role; children: ReactNode }) {
   const { data: session, status } = useSession();
   if (status === 'loading') return <PageLoading />;
-  if (!session) return <Navigate to="/login" replace />;
+  if (!session) return <ToSignIn />;
   const own = session.user.role;
   if (own !== role && own !== 'ADMIN') {
     return <Navigate to={dashboardTarget(session).path} replace />;

@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { render } from '@testing-library/react';
-import { MemoryRouter } from 'react-router';
+import { act, render, screen } from '@testing-library/react';
+import { MemoryRouter, useLocation } from 'react-router';
 import { describe, expect, it, vi } from 'vitest';
 import { SessionBoundCache } from '@/components/session-bound-cache';
 import { SessionProvider } from '@/components/session-provider';
@@ -45,5 +45,29 @@ describe('SessionBoundCache', () => {
     expect(localStorage.getItem(persistedQueriesKey('tina'))).toBeNull();
     // The student's kept answers went when another user took the browser.
     expect(localStorage.getItem(persistedQueriesKey('ana'))).toBeNull();
+  });
+  it.each([
+    ['/dashboard/teacher?tab=forum', '/login?next=%2Fdashboard%2Fteacher%3Ftab%3Dforum'],
+    ['/login', '/login'],
+  ])('sends a 401 on %s to sign-in, which comes back there afterwards', async (from, to) => {
+    mockFetch({ 'GET /api/auth/session': () => json(sessionOf('ana', 'TEACHER')) });
+    const onUnauthorized: { current: (() => void) | null } = { current: null };
+    function Where() {
+      const { pathname, search } = useLocation();
+      return <p data-testid="where">{`${pathname}${search}`}</p>;
+    }
+    render(
+      <MemoryRouter initialEntries={[from]}>
+        <SessionProvider>
+          <QueryClientProvider client={new QueryClient()}>
+            <SessionBoundCache onUnauthorized={onUnauthorized} />
+            <Where />
+          </QueryClientProvider>
+        </SessionProvider>
+      </MemoryRouter>,
+    );
+    await vi.waitFor(() => expect(onUnauthorized.current).not.toBeNull());
+    act(() => onUnauthorized.current?.());
+    await vi.waitFor(() => expect(screen.getByTestId('where')).toHaveTextContent(to));
   });
 });

@@ -4,6 +4,7 @@ import { useLocation, useNavigate } from 'react-router';
 import { useSession } from '@/components/session-provider';
 import { useFlushOnReconnect } from '@/hooks/useOfflineQueue';
 import { keepQueries, restoreQueries } from '@/lib/persisted-queries';
+import { signInPath } from '@/lib/return-path';
 import { claimUserStores } from '@/lib/user-stores';
 
 /** Pages anyone may open: a 401 there needs no trip to sign-in. */
@@ -21,7 +22,7 @@ export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: Unauthor
   const queryClient = useQueryClient();
   const { data: session, status, update } = useSession();
   const navigate = useNavigate();
-  const { pathname } = useLocation();
+  const { pathname, search } = useLocation();
   const shownUser = useRef<string | null | undefined>(undefined);
 
   const userId = status === 'loading' ? undefined : (session?.user.id ?? null);
@@ -47,12 +48,15 @@ export function SessionBoundCache({ onUnauthorized }: { onUnauthorized: Unauthor
   useEffect(() => {
     onUnauthorized.current = () => {
       void update();
-      if (!PUBLIC_PATHS.includes(pathname)) void navigate('/login', { replace: true });
+      // Sign-in brings the user back here, where what they typed is kept as a draft.
+      if (!PUBLIC_PATHS.includes(pathname)) {
+        void navigate(signInPath(`${pathname}${search}`), { replace: true });
+      }
     };
     return () => {
       onUnauthorized.current = null;
     };
-  }, [onUnauthorized, update, navigate, pathname]);
+  }, [onUnauthorized, update, navigate, pathname, search]);
 
   return null;
 }

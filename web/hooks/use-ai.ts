@@ -25,9 +25,10 @@ export function useAIChat({ model = 'llama2', onError }: ChatOptions = {}) {
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
 
+  /** Resolves true once the reply is in, false when the message got none. */
   const sendMessage = useCallback(
-    async (content: string) => {
-      if (!content.trim()) return;
+    async (content: string): Promise<boolean> => {
+      if (!content.trim()) return false;
       setIsLoading(true);
       setError(null);
       const sent = [...messagesRef.current, { role: 'user', content }];
@@ -36,9 +37,11 @@ export function useAIChat({ model = 'llama2', onError }: ChatOptions = {}) {
       try {
         const reply = await aiService.chat(sent, currentModel);
         setMessages((list) => [...list, { role: 'assistant', content: reply }]);
+        return true;
       } catch (failure) {
         setError(messageOf(failure, 'Unknown error occurred'));
         onError?.(failure instanceof Error ? failure : new Error('Unknown error occurred'));
+        return false;
       } finally {
         setIsLoading(false);
       }

@@ -20,6 +20,7 @@ export function useStreamingAIClient() {
   const [isStreaming, setIsStreaming] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
+  /** Resolves true when an answer came (whole or broken off), false when none did. */
   const streamResponse = useCallback(async (queryFn: () => Promise<Response>) => {
     setIsStreaming(true);
     setResponse('');
@@ -71,9 +72,11 @@ export function useStreamingAIClient() {
       }
     } catch (failure) {
       setError(failure instanceof Error && failure.message ? failure.message : 'Unknown error');
+      return text !== '';
     } finally {
       setIsStreaming(false);
     }
+    return true;
   }, []);
 
   const clearResponse = useCallback(() => {

@@ -1,9 +1,13 @@
 /**
  * The answers a user last saw, kept in the browser per user so a dashboard opened without a
  * network shows them (marked offline) instead of empty lists. Each user has an entry of their own
- * and only that user's entry is ever read back, so nobody sees another user's data.
+ * and only that user's entry is ever read back, so nobody sees another user's data. An entry belongs
+ * to the build that wrote it (another build's answers may have another shape) and everything read
+ * back is checked: what fails is dropped, so a bad answer can never break a screen on every load.
  */
-import { dehydrate, hydrate, type QueryClient } from '@tanstack/react-query';
+import { dehydrate, type DehydratedState, hydrate, type QueryClient } from '@tanstack/react-query';
+import { z } from 'zod/mini';
+import { PERSISTED_SHAPES } from '@/lib/persisted-shapes';
 
 export const PERSISTED_QUERIES_PREFIX = 'query-cache:';
 /** Entries older than this are not shown as "last seen": they would mislead more than help. */
@@ -11,9 +15,36 @@ const MAX_AGE_MS = 14 * 24 * 60 * 60 * 1000;
 
 export const persistedQueriesKey = (userId: string) => `${PERSISTED_QUERIES_PREFIX}${userId}`;
 
+/** The build whose answers this page reads and writes. */
+export const BUILD_ID: string = typeof __BUILD_ID__ === 'string' ? __BUILD_ID__ : 'dev';
+
+const entrySchema = z.object({
+  build: z.string(),
+  savedAt: z.number(),
+  state: z.looseObject({ queries: z.array(z.unknown()) }),
+});
+
+const querySchema = z.looseObject({
+  queryKey: z.array(z.unknown()).check(z.minLength(1)),
+  queryHash: z.string(),
+  state: z.looseObject({ status: z.literal('success'), dataUpdatedAt: z.number() }),
+});
+
 interface Persisted {
+  build: string;
   savedAt: number;
-  state: ReturnType<typeof dehydrate>;
+  state: DehydratedState;
+}
+
+/** A kept query that still has the form of one and, where its key has a known shape, that shape. */
+function readableQuery(value: unknown): value is DehydratedState['queries'][number] {
+  const query = z.safeParse(querySchema, value);
+  if (!query.success) return false;
+  const { data } = query.data.state as { data?: unknown };
+  if (data === undefined) return false;
+  const root = query.data.queryKey[0];
+  const shape = typeof root === 'string' ? PERSISTED_SHAPES[root] : undefined;
+  return !shape || z.safeParse(shape, data).success;
 }
 
 /** Writes the user's successful answers (only those: a failure or a load in flight is not data). */
@@ -21,7 +52,7 @@ export function saveQueries(client: QueryClient, userId: string, storage: Storag
   const state = dehydrate(client, {
     shouldDehydrateQuery: (query) => query.state.status === 'success',
   });
-  const entry: Persisted = { savedAt: Date.now(), state };
+  const entry: Persisted = { build: BUILD_ID, savedAt: Date.now(), state };
   try {
     storage.setItem(persistedQueriesKey(userId), JSON.stringify(entry));
   } catch (error) {
@@ -37,17 +68,30 @@ export function restoreQueries(
   storage: Storage,
   now = Date.now(),
 ): boolean {
-  const text = storage.getItem(persistedQueriesKey(userId));
+  const key = persistedQueriesKey(userId);
+  const text = storage.getItem(key);
   if (!text) return false;
+  let parsed: unknown;
   try {
-    const entry = JSON.parse(text) as Persisted;
-    if (!entry?.state || !(now - entry.savedAt < MAX_AGE_MS)) return false;
-    hydrate(client, entry.state);
-    return true;
+    parsed = JSON.parse(text);
   } catch {
-    storage.removeItem(persistedQueriesKey(userId));
+    parsed = undefined;
+  }
+  const entry = z.safeParse(entrySchema, parsed);
+  if (!entry.success || entry.data.build !== BUILD_ID) {
+    storage.removeItem(key);
     return false;
   }
+  if (!(now - entry.data.savedAt < MAX_AGE_MS)) return false;
+  const queries = entry.data.state.queries.filter(readableQuery);
+  if (queries.length < entry.data.state.queries.length) {
+    // What failed is gone from the store too, not only from this page.
+    const kept: Persisted = { ...entry.data, state: { mutations: [], queries } };
+    storage.setItem(key, JSON.stringify(kept));
+  }
+  if (queries.length === 0) return false;
+  hydrate(client, { mutations: [], queries });
+  return true;
 }
 
 /**

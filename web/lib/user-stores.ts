@@ -1,3 +1,4 @@
+import { clearDrafts } from '@/lib/drafts';
 import { PERSISTED_QUERIES_PREFIX } from '@/lib/persisted-queries';
 
 /**
@@ -33,6 +34,8 @@ export function clearUserStores(storage: Storage = window.localStorage): void {
     if (key && USER_STORE_PREFIXES.some((prefix) => key.startsWith(prefix))) doomed.push(key);
   }
   for (const key of doomed) storage.removeItem(key);
+  // What the previous user was typing (kept in the tab's session storage) goes with the rest.
+  clearDrafts();
   for (const listener of listeners) listener();
 }
 

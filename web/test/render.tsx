@@ -20,7 +20,7 @@ export function renderPage(element: ReactElement, path = '/') {
         <ThemeProvider>
           <QueryClientProvider client={createTestQueryClient()}>
             <Routes>
-              <Route path={path} element={element} />
+              <Route path={path.split('?')[0]} element={element} />
               <Route path="*" element={<LocationProbe />} />
             </Routes>
           </QueryClientProvider>

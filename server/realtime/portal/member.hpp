@@ -95,6 +95,10 @@ void register_group_presence(Portal& portal, const socket::SocketPtr& socket);
 void register_canvas_events(Portal& portal, const socket::SocketPtr& socket);
 void register_peer_review_events(Portal& portal, const socket::SocketPtr& socket);
 void register_study_room_events(Portal& portal, const socket::SocketPtr& socket);
+// "watch" / "unwatch" of the study-room list and the peer-review list.
+void register_list_watch(const socket::SocketPtr& socket);
+// False for a connection that follows lists only by "watch" (its handshake carries `watchOnly`).
+bool joins_lists_by_handshake(const socket::SocketPtr& socket);
 // Announces participants that a dead server process held as gone (called on a worker thread).
 void announce_departures(Portal& portal, const std::vector<std::string>& dead_nodes);
 

@@ -21,7 +21,9 @@ void answer_refused(const socket::Ack& ack, std::string_view error) {
 void register_peer_review_events(Portal& portal, const socket::SocketPtr& socket) {
   // Peer-review pages present only a user id; canvases add a group, study rooms a name.
   const auto& auth = socket->auth();
-  if (!auth.contains("groupId") && !auth.contains("userName")) socket->join(kPeerReviewRoom);
+  if (joins_lists_by_handshake(socket) && !auth.contains("groupId") && !auth.contains("userName")) {
+    socket->join(kPeerReviewRoom);
+  }
 
   socket->on("submit-peer-review", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                              const socket::Ack& ack) {

@@ -154,6 +154,7 @@ RealtimeService::RealtimeService(http::HttpServer& http, model::Store& store, au
     portal::register_canvas_events(*s.portal, socket);
     portal::register_peer_review_events(*s.portal, socket);
     portal::register_study_room_events(*s.portal, socket);
+    portal::register_list_watch(socket);
   });
 }
 

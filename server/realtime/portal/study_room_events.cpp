@@ -50,7 +50,7 @@ void leave_in_background(Portal& portal, const std::string& room_id, const std::
 }  // namespace
 
 void register_study_room_events(Portal& portal, const socket::SocketPtr& socket) {
-  if (socket->auth().contains("userName")) socket->join(kStudyRoomListRoom);
+  if (joins_lists_by_handshake(socket) && socket->auth().contains("userName")) socket->join(kStudyRoomListRoom);
 
   socket->on("join-study-room", [&portal](const socket::SocketPtr& socket, socket::Message message,
                                           const socket::Ack& ack) {

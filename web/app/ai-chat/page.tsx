@@ -1,13 +1,13 @@
-import { Navigate } from 'react-router';
 import { AIChatInterface } from '@/components/ai/ai-chat-interface';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
+import { ToSignIn } from '@/components/to-sign-in';
 
 export default function AIChatPage() {
   const { data: session, status } = useSession();
   if (status === 'loading') return <PageLoading />;
   // The chat needs an account: a signed-out visitor signs in first.
-  if (!session) return <Navigate to="/login" replace />;
+  if (!session) return <ToSignIn />;
   return (
     <main className="mx-auto max-w-4xl space-y-4 p-4 md:p-8">
       <h1 className="text-2xl font-bold tracking-tight">AI Klepet</h1>

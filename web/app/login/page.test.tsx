@@ -114,4 +114,23 @@ describe('LoginPage', () => {
     answer(json({ url: 'http://localhost/login?error=CredentialsSignin' }));
     expect(await screen.findByRole('button', { name: 'Sign In' })).toBeEnabled();
   });
+  it.each([
+    ['the page that sent the user here', '/login?next=%2Fai-chat%3Ftab%3D2', '/ai-chat', true],
+    [
+      'the dashboard for an address off the site',
+      '/login?next=%2F%2Fevil.example',
+      '/dashboard',
+      false,
+    ],
+  ])('goes back to %s after signing in', async (_case, path, target, notice) => {
+    mockFetch({
+      ...SIGNED_OUT,
+      ...CSRF,
+      'POST /api/auth/callback/credentials': () => json({ url: 'http://localhost/dashboard' }),
+    });
+    renderPage(<LoginPage />, path);
+    expect(screen.queryByTestId('session-ended') !== null).toBe(notice);
+    await submit();
+    await waitFor(() => expect(screen.getByTestId('location')).toHaveTextContent(target));
+  });
 });

@@ -1,5 +1,5 @@
 import { type FormEvent, useState } from 'react';
-import { useNavigate } from 'react-router';
+import { useNavigate, useSearchParams } from 'react-router';
 import { AuthSwitch, SubmitButton } from '@/components/auth/auth-form';
 import { AuthLayout } from '@/components/auth/auth-layout';
 import { FormError } from '@/components/auth/form-error';
@@ -8,6 +8,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/com
 import { FormField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { signIn } from '@/lib/auth-client';
+import { safeReturnPath } from '@/lib/return-path';
 
 // Gives the browser time to store the session cookie before the dashboard reads it.
 const COOKIE_SETTLE_MS = 100;
@@ -21,6 +22,9 @@ function tooManyAttempts(retryAfter: number | null): string {
 
 export default function LoginPage() {
   const navigate = useNavigate();
+  // A page whose session ended sent the user here; they go back to it (and its drafts) afterwards.
+  const [params] = useSearchParams();
+  const returnTo = safeReturnPath(params.get('next'));
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
   const [error, setError] = useState('');
@@ -38,7 +42,7 @@ export default function LoginPage() {
         setError('Invalid email or password. Please try again.');
       } else if (result.ok) {
         await new Promise((resolve) => setTimeout(resolve, COOKIE_SETTLE_MS));
-        void navigate('/dashboard');
+        void navigate(returnTo ?? '/dashboard');
       } else {
         setError('An unexpected error occurred. Please try again.');
       }
@@ -60,6 +64,16 @@ export default function LoginPage() {
           </CardDescription>
         </CardHeader>
         <CardContent>
+          {returnTo && (
+            <p
+              role="status"
+              className="mb-4 rounded-md border border-amber-300 bg-amber-50 p-3 text-sm text-amber-900 dark:border-amber-800 dark:bg-amber-950/40 dark:text-amber-200"
+              data-testid="session-ended"
+            >
+              Your session has ended. Sign in again to return to the page you were on; text you were
+              typing there is kept.
+            </p>
+          )}
           <form onSubmit={handleSubmit} className="space-y-5">
             <FormField id="email" label="Email Address">
               <Input

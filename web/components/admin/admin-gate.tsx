@@ -7,6 +7,7 @@ import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { Spinner } from '@/components/ui/spinner';
 import { useAdminStatus } from '@/hooks/useAdmin';
+import { ToSignIn } from '@/components/to-sign-in';
 
 function Centered({ children }: { children: ReactNode }) {
   return (
@@ -33,7 +34,7 @@ export function AdminGate({ children }: { children: ReactNode }) {
       </Centered>
     );
   }
-  if (!session) return <Navigate to="/login" replace />;
+  if (!session) return <ToSignIn />;
   if (!isAdmin) return <Navigate to={dashboardTarget(session).path} replace />;
   if (adminStatus.isPending) {
     return (

@@ -1,5 +1,6 @@
 import { Bot, Download, Loader2, RefreshCw, Send, Settings, Trash2 } from 'lucide-react';
 import { type KeyboardEvent, useEffect, useRef, useState } from 'react';
+import { z } from 'zod/mini';
 import { AIUnavailableNotice } from '@/components/ai/ai-unavailable-notice';
 import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Badge } from '@/components/ui/badge';
@@ -11,6 +12,7 @@ import { Textarea } from '@/components/ui/textarea';
 import { useAIChat, useAIModelDownload, useAIModels, useAIModelStatus } from '@/hooks/use-ai';
 import type { AIModelStatus } from '@/lib/desktop-ai';
 import { cn } from '@/lib/utils';
+import { useDraft } from '@/hooks/useDraft';
 
 const megabytes = (bytes: number) => Math.round(bytes / 1024 / 1024);
 
@@ -32,7 +34,8 @@ export function AIChatInterface({
   const models = useAIModels();
   const status = useAIModelStatus();
   const download = useAIModelDownload();
-  const [input, setInput] = useState('');
+  // Kept as a draft while typed; a message that got no reply comes back to it, to be sent again.
+  const { value: input, set: setInput } = useDraft('ai-chat', z.string(), '');
   const [settingsOpen, setSettingsOpen] = useState(false);
   const end = useRef<HTMLDivElement>(null);
   const { checkStatus } = status;
@@ -49,7 +52,9 @@ export function AIChatInterface({
     const text = input.trim();
     if (!text || chat.isLoading) return;
     setInput('');
-    void chat.sendMessage(text);
+    void chat.sendMessage(text).then((answered) => {
+      if (!answered) setInput((typed) => typed || text);
+    });
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {

@@ -64,6 +64,38 @@ describe('AIQueryStreamingClient', () => {
     expect(localStorage.getItem('ai-new-conversation')).toBe('false');
   });
 
+  it('keeps a question as a draft of its user, and gives back one that got no answer', async () => {
+    sessionStorage.clear();
+    mockFetch({
+      'GET /api/auth/session': () =>
+        json({
+          user: { id: 'u1', email: 'a@example.com', name: 'A', image: null, role: 'STUDENT' },
+          expires: '2030-01-01T00:00:00.000Z',
+        }),
+      'GET /api/ai/chat': () => json({ messages: [], total: 0 }),
+      'POST /api/ai/chat': () => json({}, 201),
+    });
+    const onQuery = vi.fn(async () => json({ error: 'Unauthorized' }, 401));
+    const first = renderPage(
+      <AIQueryStreamingClient onQuery={onQuery} placeholder="Vprašajte..." />,
+    );
+    fireEvent.change(await screen.findByPlaceholderText('Vprašajte...'), {
+      target: { value: 'Kaj je osmoza?' },
+    });
+    await waitFor(() =>
+      expect(sessionStorage.getItem('draft:u1:ai-question')).toBe('"Kaj je osmoza?"'),
+    );
+    // The page goes (an ended session) and comes back: the question is there again.
+    first.unmount();
+    renderPage(<AIQueryStreamingClient onQuery={onQuery} placeholder="Vprašajte..." />);
+    const box = await screen.findByDisplayValue('Kaj je osmoza?');
+    fireEvent.click(screen.getByRole('button', { name: 'Pošlji' }));
+    await waitFor(() => expect(onQuery).toHaveBeenCalledWith('Kaj je osmoza?'));
+    // Refused: no answer came, so the question is back in the box to be asked again.
+    await waitFor(() => expect(box).toHaveValue('Kaj je osmoza?'));
+    expect(sessionStorage.getItem('draft:u1:ai-question')).toBe('"Kaj je osmoza?"');
+  });
+
   it('sends nothing for blank input', async () => {
     mockFetch({
       'GET /api/auth/session': () => json(null),
@@ -143,7 +175,9 @@ describe('AIChatInterface', () => {
     });
     fireEvent.click(screen.getByRole('button', { name: 'Pošlji' }));
     await screen.findByText('AI chat failed: 500');
-    expect(screen.getByText('Kaj je atom?')).toBeInTheDocument();
+    expect(screen.getByText('Kaj je atom?', { selector: 'p' })).toBeInTheDocument();
+    // It got no reply: the text is back in the input, to be sent again.
+    expect(screen.getByPlaceholderText('Vnesite sporočilo...')).toHaveValue('Kaj je atom?');
     expect(screen.getByTestId('ai-unavailable')).toBeInTheDocument();
   });
 

@@ -1,5 +1,6 @@
 import { Loader2, Send } from 'lucide-react';
 import { type FormEvent, useEffect, useRef, useState } from 'react';
+import { z } from 'zod/mini';
 import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Button } from '@/components/ui/button';
 import { Textarea } from '@/components/ui/textarea';
@@ -9,6 +10,7 @@ import {
   useStoreAIMessage,
 } from '@/hooks/use-ai-chat-history';
 import { useStreamingAIClient } from '@/hooks/use-streaming-ai-client';
+import { useDraft } from '@/hooks/useDraft';
 
 export const NEW_CONVERSATION_KEY = 'ai-new-conversation';
 
@@ -22,7 +24,8 @@ export function AIQueryStreamingClient({ onQuery, placeholder = 'Vnesite vpraša
   const history = useAIChatHistory();
   const storeMessage = useStoreAIMessage();
   const { response, isStreaming, error, streamResponse, clearResponse } = useStreamingAIClient();
-  const [input, setInput] = useState('');
+  // Kept as a draft while typed; a question that got no answer comes back to it, to be asked again.
+  const { value: input, set: setInput } = useDraft('ai-question', z.string(), '');
   const [shown, setShown] = useState<StoredChatMessage[]>([]);
   const [newConversation, setNewConversation] = useState(
     () => localStorage.getItem(NEW_CONVERSATION_KEY) === 'true',
@@ -73,7 +76,9 @@ export function AIQueryStreamingClient({ onQuery, placeholder = 'Vnesite vpraša
     append('user', text);
     setInput('');
     const typed = input;
-    void streamResponse(() => onQuery(typed));
+    void streamResponse(() => onQuery(typed)).then((answered) => {
+      if (!answered) setInput((now) => now || typed);
+    });
   };
 
   if (history.isLoading) {

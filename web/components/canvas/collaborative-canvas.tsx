@@ -21,9 +21,11 @@ import {
   type RemoteChange,
   newObjectId,
   objectOfElement,
+  OfflineOperations,
   operation,
   PendingChanges,
   remoteChange,
+  resyncPlan,
   throttled,
 } from '@/components/canvas/drawing';
 import {
@@ -78,16 +80,14 @@ const isCanvasUser = (value: unknown): value is CanvasUser => {
   return typeof user?.id === 'string' && typeof user.name === 'string';
 };
 
-function CanvasBoard({
-  canvasId,
-  groupId,
-  userId,
-  userName,
-  className = '',
-}: CollaborativeCanvasProps) {
+// The group only names the board (see above): the canvas's access follows it on the server.
+function CanvasBoard({ canvasId, userId, userName, className = '' }: CollaborativeCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const [surface, setSurface] = useState<Canvas | null>(null);
   const pending = useRef(new PendingChanges());
+  // What was drawn while the channel was down, for the others once it is back.
+  const offline = useRef(new OfflineOperations());
+  const everConnected = useRef(false);
   const loaded = useRef(false);
   const [tool, setTool] = useState<Tool>('pen');
   const [zoom, setZoom] = useState(1);
@@ -122,9 +122,47 @@ function CanvasBoard({
     surface.requestRenderAll();
   };
 
-  const realtime = useRealtime(userId ? { userId, groupId } : null, {
+  /** Reads the stored objects again and brings the surface in step with them. */
+  const resync = async () => {
+    const { data } = await elements.refetch();
+    if (!surface || !data) return;
+    const stored = data.map(objectOfElement).filter((o): o is DrawnObject => o !== null);
+    const local = surface
+      .getObjects()
+      .map(idOf)
+      .filter((id): id is string => Boolean(id))
+      .map((id) => pending.current.state(id));
+    const plan = resyncPlan(local, stored, pending.current.removedHere);
+    for (const object of plan.replace) {
+      const old = objectWithId(object.id);
+      if (!old) continue;
+      const index = surface.getObjects().indexOf(old);
+      surface.remove(old);
+      surface.insertAt(index, surfaceObject(object));
+    }
+    for (const object of plan.add) surface.add(surfaceObject(object));
+    for (const id of plan.remove) {
+      const gone = objectWithId(id);
+      if (gone) surface.remove(gone);
+    }
+    pending.current.unstore(plan.remove);
+    pending.current.markStored(stored.map((object) => object.id));
+    surface.requestRenderAll();
+  };
+
+  const realtime = useRealtime(userId, {
     connect: () => {
       realtime.emit('join-canvas', { canvasId, userId, userName });
+      for (const op of offline.current.drain()) {
+        if (!realtime.emit('drawing-operation', op)) offline.current.push(op);
+      }
+      // After a reconnect: what the others saved meanwhile (the first load covers the first connect).
+      if (everConnected.current) void resync();
+      everConnected.current = true;
+    },
+    // The connection outlives the board: the others see this user go.
+    leave: () => {
+      realtime.emit('leave-canvas', {});
     },
     'user-joined-canvas': (user: unknown) => {
       if (!isCanvasUser(user) || user.id === userId) return;
@@ -149,7 +187,8 @@ function CanvasBoard({
     (_type: 'add' | 'modify' | 'delete', _object: DrawnObject | { id: string }) => {},
   );
   announce.current = (type, object) => {
-    realtime.emit('drawing-operation', operation(type, object, userId));
+    const op = operation(type, object, userId);
+    if (!realtime.emit('drawing-operation', op)) offline.current.push(op);
   };
   const sendCursor = useRef(throttled((_x: number, _y: number) => {}, CURSOR_INTERVAL_MS));
   const emit = useRef(realtime.emit);

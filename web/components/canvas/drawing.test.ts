@@ -3,8 +3,11 @@ import {
   type DrawnObject,
   objectOfElement,
   elementOfObject,
+  OfflineOperations,
+  operation,
   PendingChanges,
   remoteChange,
+  resyncPlan,
   type StoredElement,
   throttled,
 } from '@/components/canvas/drawing';
@@ -145,6 +148,53 @@ describe('pending changes', () => {
     changes.saved(changes.take());
     changes.remove('a');
     expect(changes.take().remove).toEqual(['a']);
+  });
+});
+
+describe('operations made while the channel is down', () => {
+  it('wait as the latest one per object, an added object staying an addition', () => {
+    const queue = new OfflineOperations();
+    queue.push(operation('add', rect('a'), 'u1'));
+    queue.push(operation('modify', rect('b'), 'u1'));
+    queue.push(operation('modify', rect('a', 300), 'u1'));
+    queue.push(operation('add', rect('c'), 'u1'));
+    queue.push(operation('delete', { id: 'c' }, 'u1'));
+    queue.push(operation('delete', { id: 'b' }, 'u1'));
+    const sent = queue
+      .drain()
+      .map((op) => [op.type, op.object.id, 'width' in op.object ? op.object.width : null]);
+    expect(sent).toEqual([
+      ['add', 'a', 300],
+      ['delete', 'b', null],
+    ]);
+    expect(queue.size).toBe(0);
+  });
+
+  it('keep at most the limit, dropping the objects touched longest ago', () => {
+    const queue = new OfflineOperations(3);
+    for (const id of ['a', 'b', 'c', 'd']) queue.push(operation('add', rect(id), 'u1'));
+    queue.push(operation('modify', rect('b', 5), 'u1'));
+    queue.push(operation('add', rect('e'), 'u1'));
+    expect(queue.drain().map((op) => op.object.id)).toEqual(['d', 'b', 'e']);
+  });
+});
+
+describe('resync after reconnecting', () => {
+  it('adds what the store gained, refreshes unchanged objects, drops what others removed, keeps local work', () => {
+    const pending = new PendingChanges();
+    pending.markStored(['kept', 'edited', 'gone', 'gone-but-edited', 'removed-here']);
+    pending.put(rect('edited', 5));
+    pending.put(rect('gone-but-edited', 5));
+    pending.put(rect('new-here'));
+    pending.remove('removed-here');
+    const local = ['kept', 'edited', 'gone', 'gone-but-edited', 'new-here'].map((id) =>
+      pending.state(id),
+    );
+    const stored = ['kept', 'edited', 'removed-here', 'theirs'].map((id) => rect(id, 50));
+    const plan = resyncPlan(local, stored, pending.removedHere);
+    expect(plan.add.map((o) => o.id)).toEqual(['theirs']);
+    expect(plan.replace.map((o) => o.id)).toEqual(['kept']);
+    expect(plan.remove).toEqual(['gone']);
   });
 });
 

@@ -202,6 +202,21 @@ export class PendingChanges {
     return this.changed.size === 0 && this.removed.size === 0;
   }
 
+  /** How a resync sees the object with this id. */
+  state(id: string): LocalObject {
+    return { id, unsaved: this.changed.has(id), stored: this.stored.has(id) };
+  }
+
+  /** Stored objects removed here since the last save. */
+  get removedHere(): ReadonlySet<string> {
+    return this.removed;
+  }
+
+  /** Objects the store no longer holds (removed elsewhere). */
+  unstore(ids: Iterable<string>) {
+    for (const id of ids) this.stored.delete(id);
+  }
+
   /** Hands over what to send and starts a fresh list; `restore` puts it back if the send fails. */
   take(): SaveBody {
     const body = {
@@ -231,6 +246,78 @@ export class PendingChanges {
     for (const [id, object] of newer) this.changed.set(id, object);
     for (const id of body.remove) if (!this.changed.has(id)) this.removed.add(id);
   }
+}
+
+/** How many objects' operations wait for the channel at most. */
+export const OFFLINE_OPERATION_LIMIT = 500;
+
+/**
+ * Operations made while the channel is down, sent once it is back: the latest one per object, in
+ * the order the objects were last touched. An object added and then changed is still new to the
+ * others; one added and deleted again never reaches them. Past `limit` objects the oldest are
+ * dropped: the others still get them from the store after the next save.
+ */
+export class OfflineOperations {
+  private operations = new Map<string, DrawingOperation>();
+
+  constructor(private readonly limit = OFFLINE_OPERATION_LIMIT) {}
+
+  get size() {
+    return this.operations.size;
+  }
+
+  push(op: DrawingOperation) {
+    const id = op.object.id;
+    const earlier = this.operations.get(id);
+    this.operations.delete(id);
+    if (earlier?.type === 'add') {
+      if (op.type === 'delete') return;
+      op = { ...op, type: 'add' };
+    }
+    this.operations.set(id, op);
+    for (const oldest of this.operations.keys()) {
+      if (this.operations.size <= this.limit) break;
+      this.operations.delete(oldest);
+    }
+  }
+
+  /** Hands over everything waiting, oldest first, and starts empty. */
+  drain(): DrawingOperation[] {
+    const all = [...this.operations.values()];
+    this.operations.clear();
+    return all;
+  }
+}
+
+/** An object on this surface as a resync sees it. */
+export interface LocalObject {
+  id: string;
+  /** Changed here (or live) since the last save: this surface's version is kept. */
+  unsaved: boolean;
+  /** Known to be in the store: gone from it means someone removed it. */
+  stored: boolean;
+}
+
+/**
+ * What brings the surface in step with the store after the channel was down: stored objects it
+ * lacks are added, those it holds unchanged are replaced by the stored version, and objects that
+ * were stored but no longer are (removed elsewhere meanwhile) go, unless changed here since.
+ * Objects removed here and not saved yet stay away.
+ */
+export function resyncPlan(
+  local: LocalObject[],
+  stored: DrawnObject[],
+  removedHere: ReadonlySet<string>,
+) {
+  const here = new Map(local.map((object) => [object.id, object]));
+  const storedIds = new Set(stored.map((object) => object.id));
+  return {
+    add: stored.filter((object) => !here.has(object.id) && !removedHere.has(object.id)),
+    replace: stored.filter((object) => here.has(object.id) && !here.get(object.id)?.unsaved),
+    remove: local
+      .filter((object) => object.stored && !object.unsaved && !storedIds.has(object.id))
+      .map((object) => object.id),
+  };
 }
 
 /**

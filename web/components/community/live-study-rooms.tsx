@@ -40,6 +40,8 @@ function systemLine(content: string): ChatMessage {
   };
 }
 
+const STUDY_ROOM_WATCH = ['study-rooms'] as const;
+
 export interface LiveStudyRoomsProps {
   userId: string;
   userName: string;
@@ -57,24 +59,32 @@ export function LiveStudyRooms({ userId, userName }: LiveStudyRoomsProps) {
   const [running, setRunning] = useState(false);
   const [music, setMusic] = useState(false);
 
-  const channel = useRealtime(userId ? { userId, userName } : null, {
-    // A (re)connect takes the seat again: the server frees it whenever the connection drops.
-    connect: () => {
-      if (openRoomId) channel.emit('join-study-room', { roomId: openRoomId, userId, userName });
+  const channel = useRealtime(
+    userId,
+    {
+      // A (re)connect takes the seat again: the server frees it whenever the connection drops.
+      connect: () => {
+        if (openRoomId) channel.emit('join-study-room', { roomId: openRoomId, userId, userName });
+      },
+      // The connection outlives this screen: the seat of a room left open is given back.
+      leave: () => {
+        if (openRoomId) channel.emit('leave-study-room', { roomId: openRoomId });
+      },
+      'room-updated': (room: StudyRoom) => storeRoom(room),
+      'message-received': ({ roomId, message }: { roomId: string; message: ChatMessage }) => {
+        if (roomId === openRoomId) setChat((lines) => [...lines, message]);
+      },
+      'user-joined-room': ({ roomId, user }: { roomId: string; user: RoomParticipant }) => {
+        if (roomId === openRoomId)
+          setChat((lines) => [...lines, systemLine(`${user.name} joined the room`)]);
+      },
+      'user-left-room': ({ roomId }: { roomId: string }) => {
+        if (roomId === openRoomId)
+          setChat((lines) => [...lines, systemLine('A participant left the room')]);
+      },
     },
-    'room-updated': (room: StudyRoom) => storeRoom(room),
-    'message-received': ({ roomId, message }: { roomId: string; message: ChatMessage }) => {
-      if (roomId === openRoomId) setChat((lines) => [...lines, message]);
-    },
-    'user-joined-room': ({ roomId, user }: { roomId: string; user: RoomParticipant }) => {
-      if (roomId === openRoomId)
-        setChat((lines) => [...lines, systemLine(`${user.name} joined the room`)]);
-    },
-    'user-left-room': ({ roomId }: { roomId: string }) => {
-      if (roomId === openRoomId)
-        setChat((lines) => [...lines, systemLine('A participant left the room')]);
-    },
-  });
+    STUDY_ROOM_WATCH,
+  );
 
   useEffect(() => {
     if (!running) return;

@@ -57,7 +57,7 @@ export interface PeerMentoringProps {
 }
 
 export function PeerMentoring({ userId, userSubjects }: PeerMentoringProps) {
-  useRealtime(userId ? { userId } : null, {});
+  useRealtime(userId, {});
   const mentors = useMentors();
   const sessions = useMentoringSessions();
   const requestSession = useRequestSession();

@@ -77,6 +77,8 @@ export interface PeerReviewProps {
   className?: string;
 }
 
+const PEER_REVIEW_WATCH = ['peer-review'] as const;
+
 export function PeerReview({ userId, className }: PeerReviewProps) {
   const queryClient = useQueryClient();
   const submissions = usePeerSubmissions();
@@ -89,7 +91,7 @@ export function PeerReview({ userId, className }: PeerReviewProps) {
   const [sharing, setSharing] = useState(false);
 
   const reload = () => void queryClient.invalidateQueries({ queryKey: PEER_SUBMISSIONS_KEY });
-  const channel = useRealtime(userId ? { userId } : null, { 'peer-review-submitted': reload });
+  const channel = useRealtime(userId, { 'peer-review-submitted': reload }, PEER_REVIEW_WATCH);
 
   const submit = async () => {
     if (!selected) return;

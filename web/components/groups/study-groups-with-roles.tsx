@@ -2,6 +2,7 @@ import { format } from 'date-fns';
 import { Award, Crown, Plus, Shield, Users, UserX } from 'lucide-react';
 import { useQueryClient } from '@tanstack/react-query';
 import { type FormEvent, useEffect, useState } from 'react';
+import { z } from 'zod/mini';
 import { CollaborativeCanvas } from '@/components/canvas/lazy-canvas';
 import { GroupGoals } from '@/components/groups/group-goals';
 import {
@@ -38,6 +39,7 @@ import {
 } from '@/components/ui/select';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';
 import { Textarea } from '@/components/ui/textarea';
+import { useDraft } from '@/hooks/useDraft';
 import {
   type Group,
   type GroupRole,
@@ -177,7 +179,7 @@ function useGroupPresence(userId: string, groups: Group[] | undefined) {
     (groups ?? []).some(
       (group) => group.id === groupId && (group.members ?? []).some((m) => m.studentId === id),
     );
-  const realtime = useRealtime(userId ? { userId } : null, {
+  const realtime = useRealtime(userId, {
     disconnect: () => setPresent({}),
     'user-joined': (event: { groupId: string; userId: string }) => {
       if (!isMember(event.groupId, event.userId)) {
@@ -522,14 +524,19 @@ function ActivityList({
 }
 
 function MessageComposer({ groupId }: { groupId: string }) {
-  const [content, setContent] = useState('');
+  // Kept as a draft while typed: an ended session does not lose it.
+  const {
+    value: content,
+    set: setContent,
+    discard,
+  } = useDraft(`group-message:${groupId}`, z.string(), '');
   const send = useSendGroupMessage(groupId);
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (!content.trim()) return;
     try {
       await send.mutateAsync(content.trim());
-      setContent('');
+      discard();
     } catch {
       // The error line below shows the failure; the text stays for another try.
     }

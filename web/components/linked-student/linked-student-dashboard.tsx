@@ -25,6 +25,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/com
 import { Progress } from '@/components/ui/progress';
 import { useGroups, useStudents } from '@/hooks';
 import { cn } from '@/lib/utils';
+import { ToSignIn } from '@/components/to-sign-in';
 
 const SECTIONS: { id: string; label: string; icon: LucideIcon }[] = [
   { id: 'overview', label: 'Pregled', icon: LayoutDashboard },
@@ -39,7 +40,7 @@ const SECTIONS: { id: string; label: string; icon: LucideIcon }[] = [
 export function LinkedStudentDashboard() {
   const { data: session, status } = useSession();
   if (status === 'loading') return <p className="p-6">Loading...</p>;
-  if (!session) return <Navigate to="/login" replace />;
+  if (!session) return <ToSignIn />;
   if (session.user.role !== 'STUDENT') return <Navigate to="/dashboard/teacher" replace />;
   return <Frame userId={session.user.id ?? ''} name={session.user.name ?? ''} />;
 }

@@ -141,4 +141,83 @@ describe('FakeTestGenerator', () => {
       expect(alert).toHaveBeenCalledWith('Failed to load test. Please try again.'),
     );
   });
+  describe('a generation that ends while another test is on screen', () => {
+    const GENERATED = {
+      id: 'g1',
+      subject: 'Zgodovina',
+      topic: 'Rimljani',
+      grade: 7,
+      createdAt: '2025-12-15T10:00:00.000Z',
+      questions: [{ id: 'n1', type: 'short-answer', question: 'Kdo je bil Cezar?' }],
+    };
+
+    /** Starts a generation whose answer the test releases later. */
+    async function startGeneration() {
+      let release: () => void = () => undefined;
+      const answered = new Promise<Response>((resolve) => {
+        release = () => resolve(json(GENERATED));
+      });
+      mockFetch({
+        'GET /api/auth/session': () => json(null),
+        'GET /api/students/fake-tests': () => json(SUMMARIES),
+        'GET /api/students/fake-tests/t1': () =>
+          json({ ...SUMMARIES[0], questions: JSON.stringify(QUESTIONS) }),
+        'POST /api/students/fake-tests/generate': () => answered,
+      });
+      renderPage(<FakeTestGenerator />);
+      await screen.findAllByTestId('practice-test-row');
+      fireEvent.change(screen.getByLabelText('Subject'), { target: { value: 'Zgodovina' } });
+      fireEvent.change(screen.getByLabelText('Topic'), { target: { value: 'Rimljani' } });
+      return release;
+    }
+
+    /** The grade list of the form (its open list scrolls the chosen option into view). */
+    async function chooseGrade() {
+      Element.prototype.scrollIntoView ??= () => undefined;
+      fireEvent.click(screen.getByRole('combobox', { name: 'Grade Level' }));
+      fireEvent.click(await screen.findByRole('option', { name: '7th Grade' }));
+    }
+
+    const generateButton = () => screen.getByRole('button', { name: /Generat/ });
+
+    it.each([
+      ['a test opened after the generation started', 'open-later'],
+      ['the test being answered when it was asked for', 'answer-first'],
+    ])('never replaces %s; the new one is offered instead', async (_name, order) => {
+      const release = await startGeneration();
+      if (order === 'answer-first') {
+        fireEvent.click(screen.getByRole('button', { name: 'Take Test' }));
+        await screen.findByTestId('practice-test');
+        fireEvent.click(screen.getByRole('radio', { name: 'Pariz' }));
+      }
+      await chooseGrade();
+      fireEvent.click(generateButton());
+      await vi.waitFor(() => expect(generateButton()).toBeDisabled());
+      if (order === 'open-later') {
+        // The list is hidden only while a test is shown; here it is still there.
+        fireEvent.click(screen.getByRole('button', { name: 'Take Test' }));
+        await screen.findByTestId('practice-test');
+        fireEvent.click(screen.getByRole('radio', { name: 'Pariz' }));
+      }
+      release();
+
+      const ready = await screen.findByTestId('practice-test-ready');
+      expect(ready).toHaveTextContent('Zgodovina - Rimljani');
+      expect(screen.getByText('Practice Test: Geografija - Evropa')).toBeInTheDocument();
+      expect(screen.getByRole('radio', { name: 'Pariz' })).toBeChecked();
+
+      fireEvent.click(within(ready).getByRole('button', { name: 'Open new test' }));
+      expect(await screen.findByText('Practice Test: Zgodovina - Rimljani')).toBeInTheDocument();
+      expect(screen.queryByTestId('practice-test-ready')).toBeNull();
+    });
+
+    it('shows the generated test at once when nothing is being answered', async () => {
+      const release = await startGeneration();
+      await chooseGrade();
+      fireEvent.click(generateButton());
+      release();
+      expect(await screen.findByText('Practice Test: Zgodovina - Rimljani')).toBeInTheDocument();
+      expect(screen.queryByTestId('practice-test-ready')).toBeNull();
+    });
+  });
 });

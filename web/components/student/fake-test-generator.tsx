@@ -70,9 +70,16 @@ export function FakeTestGenerator() {
   const [sampleNotice, setSampleNotice] = useState<string | null>(null);
   // The test on screen: an answer that arrives for another one (the student moved on) is dropped.
   const shownId = useRef<string | null>(null);
+  // Each generation or load is numbered; only the latest one's test may be shown.
+  const latestRequest = useRef(0);
+  // A generated test that arrived while the student was answering another: offered, never forced.
+  const [readyTest, setReadyTest] = useState<PracticeTest | null>(null);
+  const answering = useRef(false);
+  answering.current = Boolean(currentTest && !showResults && Object.keys(answers).length > 0);
 
   const show = (test: PracticeTest) => {
     shownId.current = test.id;
+    setReadyTest(null);
     setCurrentTest(toShownTest(test));
     setSampleNotice(test.notice ?? null);
     setAnswers({});
@@ -92,17 +99,23 @@ export function FakeTestGenerator() {
 
   const generate = () => {
     if (!canGenerate(form)) return;
+    const request = ++latestRequest.current;
     generation.mutate(form, {
-      onSuccess: show,
+      onSuccess: (test) => {
+        // A test opened since, or one being answered, stays; the new one waits to be opened.
+        if (request !== latestRequest.current || answering.current) setReadyTest(test);
+        else show(test);
+      },
       onError: (error) => window.alert(error.message || 'Failed to generate test'),
     });
   };
 
   const takeTest = (id: string) => {
+    const request = ++latestRequest.current;
     shownId.current = id;
     loading.mutate(id, {
       onSuccess: (test) => {
-        if (shownId.current === id) show(test);
+        if (request === latestRequest.current && shownId.current === id) show(test);
       },
       onError: () => window.alert('Failed to load test. Please try again.'),
     });
@@ -191,6 +204,26 @@ export function FakeTestGenerator() {
         </CardContent>
       </Card>
 
+      {readyTest && (
+        <div
+          role="status"
+          className="flex flex-col gap-2 rounded-md border border-primary/40 bg-primary/5 p-3 text-sm sm:flex-row sm:items-center sm:justify-between"
+          data-testid="practice-test-ready"
+        >
+          <span>
+            Your new test ({readyTest.subject} - {readyTest.topic}) is ready. It is kept under Your
+            Practice Tests; finish this one first or open it now.
+          </span>
+          <div className="flex gap-2">
+            <Button size="sm" onClick={() => show(readyTest)}>
+              Open new test
+            </Button>
+            <Button size="sm" variant="outline" onClick={() => setReadyTest(null)}>
+              Later
+            </Button>
+          </div>
+        </div>
+      )}
       {currentTest && sampleNotice && (
         <p
           role="status"

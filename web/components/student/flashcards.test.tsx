@@ -94,6 +94,31 @@ describe('Flashcards', () => {
     await vi.waitFor(() => expect(screen.queryByTestId('due-banner')).toBeNull());
   });
 
+  it('keeps the keyboard on the review: each card takes the focus, its ratings one Tab away', async () => {
+    setup();
+    const start = await screen.findByRole('button', { name: 'Začni ponavljanje' });
+    start.focus();
+    fireEvent.click(start);
+    const face = () => screen.getByTestId('card-face');
+    expect(face()).toHaveFocus();
+    expect(face()).toHaveAccessibleDescription('Biologija • 1 / 2');
+
+    fireEvent.click(face());
+    expect(face()).toHaveFocus();
+    // The first rating is the next stop after the card in the tab order.
+    const ratings = within(screen.getByTestId('review-card')).getAllByRole('button');
+    expect(ratings.indexOf(face())).toBe(ratings.length - 6);
+    ratings.at(-5)?.focus();
+    fireEvent.click(screen.getByRole('button', { name: 'Dobro' }));
+    await screen.findByText('Biologija • 2 / 2');
+    expect(face()).toHaveFocus();
+
+    fireEvent.click(face());
+    fireEvent.click(screen.getByRole('button', { name: 'Pozabil' }));
+    await vi.waitFor(() => expect(screen.queryByTestId('review-card')).toBeNull());
+    expect(screen.getByTestId('flashcards')).toHaveFocus();
+  });
+
   it('keeps the card with its answer shown when a rating fails', async () => {
     setup({ rating: () => json({ error: 'x' }, 500) });
     fireEvent.click(await screen.findByRole('button', { name: 'Začni ponavljanje' }));

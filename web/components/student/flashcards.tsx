@@ -1,6 +1,6 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { Brain, Clock, Layers, Play } from 'lucide-react';
-import { useEffect, useReducer, useState } from 'react';
+import { useEffect, useReducer, useRef, useState } from 'react';
 import { useSession } from '@/components/session-provider';
 import { DeckEditor, NewDeckDialog } from '@/components/student/deck-editor';
 import {
@@ -41,6 +41,13 @@ function FlashcardTool() {
   const queryClient = useQueryClient();
   const [review, dispatch] = useReducer(reviewReducer, idleReview);
   const [loadingDeckId, setLoadingDeckId] = useState<string | null>(null);
+  // A review that ends (time up, last card) hands the keyboard back to the tool, not to the page top.
+  const tool = useRef<HTMLDivElement>(null);
+  const wasReviewing = useRef(false);
+  useEffect(() => {
+    if (wasReviewing.current && !review.isReviewMode) tool.current?.focus();
+    wasReviewing.current = review.isReviewMode;
+  }, [review.isReviewMode]);
 
   // While reviewing, the clock is read about once a second and whenever the tab shows again; the
   // time left comes from the start instant, so a slowed-down background tab still keeps time.
@@ -92,7 +99,13 @@ function FlashcardTool() {
   };
 
   return (
-    <div className="space-y-4" data-testid="flashcards">
+    <div
+      className="space-y-4 outline-none"
+      data-testid="flashcards"
+      ref={tool}
+      tabIndex={-1}
+      aria-label="Kartice"
+    >
       {totalDue > 0 && firstDueDeck && (
         <DueBanner
           total={totalDue}
@@ -103,6 +116,7 @@ function FlashcardTool() {
       {review.isReviewMode && review.currentDeck && (
         <ReviewCard
           deck={review.currentDeck}
+          run={review.run}
           index={review.currentCardIndex}
           showAnswer={review.showAnswer}
           timeLeft={review.timeLeft}
@@ -195,6 +209,8 @@ function DueBanner({ total, onStart }: { total: number; onStart: () => void }) {
 
 interface ReviewCardProps {
   deck: DueDeck;
+  /** Which review this is: a new one starts on its first card. */
+  run: number;
   index: number;
   showAnswer: boolean;
   timeLeft: number;
@@ -205,6 +221,7 @@ interface ReviewCardProps {
 
 function ReviewCard({
   deck,
+  run,
   index,
   showAnswer,
   timeLeft,
@@ -213,6 +230,12 @@ function ReviewCard({
   onRate,
 }: ReviewCardProps) {
   const card = deck.cards[index];
+  // The keyboard stays on the review: each new card (the first included) takes the focus, and the
+  // rating buttons follow it in the tab order once it is turned.
+  const face = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    face.current?.focus();
+  }, [run, index]);
   if (!card) return null;
   return (
     <Card className="border-primary/40" data-testid="review-card">
@@ -220,7 +243,7 @@ function ReviewCard({
         <div className="flex items-start justify-between gap-3">
           <div>
             <CardTitle>Ponavljanje kartic</CardTitle>
-            <CardDescription data-testid="review-position">
+            <CardDescription id="flashcard-review-position" data-testid="review-position">
               {deck.deckTitle} • {index + 1} / {deck.cards.length}
             </CardDescription>
           </div>
@@ -241,7 +264,9 @@ function ReviewCard({
         <Badge variant="outline">{difficultyLabel(card.difficulty)}</Badge>
         <button
           type="button"
+          ref={face}
           onClick={onFlip}
+          aria-describedby="flashcard-review-position"
           className="flex min-h-40 w-full flex-col items-center justify-center gap-3 rounded-lg border-2 border-dashed bg-muted/40 p-6 text-center transition-colors hover:bg-muted"
           data-testid="card-face"
         >

@@ -1,4 +1,5 @@
 import { type FormEvent, useState } from 'react';
+import { z } from 'zod/mini';
 import {
   fileSizeText,
   MATERIAL_FILE_ACCEPT,
@@ -10,6 +11,7 @@ import { SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';
+import { useDraft } from '@/hooks/useDraft';
 import {
   type Course,
   useCourseAnalytics,
@@ -24,6 +26,22 @@ import {
   usePostForumMessage,
   useUploadCourseMaterial,
 } from '@/hooks';
+
+const FORUM_POST = z.object({ title: z.string(), content: z.string() });
+const EMPTY_POST = { title: '', content: '' };
+
+const MATERIAL_FORM = z.object({
+  title: z.string(),
+  type: z.string(),
+  mode: z.enum(['url', 'file']),
+  url: z.string(),
+  content: z.string(),
+});
+type MaterialForm = z.infer<typeof MATERIAL_FORM>;
+const EMPTY_MATERIAL: MaterialForm = { title: '', type: 'pdf', mode: 'url', url: '', content: '' };
+
+const TASK_FORM = z.object({ title: z.string(), description: z.string(), dueDate: z.string() });
+const EMPTY_TASK = { title: '', description: '', dueDate: '' };
 
 /** One course: its members, materials and tasks, forum and analytics. */
 export function CoursePage({ course }: { course: Course }) {
@@ -164,14 +182,21 @@ export function CourseMaterialsTasks({ courseId }: { courseId: string }) {
   const createMaterial = useCreateMaterial();
   const upload = useUploadCourseMaterial();
   const createTask = useCreateCourseTask();
-  const [title, setTitle] = useState('');
-  const [type, setType] = useState('pdf');
-  const [mode, setMode] = useState<'url' | 'file'>('url');
-  const [url, setUrl] = useState('');
-  const [content, setContent] = useState('');
+  // What is typed is kept as drafts (a chosen file cannot be: it is chosen again).
+  const material = useDraft(`course-material:${courseId}`, MATERIAL_FORM, EMPTY_MATERIAL);
+  const { title, type, mode, url, content } = material.value;
+  const setTitle = (title: string) => material.patch({ title });
+  const setType = (type: string) => material.patch({ type });
+  const setMode = (mode: MaterialForm['mode']) => material.patch({ mode });
+  const setUrl = (url: string) => material.patch({ url });
+  const setContent = (content: string) => material.patch({ content });
   const [file, setFile] = useState<File | null>(null);
   const [materialMessage, setMaterialMessage] = useState({ text: '', failed: false });
-  const [task, setTask] = useState({ title: '', description: '', dueDate: '' });
+  const {
+    value: task,
+    set: setTask,
+    discard: discardTask,
+  } = useDraft(`course-task:${courseId}`, TASK_FORM, EMPTY_TASK);
   const [taskMessage, setTaskMessage] = useState({ text: '', failed: false });
   const busy = createMaterial.isPending || upload.isPending;
   const ready = title.trim() !== '' && (mode === 'url' ? url.trim() !== '' : file !== null);
@@ -190,10 +215,7 @@ export function CourseMaterialsTasks({ courseId }: { courseId: string }) {
       } else {
         await createMaterial.mutateAsync({ courseId, title, type, url, content });
       }
-      setTitle('');
-      setType('pdf');
-      setUrl('');
-      setContent('');
+      material.set((form) => ({ ...EMPTY_MATERIAL, mode: form.mode }));
       setFile(null);
       setMaterialMessage({ text: 'Gradivo dodano.', failed: false });
     } catch (error) {
@@ -206,7 +228,7 @@ export function CourseMaterialsTasks({ courseId }: { courseId: string }) {
     event.preventDefault();
     try {
       await createTask.mutateAsync({ ...task, courseId });
-      setTask({ title: '', description: '', dueDate: '' });
+      discardTask();
       setTaskMessage({ text: 'Naloga uspešno dodana!', failed: false });
     } catch (error) {
       setTaskMessage({
@@ -276,7 +298,7 @@ export function CourseMaterialsTasks({ courseId }: { courseId: string }) {
               file={file}
               onFile={(chosen) => {
                 setFile(chosen);
-                if (chosen) setType((current) => typeForFile(chosen.type, current));
+                if (chosen) setType(typeForFile(chosen.type, type));
               }}
             />
           )}
@@ -388,16 +410,17 @@ export function FileChooser({
 export function CourseForum({ courseId, userId }: { courseId: string; userId: string }) {
   const forum = useCourseForum(courseId);
   const post = usePostForumMessage();
-  const [title, setTitle] = useState('');
-  const [content, setContent] = useState('');
+  const draft = useDraft(`course-forum:${courseId}`, FORUM_POST, EMPTY_POST);
+  const { title, content } = draft.value;
+  const setTitle = (title: string) => draft.patch({ title });
+  const setContent = (content: string) => draft.patch({ content });
   const [message, setMessage] = useState({ text: '', failed: false });
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     setMessage({ text: '', failed: false });
     try {
       await post.mutateAsync({ courseId, userId, title, content });
-      setTitle('');
-      setContent('');
+      draft.discard();
       setMessage({ text: 'Sporočilo uspešno dodano!', failed: false });
     } catch (error) {
       setMessage({

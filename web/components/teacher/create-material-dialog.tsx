@@ -1,4 +1,5 @@
 import { type FormEvent, type ReactNode, useState } from 'react';
+import { z } from 'zod/mini';
 import { FileChooser } from '@/components/teacher/course-page';
 import { MATERIAL_TYPES, typeForFile } from '@/components/teacher/material-types';
 import { Button } from '@/components/ui/button';
@@ -14,6 +15,7 @@ import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Textarea } from '@/components/ui/textarea';
 import { useCourses, useCreateMaterial } from '@/hooks';
+import { useDraft } from '@/hooks/useDraft';
 
 const NO_COURSE = 'none';
 
@@ -23,25 +25,45 @@ interface MaterialDialogProps {
   withCourse: boolean;
 }
 
+const MATERIAL_DRAFT = z.object({
+  title: z.string(),
+  mode: z.enum(['url', 'file']),
+  type: z.string(),
+  url: z.string(),
+  content: z.string(),
+  courseId: z.string(),
+});
+type MaterialDraft = z.infer<typeof MATERIAL_DRAFT>;
+const EMPTY_DRAFT: MaterialDraft = {
+  title: '',
+  mode: 'url',
+  type: 'text',
+  url: '',
+  content: '',
+  courseId: NO_COURSE,
+};
+
 function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
   const [open, setOpen] = useState(false);
-  const [title, setTitle] = useState('');
-  const [mode, setMode] = useState<'url' | 'file'>('url');
-  const [type, setType] = useState('text');
+  // What is typed is kept as a draft (a chosen file cannot be: it is chosen again).
+  const draft = useDraft(
+    withCourse ? 'material-dialog:course' : 'material-dialog:own',
+    MATERIAL_DRAFT,
+    EMPTY_DRAFT,
+  );
+  const { title, mode, type, url, content, courseId } = draft.value;
+  const setTitle = (title: string) => draft.patch({ title });
+  const setMode = (mode: MaterialDraft['mode']) => draft.patch({ mode });
+  const setType = (type: string) => draft.patch({ type });
+  const setUrl = (url: string) => draft.patch({ url });
+  const setContent = (content: string) => draft.patch({ content });
+  const setCourseId = (courseId: string) => draft.patch({ courseId });
   const [file, setFile] = useState<File | null>(null);
-  const [url, setUrl] = useState('');
-  const [content, setContent] = useState('');
-  const [courseId, setCourseId] = useState(NO_COURSE);
   const create = useCreateMaterial();
 
   const reset = () => {
-    setTitle('');
-    setMode('url');
-    setType('text');
+    draft.discard();
     setFile(null);
-    setUrl('');
-    setContent('');
-    setCourseId(NO_COURSE);
   };
 
   const submit = async (event: FormEvent) => {
@@ -126,7 +148,7 @@ function MaterialDialog({ children, withCourse }: MaterialDialogProps) {
               file={file}
               onFile={(chosen) => {
                 setFile(chosen);
-                if (chosen) setType((current) => typeForFile(chosen.type, current));
+                if (chosen) setType(typeForFile(chosen.type, type));
               }}
             />
           ) : (

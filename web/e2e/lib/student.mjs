@@ -87,3 +87,28 @@ export async function swipe(page, selector, dx) {
     { selector, dx },
   );
 }
+
+/** A deck with `count` cards through the API, as the deck editor makes them. */
+export async function makeDeck(page, title, count) {
+  await page.evaluate(
+    async ({ title, count }) => {
+      const post = async (path, body) => {
+        const response = await fetch(path, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(body),
+        });
+        if (!response.ok) throw new Error(`${path}: ${response.status}`);
+        return response.json();
+      };
+      const deck = await post('/api/flashcards/decks', { title, subject: 'Naravoslovje' });
+      for (let i = 1; i <= count; i += 1) {
+        await post(`/api/flashcards/decks/${deck.id}/cards`, {
+          front: `Vprašanje ${i}`,
+          back: `Odgovor ${i}`,
+        });
+      }
+    },
+    { title, count },
+  );
+}

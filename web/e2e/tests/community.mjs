@@ -75,6 +75,29 @@ suite.test(
 );
 
 suite.test(
+  'the live screens of a tab share one real-time connection, however often they are opened',
+  async ({ page, server }) => {
+    await signInNewStudent(page, server, 'Eva Horvat');
+    const handshakes = [];
+    page.on('request', (request) => {
+      const url = new URL(request.url());
+      if (url.pathname.startsWith('/socket.io/') && !url.searchParams.has('sid')) {
+        handshakes.push(url.search);
+      }
+    });
+    for (let round = 0; round < 5; round += 1) {
+      await openSection(page, 'Skupnost');
+      await page.getByRole('button', { name: 'Ustvari učilnico' }).waitFor();
+      await page.getByRole('tab', { name: 'Peer Review' }).click();
+      await page.getByRole('tab', { name: 'Skupna platna' }).click();
+      await page.getByText('Connected', { exact: true }).waitFor();
+      await openSection(page, 'Pregled');
+    }
+    assert.equal(handshakes.length, 1, `one connection opened, not ${handshakes.length}`);
+  },
+);
+
+suite.test(
   'a review one student sends reaches the author at once, without its anonymous writer',
   async ({ page, context, server }) => {
     await signInNewStudent(page, server, 'Cene Breznik');

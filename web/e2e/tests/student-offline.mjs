@@ -8,37 +8,12 @@ import { fileURLToPath } from 'node:url';
 import { PHONE, settled } from '../lib/browser.mjs';
 import { expectPath } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
-import { openSection, signInNewStudent } from '../lib/student.mjs';
+import { makeDeck, openSection, signInNewStudent } from '../lib/student.mjs';
 
 const suite = createSuite();
 export default suite;
 
 const shots = path.join(path.dirname(fileURLToPath(import.meta.url)), '../artifacts/screenshots');
-
-/** A deck with `count` cards through the API, as the deck editor makes them. */
-async function makeDeck(page, title, count) {
-  await page.evaluate(
-    async ({ title, count }) => {
-      const post = async (path, body) => {
-        const response = await fetch(path, {
-          method: 'POST',
-          headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify(body),
-        });
-        if (!response.ok) throw new Error(`${path}: ${response.status}`);
-        return response.json();
-      };
-      const deck = await post('/api/flashcards/decks', { title, subject: 'Naravoslovje' });
-      for (let i = 1; i <= count; i += 1) {
-        await post(`/api/flashcards/decks/${deck.id}/cards`, {
-          front: `Vprašanje ${i}`,
-          back: `Odgovor ${i}`,
-        });
-      }
-    },
-    { title, count },
-  );
-}
 
 /** Waits until the app shell is cached and the page is under the service worker's control. */
 async function shellCached(page) {

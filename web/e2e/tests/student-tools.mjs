@@ -2,7 +2,7 @@
 // tests. A server without one of those endpoints fails these tests (see requireEndpoint).
 import assert from 'node:assert/strict';
 import { createSuite } from '../lib/harness.mjs';
-import { openSection, requireEndpoint, signInNewStudent } from '../lib/student.mjs';
+import { makeDeck, openSection, requireEndpoint, signInNewStudent } from '../lib/student.mjs';
 
 const suite = createSuite();
 export default suite;
@@ -58,6 +58,43 @@ suite.test(
     await review.getByRole('button', { name: 'Perfektno' }).click();
     await review.waitFor({ state: 'detached' });
     await tool.getByTestId('due-banner').waitFor({ state: 'detached' });
+  },
+);
+
+suite.test(
+  'a review runs from the keyboard alone: each card has the focus, its ratings a Tab away',
+  async ({ page, server }) => {
+    await signInNewStudent(page, server);
+    await makeDeck(page, 'Zgodovina', 2);
+    await openSection(page, 'Vadba');
+    const tool = page.getByTestId('flashcards');
+    await tool.getByTestId('due-count').getByText('2 kartic za ponovitev').waitFor();
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        return element?.dataset.testid || element?.textContent?.trim() || element?.tagName;
+      });
+
+    await tool.getByRole('button', { name: 'Začni ponavljanje' }).focus();
+    await page.keyboard.press('Enter');
+    const review = tool.getByTestId('review-card');
+    for (const position of ['1 / 2', '2 / 2']) {
+      await review.getByText(`Zgodovina • ${position}`).waitFor();
+      assert.equal(await focused(), 'card-face', `card ${position} has the focus`);
+      await page.keyboard.press('Enter');
+      await review.getByText('Klikni za naslednjo kartico').waitFor();
+      assert.equal(await focused(), 'card-face');
+      // The ratings follow the card: "Dobro" is the third stop.
+      let presses = 0;
+      while ((await focused()) !== 'Dobro' && presses < 5) {
+        await page.keyboard.press('Tab');
+        presses += 1;
+      }
+      assert.equal(presses, 3, 'three Tab presses from the card to "Dobro"');
+      await page.keyboard.press('Enter');
+    }
+    await review.waitFor({ state: 'detached' });
+    assert.equal(await focused(), 'flashcards', 'the finished review hands focus to the tool');
   },
 );
 

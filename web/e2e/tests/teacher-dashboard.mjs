@@ -320,6 +320,43 @@ suite.test('plagiarism settings a teacher saves survive a reload', async ({ page
   assert.equal(await dialog.getByRole('switch', { name: 'Academic databases' }).isChecked(), true);
 });
 
+suite.test(
+  'a session that ends while a post is being written keeps the text through signing in again',
+  async ({ page, context, server }) => {
+    const email = await signInTeacher(page, server);
+    await post(page, [['/api/courses', { title: 'Fizika 9', description: '' }]]);
+    const openForum = async () => {
+      await menu(page).getByRole('button', { name: 'Tečaji' }).click();
+      await page.getByTestId('course-card').filter({ hasText: 'Fizika 9' }).click();
+      return {
+        title: page.getByLabel('Naslov teme'),
+        content: page.getByLabel('Vsebina sporočila'),
+      };
+    };
+    let forum = await openForum();
+    await forum.title.fill('Laboratorijska vaja');
+    await forum.content.fill('Prinesite zaščitna očala.');
+
+    // The session ends (here: its cookie goes); posting finds out and sends the user to sign in.
+    await context.clearCookies();
+    await page.getByRole('button', { name: 'Objavi' }).click();
+    await page.getByTestId('session-ended').waitFor();
+    assert.match(new URL(page.url()).search, /^\?next=%2Fdashboard%2Fteacher/);
+    await page.getByLabel('Email Address').fill(email);
+    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await expectPath(page, '/dashboard/teacher');
+
+    forum = await openForum();
+    assert.equal(await forum.title.inputValue(), 'Laboratorijska vaja');
+    assert.equal(await forum.content.inputValue(), 'Prinesite zaščitna očala.');
+    await page.getByRole('button', { name: 'Objavi' }).click();
+    await expectText(page, 'Sporočilo uspešno dodano!');
+    assert.equal(await forum.title.inputValue(), '');
+    await page.getByText('Laboratorijska vaja').first().waitFor();
+  },
+);
+
 suite.test('a teacher plans a unit with objectives and a material', async ({ page, server }) => {
   await signInTeacher(page, server);
   const [course] = await post(page, [['/api/courses', { title: 'Matematika 8', description: '' }]]);
