@@ -1,7 +1,7 @@
 import { PowerOff } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router';
-import { dashboardTarget } from '@/app/dashboard/role-route';
+import { dashboardTarget } from '@/lib/role-home';
 import { useSession } from '@/components/session-provider';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';

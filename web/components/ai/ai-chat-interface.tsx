@@ -139,7 +139,10 @@ export function AIChatInterface({
           {download.isDownloading && progress && (
             <div className="space-y-1">
               <p>Downloading {progress.model_name}</p>
-              <Progress value={(progress.progress ?? 0) * 100} />
+              <Progress
+                value={(progress.progress ?? 0) * 100}
+                aria-label={`Downloading ${progress.model_name}`}
+              />
               <p className="text-xs text-muted-foreground">
                 {progress.status}
                 {progress.downloaded_size && progress.total_size
