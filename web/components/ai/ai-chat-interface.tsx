@@ -5,7 +5,7 @@ import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
 import { Progress } from '@/components/ui/progress';
 import { Textarea } from '@/components/ui/textarea';
 import { useAIChat, useAIModelDownload, useAIModels, useAIModelStatus } from '@/hooks/use-ai';
