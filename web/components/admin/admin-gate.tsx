@@ -81,8 +81,9 @@ function AdministrationOff() {
           <pre className="overflow-x-auto rounded-md bg-muted p-3 text-sm">
             mkdir -p .admin && touch .admin/.enabled
           </pre>
+          {/* This is the administrators' home, so "/dashboard" would lead back here. */}
           <Button asChild variant="outline" className="mt-4">
-            <a href="/dashboard">Nazaj na dashboard</a>
+            <a href="/dashboard/teacher">Na učiteljski panel</a>
           </Button>
         </CardContent>
       </Card>
