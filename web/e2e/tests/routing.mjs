@@ -60,7 +60,9 @@ suite.test(
       await page.goto('/');
       await expectPath(page, home);
       await page.getByRole('heading', { name: heading }).first().waitFor();
-      assert.equal(await page.getByRole('alert').count(), 0, `${role} sees an error at home`);
+      // No error banner (the administration's standing security notice is no error).
+      const alerts = page.getByRole('alert').filter({ hasNotText: 'Varnostno opozorilo' });
+      assert.equal(await alerts.count(), 0, `${role} sees an error at home`);
     }
   },
 );
@@ -79,7 +81,13 @@ suite.test(
   },
 );
 
-/** Answers the page's reads of `pattern` with a body of the wrong shape, as a broken server would. */
+/**
+ * Answers the page's reads of `pattern` with a body of the wrong shape, as a broken server would.
+ * The test's context blocks the service worker, whose pages' requests the browser would not hand
+ * to the route.
+ */
+const NO_SERVICE_WORKER = { context: { serviceWorkers: 'block' } };
+
 function breakReads(page, pattern) {
   return page.route(pattern, (route) =>
     route.request().method() === 'GET'
@@ -115,13 +123,15 @@ suite.test(
     await expectPath(page, '/dashboard/student');
     await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
 
-    // Sign-out from the failed page ends the session.
-    await page.goForward();
+    // Back to the failed page: sign-out from there ends the session.
+    await page.goBack();
+    await expectPath(page, '/video');
     await page.getByText('Something went wrong').waitFor();
     await page.getByRole('button', { name: 'Odjava' }).click();
     await expectPath(page, '/landing');
     assert.equal(await session(page), null);
   },
+  NO_SERVICE_WORKER,
 );
 
 suite.test(
@@ -141,4 +151,5 @@ suite.test(
     await page.getByRole('button', { name: 'Odjava' }).click();
     await expectPath(page, '/landing');
   },
+  NO_SERVICE_WORKER,
 );
