@@ -1,7 +1,9 @@
 #!/usr/bin/env node
-// Web client budget: for /landing and /login, the gzip size of the JavaScript and CSS each page
-// loads, and first-contentful-paint and load times in headless Chromium against a local
-// tavrel-server. Budget: at most 150 KB of gzip JavaScript per page.
+// Web client budget: for /landing and /login, the gzip size of the JavaScript each page loads before
+// it renders (counted from the build by web/build/budget.mjs, so the figure never depends on what
+// the browser happened to fetch before the network went quiet), the CSS, and first-contentful-paint
+// and load times in headless Chromium against a local tavrel-server. Budget: at most 150 KB of gzip
+// JavaScript per page.
 //
 // Usage: node bench/web-budget.mjs [--runs N]
 //   BASE_URL=http://127.0.0.1:3000  measure a server that is already running, else one is started
@@ -12,10 +14,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { BUDGET_JS_GZIP, pageBudgets } from '../web/build/budget.mjs';
 import { launchBrowser } from '../web/e2e/lib/browser.mjs';
 import { startServer } from '../web/e2e/lib/server.mjs';
 
-const BUDGET_JS_GZIP = 150 * 1024;
 const PAGES = ['/landing', '/login'];
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const runsArg = process.argv.indexOf('--runs');
@@ -29,7 +31,12 @@ const median = (values) => {
 
 /** Loads `pathname` with an empty cache; returns the scripts and styles it fetched and its timings. */
 async function measure(browser, baseUrl, pathname) {
-  const context = await browser.newContext({ baseURL: baseUrl, viewport: { width: 1280, height: 800 } });
+  // No service worker: its precaching of every chunk after load would compete with the timings.
+  const context = await browser.newContext({
+    baseURL: baseUrl,
+    viewport: { width: 1280, height: 800 },
+    serviceWorkers: 'block',
+  });
   const page = await context.newPage();
   const pending = [];
   page.on('response', (response) => {
@@ -65,11 +72,14 @@ async function main() {
   try {
     console.log(`web budget against ${baseUrl}, ${RUNS} cold loads per page (median times)\n`);
     console.log('page       JS gzip    CSS gzip   files  FCP ms  load ms  budget');
+    const budgets = pageBudgets(path.join(root, 'web', 'dist'));
     for (const pathname of PAGES) {
       const runs = [];
       for (let i = 0; i < RUNS; i++) runs.push(await measure(browser, baseUrl, pathname));
       const { files } = runs[0];
-      const js = files.filter((f) => f.type === 'script').reduce((sum, f) => sum + f.gzip, 0);
+      const budget = budgets.find((b) => b.page === `page${pathname.replaceAll('/', '-')}`);
+      if (!budget) throw new Error(`the build has no chunk for ${pathname}`);
+      const js = budget.js;
       const css = files.filter((f) => f.type === 'stylesheet').reduce((sum, f) => sum + f.gzip, 0);
       const ok = js <= BUDGET_JS_GZIP;
       overBudget ||= !ok;

@@ -125,7 +125,8 @@ dialect_tests() {
 
 web_tests() {
   [ -f web/package.json ] || return 0
-  (cd web && npm run typecheck && npm run lint && npm test) &&
+  # The budget reads the built client (make build, or npm run build in web/).
+  (cd web && npm run typecheck && npm run lint && npm test && npm run budget) &&
     (cd web && TAVREL_SERVER_BIN="$PWD/../$BUILD_DIR/server/tavrel-server" npm run e2e)
 }
 

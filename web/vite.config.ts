@@ -23,8 +23,7 @@ export default defineConfig({
     target: 'es2022',
     rolldownOptions: {
       output: {
-        // Icons are tiny; one shared chunk beats a request per icon.
-        codeSplitting: { groups: [{ name: 'icons', test: /lucide-react/ }] },
+        // Icons go with the chunks that use them (no chunk of every icon that each page would load).
         // Page chunks carry their path ("page-dashboard-student-…"), which keeps budgets readable.
         chunkFileNames: (chunk) => {
           const page = chunk.facadeModuleId?.match(/\/app\/(.+)\/page\.tsx$/)?.[1];
@@ -42,7 +41,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     setupFiles: ['./test/setup.ts'],
-    include: ['{app,components,hooks,lib}/**/*.test.{ts,tsx}'],
+    include: ['{app,components,hooks,lib,build}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     // Worker threads start faster than child processes: about a fifth less processor time for the run.
     pool: 'threads',

@@ -1,9 +1,10 @@
 import { Suspense } from 'react';
-import { BrowserRouter, Navigate, Route, Routes } from 'react-router';
+import { BrowserRouter, Route, Routes } from 'react-router';
 import { ErrorBoundary } from '@/components/error-boundary';
 import { PageLoading } from '@/components/page-loading';
 import { Providers } from '@/components/providers';
-import { RoleGate } from '@/components/role-gate';
+import { RoleGate, RootRedirect } from '@/components/role-gate';
+import { RouteBoundary } from '@/components/route-boundary';
 import { lazyPage } from '@/lib/lazy-page';
 
 // Every page is its own chunk, so the landing and sign-in pages load only what they use.
@@ -35,58 +36,66 @@ const NotFoundPage = lazyPage(() => import('@/app/not-found'));
 // which answers 404 for paths without a page.
 export function AppRoutes() {
   return (
-    <Suspense fallback={<PageLoading />}>
-      <Routes>
-        <Route path="/" element={<Navigate to="/landing" replace />} />
-        <Route path="/landing" element={<LandingPage />} />
-        <Route path="/login" element={<LoginPage />} />
-        <Route path="/register" element={<RegisterPage />} />
-        <Route path="/dashboard" element={<DashboardPage />} />
-        <Route
-          path="/dashboard/student"
-          element={
-            <RoleGate role="STUDENT">
-              <StudentDashboardPage />
-            </RoleGate>
-          }
-        />
-        <Route
-          path="/dashboard/teacher"
-          element={
-            <RoleGate role="TEACHER">
-              <TeacherDashboardPage />
-            </RoleGate>
-          }
-        />
-        <Route path="/dashboard/linked-student" element={<LinkedStudentDashboardPage />} />
-        <Route
-          path="/parent-portal"
-          element={
-            <RoleGate role="PARENT">
-              <ParentPortalPage />
-            </RoleGate>
-          }
-        />
-        <Route path="/parent/observer" element={<ObserverPage />} />
-        <Route path="/admin" element={<AdminPage />} />
-        <Route path="/admin/users" element={<AdminUsersPage />} />
-        <Route path="/admin/settings" element={<AdminSettingsPage />} />
-        <Route path="/dashboard/student/courses/:id" element={<CoursePage />} />
-        <Route path="/dashboard/student/courses/:id/materials" element={<CourseMaterialsPage />} />
-        <Route
-          path="/dashboard/student/courses/:id/materials/:materialId"
-          element={<InteractiveLearningPage />}
-        />
-        <Route path="/ai-chat" element={<AIChatPage />} />
-        <Route path="/video" element={<VideoHubPage />} />
-        <Route path="/video/meeting/:meetingId" element={<MeetingPage />} />
-        <Route path="*" element={<NotFoundPage />} />
-      </Routes>
-    </Suspense>
+    <RouteBoundary>
+      <Suspense fallback={<PageLoading />}>
+        <Routes>
+          <Route path="/" element={<RootRedirect />} />
+          <Route path="/landing" element={<LandingPage />} />
+          <Route path="/login" element={<LoginPage />} />
+          <Route path="/register" element={<RegisterPage />} />
+          <Route path="/dashboard" element={<DashboardPage />} />
+          <Route
+            path="/dashboard/student"
+            element={
+              <RoleGate role="STUDENT">
+                <StudentDashboardPage />
+              </RoleGate>
+            }
+          />
+          <Route
+            path="/dashboard/teacher"
+            element={
+              <RoleGate role="TEACHER">
+                <TeacherDashboardPage />
+              </RoleGate>
+            }
+          />
+          <Route path="/dashboard/linked-student" element={<LinkedStudentDashboardPage />} />
+          <Route
+            path="/parent-portal"
+            element={
+              <RoleGate role="PARENT">
+                <ParentPortalPage />
+              </RoleGate>
+            }
+          />
+          <Route path="/parent/observer" element={<ObserverPage />} />
+          <Route path="/admin" element={<AdminPage />} />
+          <Route path="/admin/users" element={<AdminUsersPage />} />
+          <Route path="/admin/settings" element={<AdminSettingsPage />} />
+          <Route path="/dashboard/student/courses/:id" element={<CoursePage />} />
+          <Route
+            path="/dashboard/student/courses/:id/materials"
+            element={<CourseMaterialsPage />}
+          />
+          <Route
+            path="/dashboard/student/courses/:id/materials/:materialId"
+            element={<InteractiveLearningPage />}
+          />
+          <Route path="/ai-chat" element={<AIChatPage />} />
+          <Route path="/video" element={<VideoHubPage />} />
+          <Route path="/video/meeting/:meetingId" element={<MeetingPage />} />
+          <Route path="*" element={<NotFoundPage />} />
+        </Routes>
+      </Suspense>
+    </RouteBoundary>
   );
 }
 
-/** The frame every page renders in: error boundary, then the providers, then the page. */
+/**
+ * The frame every page renders in: an error boundary for the providers, the providers, then the
+ * pages, each inside a boundary of its own that a change of path clears.
+ */
 export function App() {
   return (
     <BrowserRouter>

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router';
-import { dashboardTarget } from '@/app/dashboard/role-route';
+import { dashboardTarget } from '@/lib/role-home';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import type { Role } from '@/lib/auth-client';
@@ -19,4 +19,11 @@ export function RoleGate({ role, children }: { role: Role; children: ReactNode }
     return <Navigate to={dashboardTarget(session).path} replace />;
   }
   return children;
+}
+
+/** "/": a signed-in visitor goes to their role's home, anyone else to the landing page. */
+export function RootRedirect() {
+  const { data: session, status } = useSession();
+  if (status === 'loading') return <PageLoading />;
+  return <Navigate to={session ? dashboardTarget(session).path : '/landing'} replace />;
 }

@@ -14,7 +14,8 @@ describe('/dashboard', () => {
     [sessionOf('STUDENT'), '/dashboard/student', 'Redirecting to student dashboard'],
     [sessionOf('TEACHER'), '/dashboard/teacher', 'Redirecting to teacher dashboard'],
     [sessionOf('PARENT'), '/parent-portal', 'Redirecting to parent portal'],
-    [sessionOf('ADMIN'), '/dashboard/student', 'Unknown role, redirecting to student dashboard'],
+    [sessionOf('ADMIN'), '/admin', 'Redirecting to administration'],
+    [sessionOf('GUEST'), '/dashboard/student', 'Unknown role, redirecting to student dashboard'],
     [null, '/login', 'No session, redirecting to login'],
   ])('sends %j to %s', async (session, target, line) => {
     const log = vi.spyOn(console, 'log').mockImplementation(() => undefined);

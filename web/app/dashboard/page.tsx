@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
-import { dashboardTarget } from '@/app/dashboard/role-route';
+import { dashboardTarget } from '@/lib/role-home';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 

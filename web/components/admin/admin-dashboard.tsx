@@ -9,6 +9,7 @@ import {
 import { AdminSettingsSection } from '@/components/admin/admin-settings-section';
 import { AdminUsersSection } from '@/components/admin/admin-users-section';
 import { GlobalSearch } from '@/components/navigation/global-search';
+import { SectionBoundary } from '@/components/section-boundary';
 import { useSession } from '@/components/session-provider';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { useSwipe } from '@/components/student/dashboard/use-swipe';
@@ -58,7 +59,7 @@ export function AdminDashboard({ initialSection = 'overview' }: { initialSection
                 {(name.charAt(0) || 'A').toUpperCase()}
               </AvatarFallback>
             </Avatar>
-            <Badge className="hidden bg-yellow-500 text-white md:inline-flex">Admin</Badge>
+            <Badge className="hidden bg-yellow-700 text-white md:inline-flex">Admin</Badge>
             <span className="hidden md:inline-flex">
               <SignOutButton />
             </span>
@@ -88,7 +89,9 @@ export function AdminDashboard({ initialSection = 'overview' }: { initialSection
           className="min-w-0 flex-1 p-4 pb-24 lg:p-8 lg:pb-8"
           data-testid="admin-content"
         >
-          <ActiveSection id={active} name={name} onChoose={choose} />
+          <SectionBoundary key={active}>
+            <ActiveSection id={active} name={name} onChoose={choose} />
+          </SectionBoundary>
         </div>
       </div>
 

@@ -1,7 +1,7 @@
 import { PowerOff } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { Navigate } from 'react-router';
-import { dashboardTarget } from '@/app/dashboard/role-route';
+import { dashboardTarget } from '@/lib/role-home';
 import { useSession } from '@/components/session-provider';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
@@ -82,8 +82,9 @@ function AdministrationOff() {
           <pre className="overflow-x-auto rounded-md bg-muted p-3 text-sm">
             mkdir -p .admin && touch .admin/.enabled
           </pre>
+          {/* This is the administrators' home, so "/dashboard" would lead back here. */}
           <Button asChild variant="outline" className="mt-4">
-            <a href="/dashboard">Nazaj na dashboard</a>
+            <a href="/dashboard/teacher">Na učiteljski panel</a>
           </Button>
         </CardContent>
       </Card>

@@ -11,7 +11,8 @@ import {
   DialogTitle,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SwitchField } from '@/components/ui/form-field';
+import { FormField } from '@/components/ui/form-field';
+import { SwitchField } from '@/components/ui/switch-field';
 import { Input } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
 import {

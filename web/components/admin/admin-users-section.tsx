@@ -12,7 +12,8 @@ import {
   DialogTitle,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SelectField } from '@/components/ui/form-field';
+import { FormField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import {
@@ -34,14 +35,15 @@ import {
 import type { Role } from '@/lib/auth-client';
 import { cn } from '@/lib/utils';
 
+/** Role colours carry white text: each keeps at least 4.5:1 contrast with it. */
 export const ROLES: { role: Role; label: string; colour: string; icon: typeof Crown }[] = [
-  { role: 'ADMIN', label: 'Admin', colour: 'bg-yellow-500', icon: Crown },
-  { role: 'TEACHER', label: 'Učitelj', colour: 'bg-blue-500', icon: School },
-  { role: 'STUDENT', label: 'Učenec', colour: 'bg-green-500', icon: GraduationCap },
-  { role: 'PARENT', label: 'Starš', colour: 'bg-purple-500', icon: Heart },
+  { role: 'ADMIN', label: 'Admin', colour: 'bg-yellow-700', icon: Crown },
+  { role: 'TEACHER', label: 'Učitelj', colour: 'bg-blue-600', icon: School },
+  { role: 'STUDENT', label: 'Učenec', colour: 'bg-green-700', icon: GraduationCap },
+  { role: 'PARENT', label: 'Starš', colour: 'bg-purple-700', icon: Heart },
 ];
 const roleInfo = (role: Role) =>
-  ROLES.find((r) => r.role === role) ?? { role, label: role, colour: 'bg-gray-500', icon: Crown };
+  ROLES.find((r) => r.role === role) ?? { role, label: role, colour: 'bg-gray-600', icon: Crown };
 const NO_TEACHER = 'none';
 /** The role chooser's order: the most common account first. */
 const ROLE_CHOICES = (['STUDENT', 'TEACHER', 'PARENT', 'ADMIN'] as const).map((role) => ({

@@ -6,7 +6,7 @@ import { ChatBubble } from '@/components/ai/chat-bubble';
 import { Badge } from '@/components/ui/badge';
 import { Button } from '@/components/ui/button';
 import { Card } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
 import { Progress } from '@/components/ui/progress';
 import { Textarea } from '@/components/ui/textarea';
 import { useAIChat, useAIModelDownload, useAIModels, useAIModelStatus } from '@/hooks/use-ai';
@@ -144,7 +144,10 @@ export function AIChatInterface({
           {download.isDownloading && progress && (
             <div className="space-y-1">
               <p>Downloading {progress.model_name}</p>
-              <Progress value={(progress.progress ?? 0) * 100} />
+              <Progress
+                value={(progress.progress ?? 0) * 100}
+                aria-label={`Downloading ${progress.model_name}`}
+              />
               <p className="text-xs text-muted-foreground">
                 {progress.status}
                 {progress.downloaded_size && progress.total_size

@@ -3,7 +3,9 @@ import { type ReactNode, useEffect, useState } from 'react';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FormField, SelectField, SwitchField } from '@/components/ui/form-field';
+import { FormField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
+import { SwitchField } from '@/components/ui/switch-field';
 import { Input } from '@/components/ui/input';
 import {
   type AIModel,

@@ -15,6 +15,7 @@ import { AIChatHistory } from '@/components/ai/ai-chat-history';
 import { PeerReview } from '@/components/community/peer-review';
 import { StudyGroupsWithRoles } from '@/components/groups/study-groups-with-roles';
 import { GlobalSearch } from '@/components/navigation/global-search';
+import { SectionBoundary } from '@/components/section-boundary';
 import { useSession } from '@/components/session-provider';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
@@ -97,7 +98,9 @@ function Frame({ userId, name }: { userId: string; name: string }) {
           </ul>
         </nav>
         <main className="min-w-0 flex-1 space-y-6 p-4 lg:p-6">
-          <Section id={active} userId={userId} name={name} onOpen={setActive} />
+          <SectionBoundary key={active}>
+            <Section id={active} userId={userId} name={name} onOpen={setActive} />
+          </SectionBoundary>
         </main>
       </div>
     </div>

@@ -2,7 +2,7 @@ import { formatDistanceToNow } from 'date-fns';
 import { sl } from 'date-fns/locale';
 import { Bell, Check, X } from 'lucide-react';
 import { Popover } from 'radix-ui';
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { useSession } from '@/components/session-provider';
 import { Button } from '@/components/ui/button';
 import {
@@ -51,6 +51,7 @@ export function NotificationDropdown() {
   const remove = useRemoveNotification();
   const clear = useClearNotifications();
   const [open, setOpen] = useState(false);
+  const titleId = useId();
 
   const entries: Entry[] = [
     ...(server.data ?? []).map((n) => ({
@@ -95,7 +96,7 @@ export function NotificationDropdown() {
           {badge && (
             <span
               data-testid="unread-badge"
-              className="absolute -top-0.5 -right-0.5 flex h-4 min-w-4 items-center justify-center rounded-full bg-destructive px-1 text-[10px] font-bold text-white"
+              className="absolute -top-0.5 -right-0.5 flex h-4 min-w-4 items-center justify-center rounded-full bg-destructive-solid px-1 text-[10px] font-bold text-white"
             >
               {badge}
             </span>
@@ -104,12 +105,15 @@ export function NotificationDropdown() {
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content
+          aria-labelledby={titleId}
           align="end"
           sideOffset={8}
           className="z-50 w-[min(24rem,calc(100vw-1rem))] rounded-lg border bg-popover text-popover-foreground shadow-lg"
         >
           <div className="flex items-center justify-between gap-2 border-b px-4 py-3">
-            <h2 className="font-semibold">Obvestila</h2>
+            <h2 id={titleId} className="font-semibold">
+              Obvestila
+            </h2>
             <div className="flex gap-1">
               {unread > 0 && (
                 <Button

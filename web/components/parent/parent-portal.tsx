@@ -5,6 +5,7 @@ import { GlobalSearch } from '@/components/navigation/global-search';
 import { NotificationDropdown } from '@/components/navigation/notification-dropdown';
 import { ObserverLink } from '@/components/parent/observer-link';
 import { ParentMobileNavigation } from '@/components/parent/parent-mobile-navigation';
+import { SectionBoundary } from '@/components/section-boundary';
 import { useSession } from '@/components/session-provider';
 import { SignOutEverywhereButton } from '@/components/sign-out-everywhere-button';
 import { ThemeToggle } from '@/components/theme-toggle';
@@ -166,116 +167,134 @@ export function ParentPortal() {
           </TabsList>
 
           <TabsContent value="overview" className="space-y-6">
-            <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
-              <Figure title="Overall Progress" value={`${student.progress.overall}%`}>
-                <Progress value={student.progress.overall} className="mt-2" />
-              </Figure>
-              <Figure
-                title="Courses Completed"
-                value={student.progress.courses}
-                caption="Active courses"
-              />
-              <Figure
-                title="Assignments Done"
-                value={student.progress.assignments}
-                caption="This week"
-              />
-              <Figure
-                title="Quiz Average"
-                value={`${student.progress.quizzes}%`}
-                caption="Last 30 days"
-              />
-            </div>
-            <Card>
-              <CardHeader>
-                <CardTitle>Recent Activities</CardTitle>
-                <CardDescription>Latest activities from {student.name}</CardDescription>
-              </CardHeader>
-              <CardContent>
-                <ActivityList student={student} limit={5} format={date} />
-              </CardContent>
-            </Card>
+            <SectionBoundary key={student.id}>
+              <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
+                <Figure title="Overall Progress" value={`${student.progress.overall}%`}>
+                  <Progress
+                    value={student.progress.overall}
+                    className="mt-2"
+                    aria-label="Overall Progress"
+                  />
+                </Figure>
+                <Figure
+                  title="Courses Completed"
+                  value={student.progress.courses}
+                  caption="Active courses"
+                />
+                <Figure
+                  title="Assignments Done"
+                  value={student.progress.assignments}
+                  caption="This week"
+                />
+                <Figure
+                  title="Quiz Average"
+                  value={`${student.progress.quizzes}%`}
+                  caption="Last 30 days"
+                />
+              </div>
+              <Card>
+                <CardHeader>
+                  <CardTitle>Recent Activities</CardTitle>
+                  <CardDescription>Latest activities from {student.name}</CardDescription>
+                </CardHeader>
+                <CardContent>
+                  <ActivityList student={student} limit={5} format={date} />
+                </CardContent>
+              </Card>
+            </SectionBoundary>
           </TabsContent>
 
           <TabsContent value="progress">
-            <Card>
-              <CardHeader>
-                <CardTitle>Detailed Progress</CardTitle>
-                <CardDescription>Course-by-course progress breakdown</CardDescription>
-              </CardHeader>
-              <CardContent className="space-y-4">
-                {SAMPLE_COURSES.map((c) => (
-                  <div key={c.subject}>
-                    <div className="flex justify-between text-sm">
-                      <span>
-                        <span className="font-medium">{c.subject}</span>{' '}
-                        <span className="text-muted-foreground">{c.course}</span>
-                      </span>
-                      <span>{c.progress}%</span>
+            <SectionBoundary key={student.id}>
+              <Card>
+                <CardHeader>
+                  <CardTitle>Detailed Progress</CardTitle>
+                  <CardDescription>Course-by-course progress breakdown</CardDescription>
+                </CardHeader>
+                <CardContent className="space-y-4">
+                  {SAMPLE_COURSES.map((c) => (
+                    <div key={c.subject}>
+                      <div className="flex justify-between text-sm">
+                        <span>
+                          <span className="font-medium">{c.subject}</span>{' '}
+                          <span className="text-muted-foreground">{c.course}</span>
+                        </span>
+                        <span>{c.progress}%</span>
+                      </div>
+                      <Progress
+                        value={c.progress}
+                        className="mt-1"
+                        aria-label={`${c.subject} ${c.course}`}
+                      />
                     </div>
-                    <Progress value={c.progress} className="mt-1" />
-                  </div>
-                ))}
-              </CardContent>
-            </Card>
+                  ))}
+                </CardContent>
+              </Card>
+            </SectionBoundary>
           </TabsContent>
 
           <TabsContent value="assignments">
-            <Card>
-              <CardHeader>
-                <CardTitle>Upcoming Assignments</CardTitle>
-                <CardDescription>Assignments due soon</CardDescription>
-              </CardHeader>
-              <CardContent>
-                {student.upcomingAssignments.length === 0 ? (
-                  <p className="text-sm text-muted-foreground">No assignments.</p>
-                ) : (
-                  <ul className="space-y-3">
-                    {student.upcomingAssignments.map((a) => (
-                      <li
-                        key={a.id}
-                        className="flex items-center justify-between gap-3 rounded-md border p-3"
-                      >
-                        <div>
-                          <p className="font-medium">{a.title}</p>
-                          <p className="text-sm text-muted-foreground">{a.courseName}</p>
-                          <p className="text-xs text-muted-foreground">
-                            Due: {a.dueDate ? date(a.dueDate) : '—'}
-                          </p>
-                        </div>
-                        <Badge variant={STATUS_VARIANT[a.status]}>{a.status}</Badge>
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </CardContent>
-            </Card>
+            <SectionBoundary key={student.id}>
+              <Card>
+                <CardHeader>
+                  <CardTitle>Upcoming Assignments</CardTitle>
+                  <CardDescription>Assignments due soon</CardDescription>
+                </CardHeader>
+                <CardContent>
+                  {student.upcomingAssignments.length === 0 ? (
+                    <p className="text-sm text-muted-foreground">No assignments.</p>
+                  ) : (
+                    <ul className="space-y-3">
+                      {student.upcomingAssignments.map((a) => (
+                        <li
+                          key={a.id}
+                          className="flex items-center justify-between gap-3 rounded-md border p-3"
+                        >
+                          <div>
+                            <p className="font-medium">{a.title}</p>
+                            <p className="text-sm text-muted-foreground">{a.courseName}</p>
+                            <p className="text-xs text-muted-foreground">
+                              Due: {a.dueDate ? date(a.dueDate) : '—'}
+                            </p>
+                          </div>
+                          <Badge variant={STATUS_VARIANT[a.status]}>{a.status}</Badge>
+                        </li>
+                      ))}
+                    </ul>
+                  )}
+                </CardContent>
+              </Card>
+            </SectionBoundary>
           </TabsContent>
 
           <TabsContent value="observer">
-            <Card>
-              <CardHeader>
-                <CardTitle>Observer Links</CardTitle>
-                <CardDescription>
-                  Generate a temporary observer link for this student
-                </CardDescription>
-              </CardHeader>
-              <CardContent>
-                <ObserverLink studentId={student.id} />
-              </CardContent>
-            </Card>
+            <SectionBoundary key={student.id}>
+              <Card>
+                <CardHeader>
+                  <CardTitle>Observer Links</CardTitle>
+                  <CardDescription>
+                    Generate a temporary observer link for this student
+                  </CardDescription>
+                </CardHeader>
+                <CardContent>
+                  <ObserverLink studentId={student.id} />
+                </CardContent>
+              </Card>
+            </SectionBoundary>
           </TabsContent>
 
           <TabsContent value="activities">
-            <Card>
-              <CardHeader>
-                <CardTitle>Activity Timeline</CardTitle>
-                <CardDescription>Detailed activity history</CardDescription>
-              </CardHeader>
-              <CardContent>
-                <ActivityList student={student} format={dateTime} />
-              </CardContent>
-            </Card>
+            <SectionBoundary key={student.id}>
+              <Card>
+                <CardHeader>
+                  <CardTitle>Activity Timeline</CardTitle>
+                  <CardDescription>Detailed activity history</CardDescription>
+                </CardHeader>
+                <CardContent>
+                  <ActivityList student={student} format={dateTime} />
+                </CardContent>
+              </Card>
+            </SectionBoundary>
           </TabsContent>
         </Tabs>
       </main>

@@ -8,7 +8,8 @@ import {
   DialogTrigger,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
-import { FieldGroup, FormField, SelectField } from '@/components/ui/form-field';
+import { FieldGroup, FormField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
 import { Input } from '@/components/ui/input';
 import { Label } from '@/components/ui/label';
 import { Textarea } from '@/components/ui/textarea';

@@ -5,6 +5,7 @@ import { AdminEntryLink } from '@/components/admin-entry-link';
 import { GlobalSearch } from '@/components/navigation/global-search';
 import { NotificationDropdown } from '@/components/navigation/notification-dropdown';
 import { PageLoading } from '@/components/page-loading';
+import { SectionBoundary } from '@/components/section-boundary';
 import { useSession } from '@/components/session-provider';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { useMediaQuery, useSwipe } from '@/components/student/dashboard/use-swipe';
@@ -72,7 +73,9 @@ function DashboardFrame({ userId, name }: { userId: string; name: string }) {
           </aside>
         )}
         <main ref={main} className="min-w-0 flex-1 p-4 pb-24 lg:p-6 lg:pb-6">
-          <ActiveSection key={active} id={active} userId={userId} name={name} onOpen={choose} />
+          <SectionBoundary key={active}>
+            <ActiveSection id={active} userId={userId} name={name} onOpen={choose} />
+          </SectionBoundary>
         </main>
       </div>
       {!wide && <BottomBar active={active} onChoose={choose} onMore={() => setDrawerOpen(true)} />}

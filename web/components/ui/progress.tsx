@@ -2,11 +2,14 @@ import { Progress as ProgressPrimitive } from 'radix-ui';
 import type { ComponentProps } from 'react';
 import { cn } from '@/lib/utils';
 
+/** Every bar says what it measures to screen readers. */
+type ProgressName = { 'aria-label': string } | { 'aria-labelledby': string };
+
 export function Progress({
   className,
   value,
   ...props
-}: ComponentProps<typeof ProgressPrimitive.Root>) {
+}: ComponentProps<typeof ProgressPrimitive.Root> & ProgressName) {
   const percent = Math.min(100, Math.max(0, value ?? 0));
   return (
     <ProgressPrimitive.Root

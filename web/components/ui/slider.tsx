@@ -2,14 +2,19 @@ import { Slider as SliderPrimitive } from 'radix-ui';
 import { type ComponentProps, useMemo } from 'react';
 import { cn } from '@/lib/utils';
 
+/** A slider's name, for its thumbs (the focusable part that screen readers announce). */
+type SliderName = { 'aria-label': string } | { 'aria-labelledby': string };
+
 export function Slider({
   className,
   defaultValue,
   value,
   min = 0,
   max = 100,
+  'aria-label': label,
+  'aria-labelledby': labelledBy,
   ...props
-}: ComponentProps<typeof SliderPrimitive.Root>) {
+}: ComponentProps<typeof SliderPrimitive.Root> & SliderName) {
   // One thumb per value; an uncontrolled slider without a default gets two (a range).
   const values = useMemo(
     () => (Array.isArray(value) ? value : Array.isArray(defaultValue) ? defaultValue : [min, max]),
@@ -41,6 +46,8 @@ export function Slider({
         <SliderPrimitive.Thumb
           data-slot="slider-thumb"
           key={index}
+          aria-label={label}
+          aria-labelledby={labelledBy}
           className="block size-4 shrink-0 rounded-full border border-primary bg-background shadow-sm transition-[color,box-shadow] hover:ring-4 hover:ring-ring/50 focus-visible:ring-4 focus-visible:ring-ring/50 focus-visible:outline-hidden disabled:pointer-events-none disabled:opacity-50"
         />
       ))}

@@ -12,7 +12,8 @@ export class Skip extends Error {}
 export function createSuite() {
   const tests = [];
   return {
-    test: (name, fn) => tests.push({ name, fn }),
+    /** `options.context`: settings of the test's browser context, such as `{ serviceWorkers: 'block' }`. */
+    test: (name, fn, options = {}) => tests.push({ name, fn, options }),
     tests,
   };
 }
@@ -31,10 +32,14 @@ export async function runSuites({ suites, browser, server, artifactsDir, filter 
   let failed = 0;
   let skipped = 0;
   for (const [file, suite] of suites) {
-    for (const { name, fn } of suite.tests) {
+    for (const { name, fn, options } of suite.tests) {
       const fullName = `${file} › ${name}`;
       if (filter && !fullName.includes(filter)) continue;
-      const context = await browser.newContext({ baseURL: server.baseUrl, viewport: DESKTOP });
+      const context = await browser.newContext({
+        baseURL: server.baseUrl,
+        viewport: DESKTOP,
+        ...options.context,
+      });
       context.setDefaultTimeout(15_000);
       const page = await context.newPage();
       const consoleErrors = [];

@@ -1,23 +1,168 @@
+// axe-core over every role's pages and their main states (each section, the open notification
+// panel, a form dialog, the narrow menu) in both themes: any serious or critical violation fails.
 import { assertNoBlockingViolations } from '../lib/axe.mjs';
-import { settled } from '../lib/browser.mjs';
+import { PHONE, settled } from '../lib/browser.mjs';
+import { api, expectPath, newAccount, signIn } from '../lib/flows.mjs';
 import { createSuite } from '../lib/harness.mjs';
 
 const suite = createSuite();
 export default suite;
 
-async function checkPage(page, path, theme) {
-  if (theme) await page.addInitScript((value) => localStorage.setItem('theme', value), theme);
-  await page.goto(path, { waitUntil: 'networkidle' });
-  // Entrance animations end first, so colours are measured at rest.
-  await settled(page);
-  await assertNoBlockingViolations(page, `${path}${theme ? ` (${theme})` : ''}`);
+const PASSWORD = 'accessible 42';
+const THEMES = ['light', 'dark'];
+
+async function useTheme(page, theme) {
+  await page.addInitScript((value) => localStorage.setItem('theme', value), theme);
 }
 
-for (const path of ['/landing', '/login', '/register']) {
-  for (const theme of [undefined, 'dark']) {
-    suite.test(
-      `${path}${theme ? ' in the dark theme' : ''} has no serious or critical violations`,
-      ({ page }) => checkPage(page, path, theme),
-    );
+/** Checks the page as it is now, once it is at rest (entrance animations end first). */
+async function check(page, label) {
+  await settled(page);
+  await assertNoBlockingViolations(page, label);
+}
+
+for (const theme of THEMES) {
+  for (const path of ['/landing', '/login', '/register', '/nowhere', '/parent/observer']) {
+    suite.test(`${path} (${theme}) has no serious or critical violations`, async ({ page }) => {
+      await useTheme(page, theme);
+      await page.goto(path, { waitUntil: 'networkidle' });
+      await check(page, `${path} (${theme})`);
+    });
   }
 }
+
+async function signInAs(page, server, role, name) {
+  const email = await newAccount(server, role, name, PASSWORD);
+  await signIn(page, email, PASSWORD);
+  return email;
+}
+
+/** Opens each entry of a section menu in turn and checks the page with it open. */
+async function checkEachSection(page, menu, label) {
+  const entries = menu.getByRole('button');
+  const count = await entries.count();
+  if (count === 0) throw new Error(`${label}: the menu has no entries`);
+  for (let i = 0; i < count; i++) {
+    const entry = entries.nth(i);
+    const name = (await entry.textContent()).trim();
+    await entry.click();
+    await check(page, `${label}, section "${name}"`);
+  }
+}
+
+/** Opens the notification panel, checks it, and closes it again. */
+async function checkNotificationPanel(page, label) {
+  await page.getByRole('button', { name: 'Obvestila' }).first().click();
+  await page.getByRole('dialog', { name: 'Obvestila' }).waitFor();
+  await check(page, `${label}, notification panel`);
+  await page.keyboard.press('Escape');
+}
+
+for (const theme of THEMES) {
+  suite.test(
+    `the student dashboard (${theme}): every section and the panels`,
+    async ({ page, server }) => {
+      await useTheme(page, theme);
+      await signInAs(page, server, 'STUDENT', 'Ana Axe');
+      await expectPath(page, '/dashboard/student');
+      const label = `student (${theme})`;
+      await checkEachSection(page, page.getByRole('navigation', { name: 'Razdelki' }), label);
+      await checkNotificationPanel(page, label);
+    },
+  );
+
+  suite.test(
+    `the teacher dashboard (${theme}): every section, panels and a dialog`,
+    async ({ page, server }) => {
+      await useTheme(page, theme);
+      await signInAs(page, server, 'TEACHER', 'Tine Axe');
+      await expectPath(page, '/dashboard/teacher');
+      const label = `teacher (${theme})`;
+      const menu = page.getByRole('navigation', { name: 'Razdelki' });
+      await checkEachSection(page, menu, label);
+      await checkNotificationPanel(page, label);
+      await menu.getByRole('button', { name: 'Tečaji' }).click();
+      await page.getByRole('button', { name: 'Nov tečaj' }).click();
+      await page.getByRole('dialog', { name: 'Ustvari nov tečaj' }).waitFor();
+      await check(page, `${label}, new course dialog`);
+    },
+  );
+
+  suite.test(
+    `the administration (${theme}): every section and a dialog`,
+    async ({ page, server }) => {
+      server.setAdminPages(true);
+      await useTheme(page, theme);
+      // Accounts of every role, so the list shows each role's badge.
+      for (const role of ['STUDENT', 'TEACHER', 'PARENT']) {
+        await newAccount(server, role, `Axe ${role}`, PASSWORD);
+      }
+      await signInAs(page, server, 'ADMIN', 'Ada Axe');
+      await expectPath(page, '/admin');
+      const label = `admin (${theme})`;
+      await checkEachSection(page, page.getByRole('navigation', { name: 'Admin razdelki' }), label);
+      await page.goto('/admin/users');
+      await page.getByTestId('account-card').first().waitFor();
+      await check(page, `${label}, /admin/users`);
+      await page.getByRole('button', { name: 'Dodaj uporabnika' }).click();
+      await page.getByRole('dialog').waitFor();
+      await check(page, `${label}, new account dialog`);
+      await page.keyboard.press('Escape');
+      await page.goto('/admin/settings');
+      await page
+        .getByRole('button', { name: /Shrani/ })
+        .first()
+        .waitFor();
+      await check(page, `${label}, /admin/settings`);
+    },
+  );
+
+  suite.test(
+    `the parent portal (${theme}): every tab with a linked child`,
+    async ({ page, context, server }) => {
+      const childEmail = await newAccount(server, 'STUDENT', 'Tim Axe', PASSWORD);
+      const parentEmail = await newAccount(server, 'PARENT', 'Pia Axe', PASSWORD);
+      // The school links the child to the parent.
+      await signInAs(page, server, 'ADMIN', 'Link Admin');
+      const accounts = (await api(page, 'GET', '/api/admin/users')).body;
+      const child = accounts.find((a) => a.email === childEmail);
+      const parent = accounts.find((a) => a.email === parentEmail);
+      const linked = await api(page, 'PUT', `/api/admin/users/${child.id}`, {
+        name: child.name,
+        email: child.email,
+        role: 'STUDENT',
+        parentIds: [parent.id],
+      });
+      if (linked.status !== 200) throw new Error(`linking answered ${linked.status}`);
+      await context.clearCookies();
+
+      await useTheme(page, theme);
+      await signIn(page, parentEmail, PASSWORD);
+      await expectPath(page, '/parent-portal');
+      await page.getByRole('button', { name: /Tim Axe/ }).waitFor();
+      const label = `parent (${theme})`;
+      const tabs = page.getByRole('tab');
+      for (let i = 0; i < (await tabs.count()); i++) {
+        await tabs.nth(i).click();
+        await check(page, `${label}, tab "${(await tabs.nth(i).textContent()).trim()}"`);
+      }
+      await checkNotificationPanel(page, label);
+    },
+  );
+}
+
+suite.test('the narrow menus and the other signed-in pages (dark)', async ({ page, server }) => {
+  await page.setViewportSize(PHONE);
+  await useTheme(page, 'dark');
+  await signInAs(page, server, 'TEACHER', 'Tara Narrow');
+  await expectPath(page, '/dashboard/teacher');
+  await check(page, 'teacher, phone');
+  await page.getByRole('button', { name: 'Meni' }).click();
+  await page.getByRole('dialog', { name: 'Meni' }).waitFor();
+  await check(page, 'teacher, phone, menu drawer');
+  await page.keyboard.press('Escape');
+  for (const path of ['/ai-chat', '/video', '/dashboard/linked-student']) {
+    await page.goto(path, { waitUntil: 'networkidle' });
+    await check(page, `${path}, phone`);
+  }
+});

@@ -11,17 +11,15 @@ async function signInAdmin(page, server, name = 'Ada Admin') {
   const email = uniqueEmail('root');
   await server.createUser({ email, name, role: 'ADMIN', password: PASSWORD });
   await signIn(page, email, PASSWORD);
-  await expectPath(page, '/dashboard/student');
+  await expectPath(page, '/admin');
   return email;
 }
 
 suite.test(
-  'an administrator gets from their dashboard into the admin area with real figures',
+  'an administrator lands in the admin area with real figures',
   async ({ page, server }) => {
     server.setAdminPages(true);
     await signInAdmin(page, server);
-    await page.getByRole('link', { name: 'Administracija' }).click();
-    await expectPath(page, '/admin');
     await page.getByRole('heading', { name: 'Admin pregled' }).waitFor();
     await page.getByText('Dobrodošli v admin panel, Ada Admin!', { exact: false }).waitFor();
     // Real figures, not the sample 150.

@@ -57,12 +57,12 @@ suite.test('a parent lands on the parent portal', async ({ page, server }) => {
 });
 
 suite.test(
-  'an administrator opening /dashboard lands on the student dashboard',
+  'an administrator signing in lands on the administration home',
   async ({ page, server }) => {
     const email = uniqueEmail('admin');
     await server.createUser({ email, name: 'Ada Admin', role: 'ADMIN', password: PASSWORD });
     await signIn(page, email, PASSWORD);
-    await expectPath(page, '/dashboard/student');
+    await expectPath(page, '/admin');
     assert.equal((await session(page)).user.role, 'ADMIN');
   },
 );

@@ -18,7 +18,7 @@ suite.test(
     const childEmail = await account(server, 'STUDENT', 'Tina Child');
     const adminEmail = await account(server, 'ADMIN', 'Ada Admin');
     await signIn(page, adminEmail, PASSWORD);
-    await expectPath(page, '/dashboard/student');
+    await expectPath(page, '/admin');
     await page.goto('/admin/users');
 
     const parentEmail = uniqueEmail('parent');

@@ -12,7 +12,7 @@ import {
 } from '@/components/student/courses/learning-request';
 import { Button } from '@/components/ui/button';
 import { Card, CardContent, CardHeader, CardTitle } from '@/components/ui/card';
-import { SelectField } from '@/components/ui/form-field';
+import { SelectField } from '@/components/ui/select-field';
 import { Input } from '@/components/ui/input';
 import { type Material, useMaterials } from '@/hooks';
 import { askAI } from '@/hooks/use-ai-chat-history';

@@ -5,7 +5,7 @@ import { AdminEntryLink } from '@/components/admin-entry-link';
 import { PageLoading } from '@/components/page-loading';
 import { useSession } from '@/components/session-provider';
 import { MobileNavigation } from '@/components/student/dashboard/mobile-navigation';
-import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
+import { SectionBoundary } from '@/components/section-boundary';
 import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { confirmLeave } from '@/components/student/leave-guard';
 import { OfflineBanner, useOfflineView } from '@/components/student/offline-state';

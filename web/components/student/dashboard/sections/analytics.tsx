@@ -7,7 +7,7 @@ import { LearningSuggestions } from '@/components/analytics/learning-suggestions
 import { PeerComparison } from '@/components/analytics/peer-comparison';
 import { ProgressChart } from '@/components/analytics/progress-chart';
 import { WeaknessAnalysisChart } from '@/components/analytics/weakness-analysis-chart';
-import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
+import { SectionBoundary } from '@/components/section-boundary';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { SectionError } from '@/components/student/progress/section-error';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '@/components/ui/tabs';

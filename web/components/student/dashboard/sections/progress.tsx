@@ -3,7 +3,7 @@ import { GamificationDashboard } from '@/components/student/progress/gamificatio
 import { GlobalRankWidget } from '@/components/student/progress/global-rank-widget';
 import { KnowledgeHeatmap } from '@/components/student/progress/knowledge-heatmap';
 import { StudyPathTimeline } from '@/components/student/progress/study-path-timeline';
-import { SectionBoundary } from '@/components/student/dashboard/section-boundary';
+import { SectionBoundary } from '@/components/section-boundary';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 
 export function ProgressSection({ studentId }: { studentId: string }) {

@@ -6,7 +6,10 @@ function SectionFallback({ resetError }: ErrorFallbackProps) {
   return <SectionError message="Tega dela ni bilo mogoče prikazati." onRetry={resetError} />;
 }
 
-/** Keeps a failure inside one card, so the rest of the dashboard stays usable. */
+/**
+ * Keeps a failure inside one section or card, so the header, the menu and the rest of the
+ * dashboard stay usable; choosing another section (a new key) starts it afresh.
+ */
 export function SectionBoundary({ children }: { children: ReactNode }) {
   return <ErrorBoundary fallback={SectionFallback}>{children}</ErrorBoundary>;
 }
