@@ -31,6 +31,19 @@ export interface Flashcard {
   difficulty: string;
   reviewId: string;
   nextReview?: string;
+  memory?: CardMemory;
+  nextIntervals?: number[];
+}
+
+/** What the schedule knows of a card's memory: stability in days, difficulty 1-10, recall odds now. */
+export interface CardMemory {
+  state: 'new' | 'learning' | 'review' | 'relearning';
+  stability: number | null;
+  difficulty: number | null;
+  retrievability: number | null;
+  due: string;
+  lapses: number;
+  reps: number;
 }
 
 export interface DueCard {
@@ -41,6 +54,8 @@ export interface DueCard {
   reviewId: string;
   deckTitle: string;
   subject: string;
+  /** Seconds until the card would be due again after each answer, in the order of the answers. */
+  nextIntervals?: number[];
 }
 
 export interface DueDeck {
