@@ -168,6 +168,51 @@ export interface CardInput {
   difficulty: CardDifficulty;
 }
 
+/** How a deck schedules its cards, and how far the learner's own parameters have been fitted. */
+export interface DeckSettings {
+  deckId: string;
+  scheduler: 'fsrs' | 'sm2';
+  desiredRetention: number;
+  maximumInterval: number;
+  exactIntervals: boolean;
+  learningSteps: number[];
+  relearningSteps: number[];
+  optimisation: { reviews: number; lossBefore: number; lossAfter: number; fittedAt: string } | null;
+}
+
+export type DeckSettingsInput = Partial<Omit<DeckSettings, 'deckId' | 'optimisation'>>;
+
+const deckSettingsKey = (deckId: string) => ['flashcard-deck-settings', deckId];
+
+export function useDeckSettings(deckId: string) {
+  return useQuery({
+    queryKey: deckSettingsKey(deckId),
+    queryFn: () =>
+      getJson<DeckSettings>(
+        `/api/flashcards/decks/${encodeURIComponent(deckId)}/settings`,
+        'Failed to fetch deck settings',
+      ),
+  });
+}
+
+export function useUpdateDeckSettings(deckId: string) {
+  const queryClient = useQueryClient();
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (settings: DeckSettingsInput) =>
+      send<DeckSettings>(`/api/flashcards/decks/${encodeURIComponent(deckId)}/settings`, {
+        method: 'PUT',
+        body: settings,
+        error: serverFirstTolerant('Failed to save deck settings'),
+      }),
+    onSuccess: (saved) => {
+      queryClient.setQueryData(deckSettingsKey(deckId), saved);
+      // The due times and the intervals shown on the answers follow the settings.
+      return invalidate();
+    },
+  });
+}
+
 export function useCreateCard(deckId: string) {
   const invalidate = useInvalidateFlashcards();
   return useMutation({

@@ -12,6 +12,7 @@ import {
   DialogTrigger,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
+import { DeckSchedule } from '@/components/student/deck-schedule';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
@@ -193,6 +194,8 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
           ))}
         </ul>
       )}
+
+      <DeckSchedule deckId={deck.id} />
 
       <div className="flex justify-end border-t pt-3">
         <Button
