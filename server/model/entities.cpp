@@ -130,7 +130,8 @@ const Table<Flashcard>& Flashcard::table() {
       "flashcards",
       {column("id", &Flashcard::id), column("deckId", &Flashcard::deckId), column("front", &Flashcard::front),
        column("back", &Flashcard::back), column("difficulty", &Flashcard::difficulty),
-       column("createdAt", &Flashcard::createdAt), column("updatedAt", &Flashcard::updatedAt)},
+       column("createdAt", &Flashcard::createdAt), column("updatedAt", &Flashcard::updatedAt),
+       column("tags", &Flashcard::tags)},
       &Flashcard::createdAt, &Flashcard::updatedAt);
   return t;
 }

@@ -102,6 +102,7 @@ struct Flashcard {
   std::string difficulty = "medium";
   Timestamp createdAt{};
   Timestamp updatedAt{};
+  std::string tags;  // space-separated, as imported
   static const Table<Flashcard>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

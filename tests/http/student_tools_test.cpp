@@ -6,6 +6,7 @@
 
 #include "api_test_helpers.hpp"
 #include "domain/flashcard_memory.hpp"
+#include "domain/parameter_fitting.hpp"
 #include "ollama_standin_process.hpp"
 
 using namespace tavrel;
@@ -292,6 +293,104 @@ TEST_F(StudentTools, ReviewLogReplaysToTheStoredMemory) {
   EXPECT_EQ(replayed.reps, 5);
   EXPECT_EQ(replayed.lapses, stored.lapses);
   EXPECT_EQ(replayed.due, stored.nextReview);
+}
+
+TEST_F(StudentTools, CardsComeAndGoAsCsvAllOrNothing) {
+  auto& ana = world().as("csvana");
+  auto& bor = world().as("csvbor");
+  const auto deck = create_deck(ana, "Jeziki");
+  const std::string base = "/api/flashcards/decks/" + deck;
+  auto res = ana.post_json(base + "/import", object{{"csv", "front,back,tags\nhvala,thank you,en\n\"da, ja\",yes,\n"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_EQ(body_of(res).at("imported"), 2);
+  auto cards = body_of(ana.get(base + "/cards")).as_array();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards.at(1).at("front"), "da, ja");
+  EXPECT_EQ(cards.at(0).at("tags"), "en");
+  EXPECT_EQ(cards.at(0).at("memory").at("state"), "new");
+  EXPECT_EQ(total_due(ana), 2);
+
+  // One bad line refuses the whole file.
+  res = ana.post_json(base + "/import", object{{"csv", "a,b\nc\n"}});
+  EXPECT_EQ(status_of(res), 400u);
+  EXPECT_EQ(error_text(res), "line 2: a card needs front, back and optional tags");
+  EXPECT_EQ(status_of(ana.post_json(base + "/import", object{{"csv", ""}})), 400u);
+  EXPECT_EQ(status_of(bor.post_json(base + "/import", object{{"csv", "a,b"}})), 404u);
+  EXPECT_EQ(body_of(ana.get(base + "/cards")).as_array().size(), 2u);
+
+  res = ana.get(base + "/export");
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(std::string(res[http::Field::content_type]), "text/csv; charset=utf-8");
+  EXPECT_EQ(res.body(), "front,back,tags\r\nhvala,thank you,en\r\n\"da, ja\",yes,\r\n");
+  EXPECT_EQ(status_of(bor.get(base + "/export")), 404u);
+
+  // Rated once: the log has it; the forecast counts the card when it comes back.
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", cards.at(0).at("reviewId")}, {"quality", 3}});
+  ASSERT_EQ(status_of(res), 200u);
+  const auto due = *model::parse_iso8601(text_of(body_of(res), "nextReview"));
+  res = ana.get("/api/flashcards/review-log");
+  ASSERT_EQ(status_of(res), 200u);
+  const std::string line = text_of(cards.at(0), "id") + ",";
+  EXPECT_EQ(res.body().substr(0, res.body().find("\r\n")), "card_id,review_time,review_rating,review_state,review_duration");
+  EXPECT_NE(res.body().find(line), std::string::npos);
+  EXPECT_NE(res.body().find(",4,0,0\r\n"), std::string::npos);  // Easy, from new
+  EXPECT_EQ(bor.get("/api/flashcards/review-log").body(), "card_id,review_time,review_rating,review_state,review_duration\r\n");
+
+  auto days = body_of(ana.get(base + "/forecast")).at("days").as_array();
+  ASSERT_EQ(days.size(), 30u);
+  const auto today = std::chrono::floor<std::chrono::days>(model::now());
+  const auto offset = (std::chrono::floor<std::chrono::days>(due) - today).count();
+  EXPECT_EQ(days.at(0).at("due"), 1);  // the card not rated yet
+  EXPECT_EQ(days.at(0).at("date"), model::format_iso8601(model::Timestamp(today)).substr(0, 10).c_str());
+  ASSERT_LT(offset, 30);
+  EXPECT_EQ(days.at(static_cast<std::size_t>(offset)).at("due"), 1);
+}
+
+TEST_F(StudentTools, LearnersParametersAreFittedToTheirOwnLog) {
+  auto& ana = world().as("fitana");
+  const auto deck = create_deck(ana, "Matematika");
+  const auto user_id = world().id_of("fitana");
+  EXPECT_FALSE(domain::fit_learner(store(), user_id));  // nothing to fit yet
+  // A log written straight to the store: 120 cards of 6 ratings, from a learner unlike the defaults.
+  auto truth = domain::srs::kDefaultParameters;
+  truth[0] = 1.5;
+  truth[8] = 1.2;
+  truth[20] = 0.5;
+  const auto histories = domain::srs::simulated_histories(truth, 120, 6, 5);
+  store().transaction([&](model::Repositories& repos) {
+    for (const auto& history : histories) {
+      model::Flashcard card;
+      card.deckId = deck;
+      card.front = "q";
+      card.back = "a";
+      card = repos.flashcard().create(card);
+      auto at = model::now() - std::chrono::days(400);
+      std::string state = "new";
+      for (const auto& step : history.steps) {
+        at += std::chrono::days(step.elapsedDays);
+        model::FlashcardReviewLog entry;
+        entry.flashcardId = card.id;
+        entry.studentId = user_id;
+        entry.reviewedAt = at;
+        entry.rating = static_cast<int>(step.rating);
+        entry.stateBefore = state;
+        entry.elapsedDays = step.elapsedDays;
+        repos.flashcardReviewLog().create(entry);
+        state = "review";
+      }
+    }
+  });
+  EXPECT_EQ(domain::learner_histories(store(), user_id).size(), 120u);
+  const auto fit = domain::fit_learner(store(), user_id);
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(fit->reviews, 720u);
+  auto settings = body_of(ana.get("/api/flashcards/decks/" + deck + "/settings"));
+  const auto& shown = settings.at("optimisation");
+  EXPECT_EQ(shown.at("reviews"), 720);
+  EXPECT_EQ(shown.at("lossBefore").as_double(), fit->lossBefore);
+  EXPECT_EQ(shown.at("lossAfter").as_double(), fit->lossAfter);
+  EXPECT_EQ(domain::learner_parameters(store(), user_id), fit->parameters);
+  EXPECT_FALSE(domain::fit_learner(store(), user_id));  // the log has not grown since
 }
 
 TEST_F(StudentTools, FocusSessionsStoreWhatTheTimerSends) {

@@ -11,6 +11,7 @@
 #include "api/common/repeatable_action.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
+#include "domain/flashcard_csv.hpp"
 #include "domain/flashcard_memory.hpp"
 #include "domain/parameter_fitting.hpp"
 #include "domain/study_activity.hpp"
@@ -391,6 +392,88 @@ http::Response change_settings(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, settings_json(services.store, deck, session.user.id));
 }
 
+http::Response csv_attachment(std::string body, const std::string& filename) {
+  auto res = http::text_response(200, std::move(body), "text/csv; charset=utf-8");
+  res.set(http::Field::content_disposition, "attachment; filename=\"" + filename + "\"");
+  return res;
+}
+
+http::Response export_cards(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  auto cards = services.store.flashcard().find_many(
+      Query<Flashcard>(model::eq(&Flashcard::deckId, deck.id)).order_by(&Flashcard::createdAt));
+  return csv_attachment(domain::cards_csv(cards), "cards.csv");
+}
+
+// The cards of a CSV text ({"csv": "..."}), all or none: one bad line refuses the whole import.
+http::Response import_cards(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto body = JsonBody::parse_strict(ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  auto text = body.text("csv", services.config.max_body_bytes);
+  if (!text) refuse_invalid("csv is required");
+  std::vector<domain::CardRow> rows;
+  try {
+    rows = domain::read_cards_csv(*text);
+  } catch (const domain::CsvError& e) {
+    refuse_invalid(e.what());
+  }
+  if (rows.empty()) refuse_invalid("the file holds no cards");
+  services.store.transaction([&](model::Repositories& repos) {
+    for (auto& row : rows) {
+      Flashcard card;
+      card.deckId = deck.id;
+      card.front = std::move(row.front);
+      card.back = std::move(row.back);
+      card.tags = std::move(row.tags);
+      card = repos.flashcard().create(card);
+      FlashcardReview review;
+      review.flashcardId = card.id;
+      review.interval = 0;
+      review.nextReview = model::now();
+      review.lastReviewed = review.nextReview;
+      repos.flashcardReview().create(review);
+    }
+  });
+  return http::json_response(201, boost::json::object{{"imported", rows.size()}});
+}
+
+constexpr std::int64_t kMaxExportedRatings = 200000;
+
+http::Response export_review_log(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto log = services.store.flashcardReviewLog().find_many(
+      Query<model::FlashcardReviewLog>(model::eq(&model::FlashcardReviewLog::studentId, session.user.id))
+          .order_by(&model::FlashcardReviewLog::reviewedAt)
+          .limit(kMaxExportedRatings));
+  return csv_attachment(domain::review_log_csv(log), "review-log.csv");
+}
+
+constexpr int kForecastDays = 30;
+
+// Cards due on each of the next 30 UTC days (overdue ones count today).
+http::Response forecast(Services& services, http::RequestContext& ctx) {
+  auto session = require_session(services, ctx);
+  auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
+  const auto today = std::chrono::floor<std::chrono::days>(model::now());
+  const auto end = today + std::chrono::days(kForecastDays);
+  auto reviews = services.store.flashcardReview().find_many(Query<FlashcardReview>(
+      model::in_related(&FlashcardReview::flashcardId, &Flashcard::id, model::eq(&Flashcard::deckId, deck.id)) &&
+      model::lt(&FlashcardReview::nextReview, model::Timestamp(end))));
+  std::vector<int> due(kForecastDays, 0);
+  for (const auto& review : reviews) {
+    const auto day = std::chrono::floor<std::chrono::days>(review.nextReview);
+    ++due[day <= today ? 0 : static_cast<std::size_t>((day - today).count())];
+  }
+  boost::json::array days;
+  for (int i = 0; i < kForecastDays; ++i) {
+    days.push_back(boost::json::object{{"date", model::format_iso8601(model::Timestamp(today + std::chrono::days(i))).substr(0, 10)},
+                                       {"due", due[static_cast<std::size_t>(i)]}});
+  }
+  return http::json_response(200, boost::json::object{{"deckId", deck.id}, {"days", std::move(days)}});
+}
+
 }  // namespace
 
 void register_flashcard_cards(http::Router& router, Services& services) {
@@ -399,6 +482,14 @@ void register_flashcard_cards(http::Router& router, Services& services) {
   router.route("/api/flashcards/decks/{deckId}/settings")
       .get(endpoint(services, {.log_message = "Error fetching deck settings:"}, read_settings))
       .put(endpoint(services, {.log_message = "Error changing deck settings:"}, change_settings));
+  router.route("/api/flashcards/decks/{deckId}/export")
+      .get(endpoint(services, {.log_message = "Error exporting flashcards:"}, export_cards));
+  router.route("/api/flashcards/decks/{deckId}/import")
+      .post(endpoint(services, {.log_message = "Error importing flashcards:"}, import_cards));
+  router.route("/api/flashcards/decks/{deckId}/forecast")
+      .get(endpoint(services, {.log_message = "Error fetching the review forecast:"}, forecast));
+  router.route("/api/flashcards/review-log")
+      .get(endpoint(services, {.log_message = "Error exporting the review log:"}, export_review_log));
   router.route("/api/flashcards/decks/{deckId}/cards")
       .get(endpoint(services, {.log_message = "Error fetching flashcards:"}, list_cards))
       .post(endpoint(services, {.log_message = "Error creating flashcard:"}, create_card));
