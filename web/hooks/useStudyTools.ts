@@ -134,6 +134,7 @@ function useInvalidateFlashcards() {
       queryClient.invalidateQueries({ queryKey: ['flashcard-decks'] }),
       queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
       queryClient.invalidateQueries({ queryKey: ['flashcard-cards'] }),
+      queryClient.invalidateQueries({ queryKey: ['flashcard-forecast'] }),
     ]);
 }
 
@@ -212,6 +213,39 @@ export function useUpdateDeckSettings(deckId: string) {
     },
   });
 }
+
+export interface DeckForecast {
+  deckId: string;
+  days: { date: string; due: number }[];
+}
+
+export function useDeckForecast(deckId: string) {
+  return useQuery({
+    queryKey: ['flashcard-forecast', deckId],
+    queryFn: () =>
+      getJson<DeckForecast>(
+        `/api/flashcards/decks/${encodeURIComponent(deckId)}/forecast`,
+        'Failed to fetch the review forecast',
+      ),
+  });
+}
+
+export function useImportCards(deckId: string) {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (csv: string) =>
+      send<{ imported: number }>(`/api/flashcards/decks/${encodeURIComponent(deckId)}/import`, {
+        method: 'POST',
+        body: { csv },
+        error: serverFirstTolerant('Failed to import flashcards'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export const deckExportUrl = (deckId: string) =>
+  `/api/flashcards/decks/${encodeURIComponent(deckId)}/export`;
+export const REVIEW_LOG_URL = '/api/flashcards/review-log';
 
 export function useCreateCard(deckId: string) {
   const invalidate = useInvalidateFlashcards();

@@ -13,6 +13,7 @@ import {
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
 import { DeckSchedule } from '@/components/student/deck-schedule';
+import { DeckCsv, DeckForecast } from '@/components/student/deck-tools';
 import { FormField, SelectField } from '@/components/ui/form-field';
 import { Input } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
@@ -195,6 +196,8 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
         </ul>
       )}
 
+      <DeckForecast deckId={deck.id} />
+      <DeckCsv deckId={deck.id} />
       <DeckSchedule deckId={deck.id} />
 
       <div className="flex justify-end border-t pt-3">
