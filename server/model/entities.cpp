@@ -120,7 +120,8 @@ const Table<FlashcardDeck>& FlashcardDeck::table() {
        column("maximumInterval", &FlashcardDeck::maximumInterval),
        column("exactIntervals", &FlashcardDeck::exactIntervals),
        column("learningSteps", &FlashcardDeck::learningSteps),
-       column("relearningSteps", &FlashcardDeck::relearningSteps)},
+       column("relearningSteps", &FlashcardDeck::relearningSteps),
+       column("newCardsPerDay", &FlashcardDeck::newCardsPerDay)},
       &FlashcardDeck::createdAt);
   return t;
 }

@@ -90,6 +90,7 @@ struct FlashcardDeck {
   bool exactIntervals = false;     // no interval fuzz
   std::string learningSteps = "1 10";  // minutes, space-separated
   std::string relearningSteps = "10";
+  int newCardsPerDay = 0;  // cards seen for the first time per UTC day; 0 for no limit
   static const Table<FlashcardDeck>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

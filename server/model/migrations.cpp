@@ -914,6 +914,7 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            "ALTER TABLE flashcard_decks ADD COLUMN exact_intervals {bool} NOT NULL DEFAULT 0",
            "ALTER TABLE flashcard_decks ADD COLUMN learning_steps {key} NOT NULL DEFAULT '1 10'",
            "ALTER TABLE flashcard_decks ADD COLUMN relearning_steps {key} NOT NULL DEFAULT '10'",
+           "ALTER TABLE flashcard_decks ADD COLUMN new_cards_per_day {int} NOT NULL DEFAULT 0",
            "ALTER TABLE flashcards ADD COLUMN tags {key} NOT NULL DEFAULT ''",
            // Cards keep their ease and interval; their memory state is derived from those when first read.
            "ALTER TABLE flashcard_reviews ADD COLUMN memory_state {key}",

@@ -346,6 +346,32 @@ TEST_F(StudentTools, CardsComeAndGoAsCsvAllOrNothing) {
   EXPECT_EQ(days.at(static_cast<std::size_t>(offset)).at("due"), 1);
 }
 
+TEST_F(StudentTools, NewCardsPerDayAndStudyingAhead) {
+  auto& ana = world().as("aheadana");
+  const auto deck = create_deck(ana, "Glasba");
+  std::vector<value> cards;
+  for (const char* front : {"do", "re", "mi", "fa"}) cards.push_back(create_card(ana, deck, front));
+  const std::string settings = "/api/flashcards/decks/" + deck + "/settings";
+  for (value bad : {value(-1), value(10000), value(1.5), value("2")}) {
+    EXPECT_EQ(status_of(send(ana, http::Verb::put, settings, object{{"newCardsPerDay", bad}})), 400u);
+  }
+  auto res = send(ana, http::Verb::put, settings, object{{"newCardsPerDay", 2}, {"exactIntervals", true}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("newCardsPerDay"), 2);
+  EXPECT_EQ(total_due(ana), 2);
+  // Easy on a new card: seen today (one of the two), due in 8 days; one more new card is left.
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", cards[0].at("reviewId")}, {"quality", 4}});
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(total_due(ana), 1);
+  EXPECT_EQ(body_of(ana.get("/api/flashcards/review?ahead=7")).at("totalDue"), 1);
+  auto ahead = body_of(ana.get("/api/flashcards/review?ahead=8"));
+  EXPECT_EQ(ahead.at("totalDue"), 2);
+  EXPECT_EQ(ahead.at("decks").at(0).at("cards").at(1).at("id"), cards[0].at("id"));  // after the new one
+  for (const char* bad : {"0", "31", "x", "1.5", "2&ahead=3"}) {
+    EXPECT_EQ(status_of(ana.get(std::string("/api/flashcards/review?ahead=") + bad)), 400u) << bad;
+  }
+}
+
 TEST_F(StudentTools, LearnersParametersAreFittedToTheirOwnLog) {
   auto& ana = world().as("fitana");
   const auto deck = create_deck(ana, "Matematika");

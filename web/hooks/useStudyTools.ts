@@ -178,6 +178,8 @@ export interface DeckSettings {
   exactIntervals: boolean;
   learningSteps: number[];
   relearningSteps: number[];
+  /** Cards shown for the first time per day; 0 for no limit. */
+  newCardsPerDay: number;
   optimisation: { reviews: number; lossBefore: number; lossAfter: number; fittedAt: string } | null;
 }
 

@@ -1,12 +1,15 @@
 #include "api/flashcards/card_routes.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
+#include "api/common/query_params.hpp"
 #include "api/common/refusal.hpp"
 #include "api/common/repeatable_action.hpp"
 #include "api/common/session_guard.hpp"
@@ -29,6 +32,7 @@ using model::Query;
 
 constexpr std::size_t kMaxSideLength = 2000;
 constexpr std::int64_t kMaxAnswerMs = 60 * 60 * 1000;
+constexpr std::int64_t kMaxNewCardsPerDay = 9999;
 
 FlashcardDeck own_deck(model::Store& store, const std::string& deck_id, const std::string& user_id) {
   auto deck = store.flashcardDeck().find_first(Query<FlashcardDeck>(
@@ -211,10 +215,37 @@ http::Response delete_deck(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, boost::json::object{{"success", true}});
 }
 
+constexpr std::int64_t kMaxDaysAhead = 30;
+
+// New cards each deck has shown today (their first rating since UTC midnight).
+std::map<std::string, int> new_cards_today(model::Store& store, const std::string& user_id,
+                                           const std::vector<Flashcard>& cards, model::Timestamp now) {
+  std::map<std::string, const Flashcard*> by_id;
+  for (const auto& card : cards) by_id.emplace(card.id, &card);
+  std::map<std::string, int> out;
+  using model::FlashcardReviewLog;
+  for (const auto& entry : store.flashcardReviewLog().find_many(Query<FlashcardReviewLog>(
+           model::eq(&FlashcardReviewLog::studentId, user_id) && model::eq(&FlashcardReviewLog::stateBefore, "new") &&
+           model::ge(&FlashcardReviewLog::reviewedAt, model::Timestamp(std::chrono::floor<std::chrono::days>(now)))))) {
+    if (auto card = by_id.find(entry.flashcardId); card != by_id.end()) ++out[card->second->deckId];
+  }
+  return out;
+}
+
 http::Response due_cards(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto& store = services.store;
   const auto now = model::now();
+  // Studying ahead: cards due within the next `ahead` days count as due now.
+  auto horizon = now;
+  if (ctx.query("ahead")) {
+    const auto ahead = single_query(ctx, "ahead");
+    std::int64_t days = 0;
+    const bool whole = ahead && std::from_chars(ahead->data(), ahead->data() + ahead->size(), days).ptr ==
+                                    ahead->data() + ahead->size();
+    if (!whole || days < 1 || days > kMaxDaysAhead) refuse_invalid("ahead must be a whole number of days from 1 to 30");
+    horizon += std::chrono::days(days);
+  }
   auto decks = store.flashcardDeck().find_many(
       Query<FlashcardDeck>(model::eq(&FlashcardDeck::studentId, session.user.id))
           .order_by(&FlashcardDeck::createdAt, model::Order::Desc));
@@ -238,9 +269,10 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
   for (const auto& card : cards) {
     auto it = reviews.find(card.id);
     if (it == reviews.end()) continue;  // removed while we read
-    if (never_reviewed.count(card.id) || it->second.nextReview <= now)
+    if (never_reviewed.count(card.id) || it->second.nextReview <= horizon)
       due_by_deck[card.deckId].emplace_back(&card, it->second);
   }
+  const auto introduced = new_cards_today(store, session.user.id, cards, now);
 
   const auto w = domain::learner_parameters(store, session.user.id);
   boost::json::array groups;
@@ -251,8 +283,15 @@ http::Response due_cards(Services& services, http::RequestContext& ctx) {
     auto& due = found->second;
     std::stable_sort(due.begin(), due.end(),
                      [](const auto& a, const auto& b) { return a.second.nextReview < b.second.nextReview; });
+    // New cards beyond the deck's daily limit wait for another day.
+    int new_left = std::numeric_limits<int>::max();
+    if (deck.newCardsPerDay > 0) {
+      auto shown = introduced.find(deck.id);
+      new_left = std::max(0, deck.newCardsPerDay - (shown == introduced.end() ? 0 : shown->second));
+    }
     boost::json::array out;
     for (const auto& [card, review] : due) {
+      if (domain::card_memory(review, w).state == domain::srs::CardState::New && new_left-- <= 0) continue;
       out.push_back(boost::json::object{{"id", card->id},
                                         {"front", card->front},
                                         {"back", card->back},
@@ -343,6 +382,7 @@ boost::json::object settings_json(model::Store& store, const FlashcardDeck& deck
                            {"exactIntervals", deck.exactIntervals},
                            {"learningSteps", steps_json(deck.learningSteps)},
                            {"relearningSteps", steps_json(deck.relearningSteps)},
+                           {"newCardsPerDay", deck.newCardsPerDay},
                            {"optimisation", nullptr}};
   if (auto fit = store.flashcardParameters().find_by(&model::FlashcardParameters::userId, user_id)) {
     json["optimisation"] = boost::json::object{{"reviews", fit->reviewCount},
@@ -382,6 +422,12 @@ http::Response change_settings(Services& services, http::RequestContext& ctx) {
   if (const auto* exact = body.object().if_contains("exactIntervals")) {
     if (!exact->is_bool()) refuse_invalid("exactIntervals must be true or false");
     changes.push_back(model::set(&FlashcardDeck::exactIntervals, exact->as_bool()));
+  }
+  if (const auto* limit = body.object().if_contains("newCardsPerDay")) {
+    const auto* count = limit->if_int64();
+    if (!count || *count < 0 || *count > kMaxNewCardsPerDay)
+      refuse_invalid("newCardsPerDay must be a whole number from 0 (no limit) to 9999");
+    changes.push_back(model::set(&FlashcardDeck::newCardsPerDay, static_cast<int>(*count)));
   }
   if (auto steps = steps_of(body, "learningSteps")) changes.push_back(model::set(&FlashcardDeck::learningSteps, *steps));
   if (auto steps = steps_of(body, "relearningSteps"))

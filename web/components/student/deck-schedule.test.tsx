@@ -13,6 +13,7 @@ const SETTINGS = {
   exactIntervals: false,
   learningSteps: [1, 10],
   relearningSteps: [10],
+  newCardsPerDay: 0,
   optimisation: {
     reviews: 812,
     lossBefore: 0.4123,
@@ -43,6 +44,7 @@ describe('DeckSchedule', () => {
     fireEvent.change(screen.getByLabelText('Želena zapomnitev'), { target: { value: '0,85' } });
     fireEvent.change(screen.getByLabelText('Učni koraki (min)'), { target: { value: '2, 15 60' } });
     fireEvent.click(screen.getByRole('switch', { name: 'Natančni intervali' }));
+    fireEvent.change(screen.getByLabelText('Novih kartic na dan'), { target: { value: '20' } });
     fireEvent.click(save);
 
     await vi.waitFor(() => expect(requests.some((r) => r.method === 'PUT')).toBe(true));
@@ -54,6 +56,7 @@ describe('DeckSchedule', () => {
       exactIntervals: true,
       learningSteps: [2, 15, 60],
       relearningSteps: [10],
+      newCardsPerDay: 20,
     });
     expect(parseSteps('')).toEqual([]);
     for (const bad of ['0', '1441', '1.5', 'x', '1 2 3 4 5 6 7 8 9 10 11'])

@@ -70,6 +70,7 @@ function DeckScheduleForm({ saved }: { saved: DeckSettings }) {
   const [exact, setExact] = useState(saved.exactIntervals);
   const [learning, setLearning] = useState(saved.learningSteps.join(' '));
   const [relearning, setRelearning] = useState(saved.relearningSteps.join(' '));
+  const [newPerDay, setNewPerDay] = useState(String(saved.newCardsPerDay));
 
   const retentionValue = Number(retention.replace(',', '.'));
   const retentionError =
@@ -81,10 +82,16 @@ function DeckScheduleForm({ saved }: { saved: DeckSettings }) {
     Number.isInteger(maximumValue) && maximumValue >= 1 && maximumValue <= 36500
       ? undefined
       : 'Od 1 do 36500 dni.';
+  const newPerDayValue = Number(newPerDay);
+  const newPerDayError =
+    Number.isInteger(newPerDayValue) && newPerDayValue >= 0 && newPerDayValue <= 9999
+      ? undefined
+      : 'Od 0 do 9999.';
   const learningSteps = parseSteps(learning);
   const relearningSteps = parseSteps(relearning);
   const stepsError = 'Minute, ločene s presledki (1–1440, največ 10 korakov).';
-  const valid = !retentionError && !maximumError && learningSteps && relearningSteps;
+  const valid =
+    !retentionError && !maximumError && !newPerDayError && learningSteps && relearningSteps;
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -96,6 +103,7 @@ function DeckScheduleForm({ saved }: { saved: DeckSettings }) {
       exactIntervals: exact,
       learningSteps,
       relearningSteps,
+      newCardsPerDay: newPerDayValue,
     };
     update.mutate(input);
   };
@@ -129,6 +137,18 @@ function DeckScheduleForm({ saved }: { saved: DeckSettings }) {
         </FormField>
         <FormField id="deck-maximum" label="Najdaljši interval (dni)" error={maximumError}>
           <Input inputMode="numeric" value={maximum} onChange={(e) => setMaximum(e.target.value)} />
+        </FormField>
+        <FormField
+          id="deck-new-per-day"
+          label="Novih kartic na dan"
+          hint="0 pomeni brez omejitve."
+          error={newPerDayError}
+        >
+          <Input
+            inputMode="numeric"
+            value={newPerDay}
+            onChange={(e) => setNewPerDay(e.target.value)}
+          />
         </FormField>
         <FormField
           id="deck-learning"
