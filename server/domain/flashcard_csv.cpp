@@ -33,30 +33,30 @@ std::string taken_back(std::string field) {
   return field;
 }
 
-std::string trimmed(std::string_view text) {
+std::string csv_trimmed(std::string_view text) {
   auto begin = text.find_first_not_of(" \t");
   if (begin == std::string_view::npos) return {};
   auto end = text.find_last_not_of(" \t");
   return std::string(text.substr(begin, end - begin + 1));
 }
 
-std::string lower(std::string text) {
+std::string csv_lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
 // The records of the text, each a list of fields, with the line each starts on.
-struct Record {
+struct CsvRecord {
   std::size_t line;
   std::vector<std::string> fields;
 };
 
-std::vector<Record> records_of(std::string_view text) {
-  std::vector<Record> out;
+std::vector<CsvRecord> records_of(std::string_view text) {
+  std::vector<CsvRecord> out;
   std::size_t line = 1, i = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // byte order mark
   while (i < text.size()) {
-    Record record{line, {}};
+    CsvRecord record{line, {}};
     std::string field;
     bool quoted_field = false;
     while (true) {
@@ -80,7 +80,7 @@ std::vector<Record> records_of(std::string_view text) {
         continue;
       }
       if (i >= text.size() || text[i] == '\n' || text[i] == '\r' || text[i] == ',') {
-        record.fields.push_back(quoted_field ? field : trimmed(field));
+        record.fields.push_back(quoted_field ? field : csv_trimmed(field));
         field.clear();
         quoted_field = false;
         if (i < text.size() && text[i] == ',') {
@@ -112,7 +112,7 @@ std::vector<CardRow> read_cards_csv(std::string_view text) {
   for (std::size_t r = 0; r < records.size(); ++r) {
     auto& fields = records[r].fields;
     const std::string where = "line " + std::to_string(records[r].line) + ": ";
-    if (r == 0 && fields.size() >= 2 && lower(fields[0]) == "front" && lower(fields[1]) == "back") continue;
+    if (r == 0 && fields.size() >= 2 && csv_lower(fields[0]) == "front" && csv_lower(fields[1]) == "back") continue;
     if (fields.size() < 2 || fields.size() > 3) throw CsvError(where + "a card needs front, back and optional tags");
     CardRow row{taken_back(fields[0]), taken_back(fields[1]), fields.size() == 3 ? taken_back(fields[2]) : ""};
     if (row.front.empty() || row.back.empty()) throw CsvError(where + "front and back must not be empty");

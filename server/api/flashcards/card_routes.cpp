@@ -374,7 +374,7 @@ boost::json::array steps_json(const std::string& text) {
   return out;
 }
 
-boost::json::object settings_json(model::Store& store, const FlashcardDeck& deck, const std::string& user_id) {
+boost::json::object deck_settings_json(model::Store& store, const FlashcardDeck& deck, const std::string& user_id) {
   boost::json::object json{{"deckId", deck.id},
                            {"scheduler", deck.scheduler},
                            {"desiredRetention", deck.desiredRetention},
@@ -393,13 +393,13 @@ boost::json::object settings_json(model::Store& store, const FlashcardDeck& deck
   return json;
 }
 
-http::Response read_settings(Services& services, http::RequestContext& ctx) {
+http::Response read_deck_settings(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
-  return http::json_response(200, settings_json(services.store, deck, session.user.id));
+  return http::json_response(200, deck_settings_json(services.store, deck, session.user.id));
 }
 
-http::Response change_settings(Services& services, http::RequestContext& ctx) {
+http::Response change_deck_settings(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse_strict(ctx);
   auto deck = own_deck(services.store, ctx.param("deckId"), session.user.id);
@@ -435,7 +435,7 @@ http::Response change_settings(Services& services, http::RequestContext& ctx) {
   if (!changes.empty() && !services.store.flashcardDeck().update_fields(deck.id, changes))
     refuse(404, "Deck not found");
   deck = own_deck(services.store, deck.id, session.user.id);
-  return http::json_response(200, settings_json(services.store, deck, session.user.id));
+  return http::json_response(200, deck_settings_json(services.store, deck, session.user.id));
 }
 
 http::Response csv_attachment(std::string body, const std::string& filename) {
@@ -526,8 +526,8 @@ void register_flashcard_cards(http::Router& router, Services& services) {
   router.route("/api/flashcards/decks/{deckId}")
       .del(endpoint(services, {.log_message = "Error deleting flashcard deck:"}, delete_deck));
   router.route("/api/flashcards/decks/{deckId}/settings")
-      .get(endpoint(services, {.log_message = "Error fetching deck settings:"}, read_settings))
-      .put(endpoint(services, {.log_message = "Error changing deck settings:"}, change_settings));
+      .get(endpoint(services, {.log_message = "Error fetching deck settings:"}, read_deck_settings))
+      .put(endpoint(services, {.log_message = "Error changing deck settings:"}, change_deck_settings));
   router.route("/api/flashcards/decks/{deckId}/export")
       .get(endpoint(services, {.log_message = "Error exporting flashcards:"}, export_cards));
   router.route("/api/flashcards/decks/{deckId}/import")
