@@ -8,6 +8,10 @@
 #include "model/store.hpp"
 #include "settings/platform_settings.hpp"
 
+namespace tavrel::domain {
+class ParameterFitting;
+}
+
 namespace tavrel::ai {
 class AiCalls;
 class UserSettingsService;
@@ -27,6 +31,8 @@ struct Services {
   settings::PlatformSettings& settings;
   // Whether the administrator switch file exists now (the administration pages are on).
   std::function<bool()> administration_on = [] { return true; };
+  // Fits each learner's flashcard memory parameters in the background; none where nothing fits.
+  domain::ParameterFitting* fitting = nullptr;
 };
 
 }  // namespace tavrel::api

@@ -16,6 +16,7 @@
 #include "auth/session.hpp"
 #include "auth/password.hpp"
 #include "core/upload_settings.hpp"
+#include "domain/parameter_fitting.hpp"
 #include "logging/logger.hpp"
 #include "model/store.hpp"
 #include "pipeline/pipeline.hpp"
@@ -56,6 +57,8 @@ ServerApp::ServerApp(AppOptions options)
   pipeline_ = std::make_unique<pipeline::RequestPipeline>(*sessions_, pipeline::make_rate_limit_check(config),
                                                           ".admin/.enabled", config.conference_host);
   services_->administration_on = [this] { return pipeline_->admin_switch_on(); };
+  fitting_ = std::make_unique<domain::ParameterFitting>(*store_);
+  services_->fitting = fitting_.get();
   if (!options_.assets) options_.assets = web::folder_source(config.web_root);
   static_files_ = std::make_unique<web::StaticFiles>(options_.assets);
 

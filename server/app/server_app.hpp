@@ -12,6 +12,9 @@
 
 namespace tavrel {
 
+namespace domain {
+class ParameterFitting;
+}
 namespace model {
 class Store;
 }
@@ -63,6 +66,7 @@ class ServerApp {
  private:
   AppOptions options_;
   std::unique_ptr<model::Store> store_;
+  std::unique_ptr<domain::ParameterFitting> fitting_;  // stopped before the store closes
   std::unique_ptr<settings::PlatformSettings> settings_;
   std::unique_ptr<auth::SessionService> sessions_;
   std::unique_ptr<api::AnswerCache> answers_;

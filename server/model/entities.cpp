@@ -115,7 +115,13 @@ const Table<FlashcardDeck>& FlashcardDeck::table() {
       "flashcard_decks",
       {column("id", &FlashcardDeck::id), column("title", &FlashcardDeck::title),
        column("subject", &FlashcardDeck::subject), column("studentId", &FlashcardDeck::studentId),
-       column("materialId", &FlashcardDeck::materialId), column("createdAt", &FlashcardDeck::createdAt)},
+       column("materialId", &FlashcardDeck::materialId), column("createdAt", &FlashcardDeck::createdAt),
+       column("scheduler", &FlashcardDeck::scheduler), column("desiredRetention", &FlashcardDeck::desiredRetention),
+       column("maximumInterval", &FlashcardDeck::maximumInterval),
+       column("exactIntervals", &FlashcardDeck::exactIntervals),
+       column("learningSteps", &FlashcardDeck::learningSteps),
+       column("relearningSteps", &FlashcardDeck::relearningSteps),
+       column("newCardsPerDay", &FlashcardDeck::newCardsPerDay)},
       &FlashcardDeck::createdAt);
   return t;
 }
@@ -125,7 +131,8 @@ const Table<Flashcard>& Flashcard::table() {
       "flashcards",
       {column("id", &Flashcard::id), column("deckId", &Flashcard::deckId), column("front", &Flashcard::front),
        column("back", &Flashcard::back), column("difficulty", &Flashcard::difficulty),
-       column("createdAt", &Flashcard::createdAt), column("updatedAt", &Flashcard::updatedAt)},
+       column("createdAt", &Flashcard::createdAt), column("updatedAt", &Flashcard::updatedAt),
+       column("tags", &Flashcard::tags)},
       &Flashcard::createdAt, &Flashcard::updatedAt);
   return t;
 }
@@ -138,7 +145,33 @@ const Table<FlashcardReview>& FlashcardReview::table() {
        column("interval", &FlashcardReview::interval, sql_named("interval_days")),
        column("nextReview", &FlashcardReview::nextReview),
        column("lastReviewed", &FlashcardReview::lastReviewed),
-       column("easeFactor", &FlashcardReview::easeFactor), column("repetitions", &FlashcardReview::repetitions)});
+       column("easeFactor", &FlashcardReview::easeFactor), column("repetitions", &FlashcardReview::repetitions),
+       column("memoryState", &FlashcardReview::memoryState), column("memoryStep", &FlashcardReview::memoryStep),
+       column("stability", &FlashcardReview::stability),
+       column("memoryDifficulty", &FlashcardReview::memoryDifficulty), column("lapses", &FlashcardReview::lapses),
+       column("reps", &FlashcardReview::reps)});
+  return t;
+}
+
+const Table<FlashcardReviewLog>& FlashcardReviewLog::table() {
+  static const Table<FlashcardReviewLog> t(
+      "flashcard_review_logs",
+      {column("id", &FlashcardReviewLog::id), column("flashcardId", &FlashcardReviewLog::flashcardId),
+       column("studentId", &FlashcardReviewLog::studentId), column("reviewedAt", &FlashcardReviewLog::reviewedAt),
+       column("rating", &FlashcardReviewLog::rating), column("stateBefore", &FlashcardReviewLog::stateBefore),
+       column("elapsedDays", &FlashcardReviewLog::elapsedDays),
+       column("durationMs", &FlashcardReviewLog::durationMs)});
+  return t;
+}
+
+const Table<FlashcardParameters>& FlashcardParameters::table() {
+  static const Table<FlashcardParameters> t(
+      "flashcard_parameters",
+      {column("id", &FlashcardParameters::id), column("userId", &FlashcardParameters::userId),
+       column("parameters", &FlashcardParameters::parameters),
+       column("reviewCount", &FlashcardParameters::reviewCount),
+       column("lossBefore", &FlashcardParameters::lossBefore), column("lossAfter", &FlashcardParameters::lossAfter),
+       column("fittedAt", &FlashcardParameters::fittedAt)});
   return t;
 }
 
@@ -337,6 +370,9 @@ boost::json::object Flashcard::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object FlashcardReview::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
+boost::json::object FlashcardReviewLog::to_json(boost::json::storage_ptr sp) const {
   return entity_json(*this, std::move(sp));
 }
 boost::json::object FocusSession::to_json(boost::json::storage_ptr sp) const {

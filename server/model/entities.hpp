@@ -83,6 +83,14 @@ struct FlashcardDeck {
   std::string studentId;
   std::string materialId = "default";  // not a reference: API-created decks hold "default"
   Timestamp createdAt{};
+  // How the deck schedules its cards: "fsrs" (memory model) or "sm2" (the earlier ease schedule).
+  std::string scheduler = "fsrs";
+  double desiredRetention = 0.9;   // 0.70-0.99
+  int maximumInterval = 36500;     // days
+  bool exactIntervals = false;     // no interval fuzz
+  std::string learningSteps = "1 10";  // minutes, space-separated
+  std::string relearningSteps = "10";
+  int newCardsPerDay = 0;  // cards seen for the first time per UTC day; 0 for no limit
   static const Table<FlashcardDeck>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
@@ -95,6 +103,7 @@ struct Flashcard {
   std::string difficulty = "medium";
   Timestamp createdAt{};
   Timestamp updatedAt{};
+  std::string tags;  // space-separated, as imported
   static const Table<Flashcard>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };
@@ -106,10 +115,43 @@ struct FlashcardReview {
   int interval = 1;  // days
   Timestamp nextReview{};
   Timestamp lastReviewed{};
-  double easeFactor = 2.5;  // spaced-repetition schedule state
+  double easeFactor = 2.5;  // ease schedule state
   int repetitions = 0;      // successful reviews in a row
+  // Memory model state; none on cards last scheduled by ease alone (converted when next read).
+  std::optional<std::string> memoryState;  // new, learning, review, relearning
+  int memoryStep = 0;
+  double stability = 0;         // days
+  double memoryDifficulty = 0;  // 1-10
+  int lapses = 0;
+  int reps = 0;
   static const Table<FlashcardReview>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
+// One rating of a card, as given: the card's memory is the replay of these in order.
+struct FlashcardReviewLog {
+  std::string id;
+  std::string flashcardId;
+  std::string studentId;
+  Timestamp reviewedAt{};
+  int rating = 3;               // 1 Again, 2 Hard, 3 Good, 4 Easy
+  std::string stateBefore = "new";
+  int elapsedDays = 0;          // whole days since the card's previous rating
+  std::optional<int> durationMs;
+  static const Table<FlashcardReviewLog>& table();
+  boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
+};
+
+// A learner's fitted memory parameters.
+struct FlashcardParameters {
+  std::string id;
+  std::string userId;  // unique
+  std::string parameters;  // JSON array of 21 numbers
+  int reviewCount = 0;     // reviews the fit was made on
+  double lossBefore = 0;
+  double lossAfter = 0;
+  Timestamp fittedAt{};
+  static const Table<FlashcardParameters>& table();
 };
 
 struct FocusSession {

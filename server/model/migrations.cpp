@@ -922,6 +922,50 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
 ){table})",
            "CREATE INDEX ix_ended_sessions_user ON ended_sessions (user_id, until_at)",
        }},
+      {26,
+       "flashcard memory model: deck schedule settings, card memory, the review log, fitted parameters",
+       {
+           "ALTER TABLE flashcard_decks ADD COLUMN scheduler {key} NOT NULL DEFAULT 'fsrs'",
+           "ALTER TABLE flashcard_decks ADD COLUMN desired_retention {real} NOT NULL DEFAULT 0.9",
+           "ALTER TABLE flashcard_decks ADD COLUMN maximum_interval {int} NOT NULL DEFAULT 36500",
+           "ALTER TABLE flashcard_decks ADD COLUMN exact_intervals {bool} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcard_decks ADD COLUMN learning_steps {key} NOT NULL DEFAULT '1 10'",
+           "ALTER TABLE flashcard_decks ADD COLUMN relearning_steps {key} NOT NULL DEFAULT '10'",
+           "ALTER TABLE flashcard_decks ADD COLUMN new_cards_per_day {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcards ADD COLUMN tags {key} NOT NULL DEFAULT ''",
+           // Cards keep their ease and interval; their memory state is derived from those when first read.
+           "ALTER TABLE flashcard_reviews ADD COLUMN memory_state {key}",
+           "ALTER TABLE flashcard_reviews ADD COLUMN memory_step {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcard_reviews ADD COLUMN stability {real} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcard_reviews ADD COLUMN memory_difficulty {real} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcard_reviews ADD COLUMN lapses {int} NOT NULL DEFAULT 0",
+           "ALTER TABLE flashcard_reviews ADD COLUMN reps {int} NOT NULL DEFAULT 0",
+           R"(CREATE TABLE flashcard_review_logs (
+  id {id} NOT NULL PRIMARY KEY,
+  flashcard_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  reviewed_at {time} NOT NULL,
+  rating {int} NOT NULL,
+  state_before {key} NOT NULL,
+  elapsed_days {int} NOT NULL,
+  duration_ms {int},
+  CONSTRAINT fk_flashcard_review_logs_card FOREIGN KEY (flashcard_id) REFERENCES flashcards (id) ON DELETE CASCADE,
+  CONSTRAINT fk_flashcard_review_logs_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+           "CREATE INDEX ix_flashcard_review_logs_card ON flashcard_review_logs (flashcard_id, reviewed_at)",
+           "CREATE INDEX ix_flashcard_review_logs_student ON flashcard_review_logs (student_id, reviewed_at)",
+           R"(CREATE TABLE flashcard_parameters (
+  id {id} NOT NULL PRIMARY KEY,
+  user_id {id} NOT NULL,
+  parameters {text} NOT NULL,
+  review_count {int} NOT NULL,
+  loss_before {real} NOT NULL,
+  loss_after {real} NOT NULL,
+  fitted_at {time} NOT NULL,
+  CONSTRAINT uq_flashcard_parameters_user UNIQUE (user_id),
+  CONSTRAINT fk_flashcard_parameters_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
   };
   return all;
 }

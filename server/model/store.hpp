@@ -70,6 +70,8 @@ class Repositories {
   Repository<FlashcardDeck> flashcardDeck() const { return Repository<FlashcardDeck>(*db_); }
   Repository<Flashcard> flashcard() const { return Repository<Flashcard>(*db_); }
   FlashcardReviewRepository flashcardReview() const { return FlashcardReviewRepository(*db_); }
+  Repository<FlashcardReviewLog> flashcardReviewLog() const { return Repository<FlashcardReviewLog>(*db_); }
+  Repository<FlashcardParameters> flashcardParameters() const { return Repository<FlashcardParameters>(*db_); }
   Repository<FocusSession> focusSession() const { return Repository<FocusSession>(*db_); }
   Repository<Group> group() const { return Repository<Group>(*db_); }
   Repository<GroupMember> groupMember() const { return Repository<GroupMember>(*db_); }

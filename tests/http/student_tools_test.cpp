@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "api_test_helpers.hpp"
+#include "domain/flashcard_memory.hpp"
+#include "domain/parameter_fitting.hpp"
 #include "ollama_standin_process.hpp"
 
 using namespace tavrel;
@@ -170,34 +172,264 @@ TEST_F(StudentTools, RatingsMoveTheScheduleAndTheDueCountFalls) {
   }
   EXPECT_EQ(total_due(bor), 0);
 
+  // Each due card carries the wait each answer would give: a new card's learning steps, Easy graduates.
+  const auto& intervals = group.at("cards").at(0).at("nextIntervals").as_array();
+  EXPECT_EQ(intervals, (array{60, 330, 600, intervals.at(3), intervals.at(3)}));
+  EXPECT_GE(intervals.at(3).as_int64(), 7 * 86400);  // S0(Easy) = 8.3 days, fuzzed
+  EXPECT_LE(intervals.at(3).as_int64(), 10 * 86400);
+
   const auto before = model::now();
-  auto res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", 2}});
+  auto res = ana.post_json("/api/flashcards/review/submit",
+                           object{{"reviewId", remembered.at("reviewId")}, {"quality", 2}, {"durationMs", 4200}});
   ASSERT_EQ(status_of(res), 200u) << res.body();
   auto review = body_of(res);
-  EXPECT_EQ(review.at("interval"), 1);
   EXPECT_EQ(review.at("quality"), 2);
   const auto next = model::parse_iso8601(text_of(review, "nextReview"));
   ASSERT_TRUE(next);
-  EXPECT_GE(*next, before + std::chrono::days(1));
-  EXPECT_LE(*next, model::now() + std::chrono::days(1));
+  EXPECT_GE(*next, before + std::chrono::minutes(10));  // the second learning step
+  EXPECT_LE(*next, model::now() + std::chrono::minutes(10));
+  const auto& memory = review.at("memory");
+  EXPECT_EQ(memory.at("state"), "learning");
+  EXPECT_NEAR(memory.at("stability").as_double(), 2.3065, 1e-9);
+  EXPECT_NEAR(memory.at("difficulty").as_double(), 2.1181039705, 1e-9);
+  EXPECT_NEAR(memory.at("retrievability").as_double(), 1.0, 1e-6);
+  EXPECT_EQ(memory.at("reps"), 1);
+  EXPECT_EQ(memory.at("lapses"), 0);
   EXPECT_EQ(total_due(ana), 2);
+  auto logged = store().flashcardReviewLog().find_many(model::Query<model::FlashcardReviewLog>(
+      model::eq(&model::FlashcardReviewLog::flashcardId, text_of(remembered, "id"))));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].rating, 3);
+  EXPECT_EQ(logged[0].stateBefore, "new");
+  EXPECT_EQ(logged[0].elapsedDays, 0);
+  EXPECT_EQ(logged[0].durationMs, 4200);
 
   res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", forgotten.at("reviewId")}, {"quality", 0}});
   ASSERT_EQ(status_of(res), 200u);
   EXPECT_EQ(body_of(res).at("interval"), 0);
   const auto again = model::parse_iso8601(text_of(body_of(res), "nextReview"));
-  EXPECT_LE(*again, model::now() + std::chrono::minutes(10));  // back the same day
+  EXPECT_LE(*again, model::now() + std::chrono::minutes(1));  // the first learning step
   EXPECT_EQ(total_due(ana), 1);
 
   for (value quality : {value(5), value(-1), value(2.5), value("2"), value(nullptr)}) {
     res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", quality}});
     EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(quality);
   }
+  for (value duration : {value(-1), value(3'600'001), value("5")}) {
+    res = ana.post_json("/api/flashcards/review/submit",
+                        object{{"reviewId", remembered.at("reviewId")}, {"quality", 2}, {"durationMs", duration}});
+    EXPECT_EQ(status_of(res), 400u) << boost::json::serialize(duration);
+  }
   EXPECT_EQ(status_of(ana.post_json("/api/flashcards/review/submit", object{{"quality", 2}})), 400u);
   res = bor.post_json("/api/flashcards/review/submit", object{{"reviewId", remembered.at("reviewId")}, {"quality", 4}});
   EXPECT_EQ(status_of(res), 404u);
   EXPECT_EQ(error_text(res), "Review not found");
   EXPECT_EQ(store().flashcardReview().find(text_of(remembered, "reviewId"))->quality, 2);
+}
+
+TEST_F(StudentTools, DeckSettingsChooseTheScheduleAndOldCardsCarryTheirEase) {
+  auto& ana = world().as("setana");
+  auto& bor = world().as("setbor");
+  const auto deck = create_deck(ana, "Kemija");
+  const std::string settings = "/api/flashcards/decks/" + deck + "/settings";
+  auto read = body_of(ana.get(settings));
+  EXPECT_EQ(read.at("scheduler"), "fsrs");
+  EXPECT_EQ(read.at("desiredRetention"), 0.9);
+  EXPECT_EQ(read.at("learningSteps"), (array{1, 10}));
+  EXPECT_EQ(read.at("relearningSteps"), (array{10}));
+  EXPECT_TRUE(read.at("optimisation").is_null());
+
+  const std::pair<const char*, value> refused[] = {
+      {"scheduler", "anki"},         {"desiredRetention", 0.6},  {"desiredRetention", 1},
+      {"maximumInterval", 0},        {"maximumInterval", 36501}, {"exactIntervals", "yes"},
+      {"learningSteps", array{0}},   {"learningSteps", "1 10"},  {"relearningSteps", array{1.5}},
+      {"learningSteps", array{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}};
+  for (const auto& [field, bad] : refused) {
+    auto res = send(ana, http::Verb::put, settings, object{{field, bad}});
+    EXPECT_EQ(status_of(res), 400u) << field << " " << boost::json::serialize(bad);
+  }
+  EXPECT_EQ(body_of(ana.get(settings)), read);  // nothing changed
+  EXPECT_EQ(status_of(send(bor, http::Verb::put, settings, object{{"scheduler", "sm2"}})), 404u);
+  EXPECT_EQ(status_of(bor.get(settings)), 404u);
+
+  // A card scheduled by ease before the memory model: its memory comes from ease and interval.
+  const auto card = create_card(ana, deck, "H2O?");
+  auto row = *store().flashcardReview().find(text_of(card, "reviewId"));
+  const auto due_at = model::now() + std::chrono::days(3);
+  row.easeFactor = 2.5;
+  row.repetitions = 4;
+  row.interval = 10;
+  row.lastReviewed = due_at - std::chrono::days(10);
+  row.nextReview = due_at;
+  row.memoryState.reset();
+  store().flashcardReview().update(row);
+  auto cards = body_of(ana.get("/api/flashcards/decks/" + deck + "/cards"));
+  const auto& memory = cards.at(0).at("memory");
+  EXPECT_EQ(memory.at("state"), "review");
+  EXPECT_EQ(memory.at("stability"), 10.0);
+  EXPECT_EQ(memory.at("reps"), 4);
+  EXPECT_EQ(memory.at("due"), model::format_iso8601(due_at).c_str());  // nothing reset
+  EXPECT_NEAR(memory.at("retrievability").as_double(), domain::srs::retrievability(domain::srs::kDefaultParameters, 7, 10), 1e-4);
+
+  // Back to the ease schedule, exact: a perfect answer gives ease x interval days; the memory goes on.
+  auto res = send(ana, http::Verb::put, settings,
+                  object{{"scheduler", "sm2"}, {"desiredRetention", 0.85}, {"exactIntervals", true},
+                         {"learningSteps", array{}}, {"maximumInterval", 400}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("learningSteps"), array{});
+  EXPECT_EQ(body_of(res).at("desiredRetention"), 0.85);
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", card.at("reviewId")}, {"quality", 4}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("interval"), 26);
+  const auto due = *model::parse_iso8601(text_of(body_of(res), "nextReview"));
+  EXPECT_GE(due, model::now() + std::chrono::days(26) - std::chrono::minutes(1));
+  EXPECT_EQ(body_of(res).at("memory").at("state"), "review");
+  EXPECT_EQ(body_of(res).at("memory").at("reps"), 5);
+}
+
+// A card's memory is the replay of its review log.
+TEST_F(StudentTools, ReviewLogReplaysToTheStoredMemory) {
+  auto& ana = world().as("logana");
+  const auto deck = create_deck(ana, "Fizika");
+  const auto card = create_card(ana, deck, "F = ?");
+  for (int quality : {2, 0, 1, 2, 3}) {
+    auto res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", card.at("reviewId")}, {"quality", quality}});
+    ASSERT_EQ(status_of(res), 200u) << res.body();
+  }
+  const auto stored = *store().flashcardReview().find(text_of(card, "reviewId"));
+  const auto deck_row = *store().flashcardDeck().find(deck);
+  const auto w = domain::learner_parameters(store(), world().id_of("logana"));
+  const auto replayed = domain::replay_card(store(), deck_row, text_of(card, "id"), w);
+  EXPECT_EQ(domain::srs::state_name(replayed.state), *stored.memoryState);
+  EXPECT_EQ(replayed.stability, stored.stability);
+  EXPECT_EQ(replayed.difficulty, stored.memoryDifficulty);
+  EXPECT_EQ(replayed.reps, 5);
+  EXPECT_EQ(replayed.lapses, stored.lapses);
+  EXPECT_EQ(replayed.due, stored.nextReview);
+}
+
+TEST_F(StudentTools, CardsComeAndGoAsCsvAllOrNothing) {
+  auto& ana = world().as("csvana");
+  auto& bor = world().as("csvbor");
+  const auto deck = create_deck(ana, "Jeziki");
+  const std::string base = "/api/flashcards/decks/" + deck;
+  auto res = ana.post_json(base + "/import", object{{"csv", "front,back,tags\nhvala,thank you,en\n\"da, ja\",yes,\n"}});
+  ASSERT_EQ(status_of(res), 201u) << res.body();
+  EXPECT_EQ(body_of(res).at("imported"), 2);
+  auto cards = body_of(ana.get(base + "/cards")).as_array();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards.at(1).at("front"), "da, ja");
+  EXPECT_EQ(cards.at(0).at("tags"), "en");
+  EXPECT_EQ(cards.at(0).at("memory").at("state"), "new");
+  EXPECT_EQ(total_due(ana), 2);
+
+  // One bad line refuses the whole file.
+  res = ana.post_json(base + "/import", object{{"csv", "a,b\nc\n"}});
+  EXPECT_EQ(status_of(res), 400u);
+  EXPECT_EQ(error_text(res), "line 2: a card needs front, back and optional tags");
+  EXPECT_EQ(status_of(ana.post_json(base + "/import", object{{"csv", ""}})), 400u);
+  EXPECT_EQ(status_of(bor.post_json(base + "/import", object{{"csv", "a,b"}})), 404u);
+  EXPECT_EQ(body_of(ana.get(base + "/cards")).as_array().size(), 2u);
+
+  res = ana.get(base + "/export");
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(std::string(res[http::Field::content_type]), "text/csv; charset=utf-8");
+  EXPECT_EQ(res.body(), "front,back,tags\r\nhvala,thank you,en\r\n\"da, ja\",yes,\r\n");
+  EXPECT_EQ(status_of(bor.get(base + "/export")), 404u);
+
+  // Rated once: the log has it; the forecast counts the card when it comes back.
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", cards.at(0).at("reviewId")}, {"quality", 3}});
+  ASSERT_EQ(status_of(res), 200u);
+  const auto due = *model::parse_iso8601(text_of(body_of(res), "nextReview"));
+  res = ana.get("/api/flashcards/review-log");
+  ASSERT_EQ(status_of(res), 200u);
+  const std::string line = text_of(cards.at(0), "id") + ",";
+  EXPECT_EQ(res.body().substr(0, res.body().find("\r\n")), "card_id,review_time,review_rating,review_state,review_duration");
+  EXPECT_NE(res.body().find(line), std::string::npos);
+  EXPECT_NE(res.body().find(",4,0,0\r\n"), std::string::npos);  // Easy, from new
+  EXPECT_EQ(bor.get("/api/flashcards/review-log").body(), "card_id,review_time,review_rating,review_state,review_duration\r\n");
+
+  auto days = body_of(ana.get(base + "/forecast")).at("days").as_array();
+  ASSERT_EQ(days.size(), 30u);
+  const auto today = std::chrono::floor<std::chrono::days>(model::now());
+  const auto offset = (std::chrono::floor<std::chrono::days>(due) - today).count();
+  EXPECT_EQ(days.at(0).at("due"), 1);  // the card not rated yet
+  EXPECT_EQ(days.at(0).at("date"), model::format_iso8601(model::Timestamp(today)).substr(0, 10).c_str());
+  ASSERT_LT(offset, 30);
+  EXPECT_EQ(days.at(static_cast<std::size_t>(offset)).at("due"), 1);
+}
+
+TEST_F(StudentTools, NewCardsPerDayAndStudyingAhead) {
+  auto& ana = world().as("aheadana");
+  const auto deck = create_deck(ana, "Glasba");
+  std::vector<value> cards;
+  for (const char* front : {"do", "re", "mi", "fa"}) cards.push_back(create_card(ana, deck, front));
+  const std::string settings = "/api/flashcards/decks/" + deck + "/settings";
+  for (value bad : {value(-1), value(10000), value(1.5), value("2")}) {
+    EXPECT_EQ(status_of(send(ana, http::Verb::put, settings, object{{"newCardsPerDay", bad}})), 400u);
+  }
+  auto res = send(ana, http::Verb::put, settings, object{{"newCardsPerDay", 2}, {"exactIntervals", true}});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(body_of(res).at("newCardsPerDay"), 2);
+  EXPECT_EQ(total_due(ana), 2);
+  // Easy on a new card: seen today (one of the two), due in 8 days; one more new card is left.
+  res = ana.post_json("/api/flashcards/review/submit", object{{"reviewId", cards[0].at("reviewId")}, {"quality", 4}});
+  ASSERT_EQ(status_of(res), 200u);
+  EXPECT_EQ(total_due(ana), 1);
+  EXPECT_EQ(body_of(ana.get("/api/flashcards/review?ahead=7")).at("totalDue"), 1);
+  auto ahead = body_of(ana.get("/api/flashcards/review?ahead=8"));
+  EXPECT_EQ(ahead.at("totalDue"), 2);
+  EXPECT_EQ(ahead.at("decks").at(0).at("cards").at(1).at("id"), cards[0].at("id"));  // after the new one
+  for (const char* bad : {"0", "31", "x", "1.5", "2&ahead=3"}) {
+    EXPECT_EQ(status_of(ana.get(std::string("/api/flashcards/review?ahead=") + bad)), 400u) << bad;
+  }
+}
+
+TEST_F(StudentTools, LearnersParametersAreFittedToTheirOwnLog) {
+  auto& ana = world().as("fitana");
+  const auto deck = create_deck(ana, "Matematika");
+  const auto user_id = world().id_of("fitana");
+  EXPECT_FALSE(domain::fit_learner(store(), user_id));  // nothing to fit yet
+  // A log written straight to the store: 120 cards of 6 ratings, from a learner unlike the defaults.
+  auto truth = domain::srs::kDefaultParameters;
+  truth[0] = 1.5;
+  truth[8] = 1.2;
+  truth[20] = 0.5;
+  const auto histories = domain::srs::simulated_histories(truth, 120, 6, 5);
+  store().transaction([&](model::Repositories& repos) {
+    for (const auto& history : histories) {
+      model::Flashcard card;
+      card.deckId = deck;
+      card.front = "q";
+      card.back = "a";
+      card = repos.flashcard().create(card);
+      auto at = model::now() - std::chrono::days(400);
+      std::string state = "new";
+      for (const auto& step : history.steps) {
+        at += std::chrono::days(step.elapsedDays);
+        model::FlashcardReviewLog entry;
+        entry.flashcardId = card.id;
+        entry.studentId = user_id;
+        entry.reviewedAt = at;
+        entry.rating = static_cast<int>(step.rating);
+        entry.stateBefore = state;
+        entry.elapsedDays = step.elapsedDays;
+        repos.flashcardReviewLog().create(entry);
+        state = "review";
+      }
+    }
+  });
+  EXPECT_EQ(domain::learner_histories(store(), user_id).size(), 120u);
+  const auto fit = domain::fit_learner(store(), user_id);
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(fit->reviews, 720u);
+  auto settings = body_of(ana.get("/api/flashcards/decks/" + deck + "/settings"));
+  const auto& shown = settings.at("optimisation");
+  EXPECT_EQ(shown.at("reviews"), 720);
+  EXPECT_EQ(shown.at("lossBefore").as_double(), fit->lossBefore);
+  EXPECT_EQ(shown.at("lossAfter").as_double(), fit->lossAfter);
+  EXPECT_EQ(domain::learner_parameters(store(), user_id), fit->parameters);
+  EXPECT_FALSE(domain::fit_learner(store(), user_id));  // the log has not grown since
 }
 
 TEST_F(StudentTools, FocusSessionsStoreWhatTheTimerSends) {

@@ -31,6 +31,19 @@ export interface Flashcard {
   difficulty: string;
   reviewId: string;
   nextReview?: string;
+  memory?: CardMemory;
+  nextIntervals?: number[];
+}
+
+/** What the schedule knows of a card's memory: stability in days, difficulty 1-10, recall odds now. */
+export interface CardMemory {
+  state: 'new' | 'learning' | 'review' | 'relearning';
+  stability: number | null;
+  difficulty: number | null;
+  retrievability: number | null;
+  due: string;
+  lapses: number;
+  reps: number;
 }
 
 export interface DueCard {
@@ -41,6 +54,8 @@ export interface DueCard {
   reviewId: string;
   deckTitle: string;
   subject: string;
+  /** Seconds until the card would be due again after each answer, in the order of the answers. */
+  nextIntervals?: number[];
 }
 
 export interface DueDeck {
@@ -119,6 +134,7 @@ function useInvalidateFlashcards() {
       queryClient.invalidateQueries({ queryKey: ['flashcard-decks'] }),
       queryClient.invalidateQueries({ queryKey: ['flashcard-due'] }),
       queryClient.invalidateQueries({ queryKey: ['flashcard-cards'] }),
+      queryClient.invalidateQueries({ queryKey: ['flashcard-forecast'] }),
     ]);
 }
 
@@ -152,6 +168,86 @@ export interface CardInput {
   back: string;
   difficulty: CardDifficulty;
 }
+
+/** How a deck schedules its cards, and how far the learner's own parameters have been fitted. */
+export interface DeckSettings {
+  deckId: string;
+  scheduler: 'fsrs' | 'sm2';
+  desiredRetention: number;
+  maximumInterval: number;
+  exactIntervals: boolean;
+  learningSteps: number[];
+  relearningSteps: number[];
+  /** Cards shown for the first time per day; 0 for no limit. */
+  newCardsPerDay: number;
+  optimisation: { reviews: number; lossBefore: number; lossAfter: number; fittedAt: string } | null;
+}
+
+export type DeckSettingsInput = Partial<Omit<DeckSettings, 'deckId' | 'optimisation'>>;
+
+const deckSettingsKey = (deckId: string) => ['flashcard-deck-settings', deckId];
+
+export function useDeckSettings(deckId: string) {
+  return useQuery({
+    queryKey: deckSettingsKey(deckId),
+    queryFn: () =>
+      getJson<DeckSettings>(
+        `/api/flashcards/decks/${encodeURIComponent(deckId)}/settings`,
+        'Failed to fetch deck settings',
+      ),
+  });
+}
+
+export function useUpdateDeckSettings(deckId: string) {
+  const queryClient = useQueryClient();
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (settings: DeckSettingsInput) =>
+      send<DeckSettings>(`/api/flashcards/decks/${encodeURIComponent(deckId)}/settings`, {
+        method: 'PUT',
+        body: settings,
+        error: serverFirstTolerant('Failed to save deck settings'),
+      }),
+    onSuccess: (saved) => {
+      queryClient.setQueryData(deckSettingsKey(deckId), saved);
+      // The due times and the intervals shown on the answers follow the settings.
+      return invalidate();
+    },
+  });
+}
+
+export interface DeckForecast {
+  deckId: string;
+  days: { date: string; due: number }[];
+}
+
+export function useDeckForecast(deckId: string) {
+  return useQuery({
+    queryKey: ['flashcard-forecast', deckId],
+    queryFn: () =>
+      getJson<DeckForecast>(
+        `/api/flashcards/decks/${encodeURIComponent(deckId)}/forecast`,
+        'Failed to fetch the review forecast',
+      ),
+  });
+}
+
+export function useImportCards(deckId: string) {
+  const invalidate = useInvalidateFlashcards();
+  return useMutation({
+    mutationFn: (csv: string) =>
+      send<{ imported: number }>(`/api/flashcards/decks/${encodeURIComponent(deckId)}/import`, {
+        method: 'POST',
+        body: { csv },
+        error: serverFirstTolerant('Failed to import flashcards'),
+      }),
+    onSuccess: invalidate,
+  });
+}
+
+export const deckExportUrl = (deckId: string) =>
+  `/api/flashcards/decks/${encodeURIComponent(deckId)}/export`;
+export const REVIEW_LOG_URL = '/api/flashcards/review-log';
 
 export function useCreateCard(deckId: string) {
   const invalidate = useInvalidateFlashcards();

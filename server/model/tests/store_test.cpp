@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Tables in an order that drops children before their parents.
-const char* const kTables[] = {"group_goal_assignees",
+const char* const kTables[] = {"flashcard_parameters",
+                               "flashcard_review_logs",
+                               "group_goal_assignees",
                                "group_goals",
                                "mentoring_sessions",
                                "mentor_profiles",

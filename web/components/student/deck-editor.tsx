@@ -12,6 +12,8 @@ import {
   DialogTrigger,
 } from '@/components/ui/dialog';
 import { DialogActions } from '@/components/ui/dialog-actions';
+import { DeckSchedule } from '@/components/student/deck-schedule';
+import { DeckCsv, DeckForecast } from '@/components/student/deck-tools';
 import { FormField } from '@/components/ui/form-field';
 import { SelectField } from '@/components/ui/select-field';
 import { Input } from '@/components/ui/input';
@@ -194,6 +196,10 @@ function DeckCards({ deck, onDeckDeleted }: { deck: FlashcardDeck; onDeckDeleted
           ))}
         </ul>
       )}
+
+      <DeckForecast deckId={deck.id} />
+      <DeckCsv deckId={deck.id} />
+      <DeckSchedule deckId={deck.id} />
 
       <div className="flex justify-end border-t pt-3">
         <Button

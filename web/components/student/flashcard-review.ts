@@ -85,6 +85,18 @@ export const QUALITY_BUTTONS = [
   { label: 'Perfektno', quality: 4 },
 ] as const;
 
+/** The wait an answer gives, shortest fitting unit: "1 min", "5 h", "3 d", "4 mes.", "1,5 let". */
+export function formatInterval(seconds: number): string {
+  const minutes = Math.max(1, Math.round(seconds / 60));
+  if (minutes < 60) return `${minutes} min`;
+  const hours = Math.round(minutes / 60);
+  if (hours < 24) return `${hours} h`;
+  const days = Math.round(hours / 24);
+  if (days < 30) return `${days} d`;
+  if (days < 365) return `${Math.round(days / 30)} mes.`;
+  return `${(days / 365).toFixed(1).replace('.', ',')} let`;
+}
+
 export function difficultyLabel(difficulty: string | null | undefined): string {
   if (difficulty === 'easy') return 'Enostavno';
   if (difficulty === 'hard') return 'Težko';

@@ -1,5 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { formatInterval } from '@/components/student/flashcard-review';
 import { Flashcards } from '@/components/student/flashcards';
 import { json, mockFetch } from '@/test/fetch-mock';
 import { renderPage } from '@/test/render';
@@ -19,19 +20,25 @@ const card = (n: number, difficulty = 'medium') => ({
   subject: 'Naravoslovje',
 });
 
-const due = (count: number) => ({
+const due = (count: number, nextIntervals?: number[]) => ({
   totalDue: count,
   decks: [
     {
       deckId: 'd1',
       deckTitle: 'Biologija',
       subject: 'Naravoslovje',
-      cards: Array.from({ length: count }, (_, i) => card(i + 1, i === 0 ? 'hard' : 'x')),
+      cards: Array.from({ length: count }, (_, i) => ({
+        ...card(i + 1, i === 0 ? 'hard' : 'x'),
+        nextIntervals,
+      })),
     },
   ],
 });
 
-function setup({ rating = () => json({ id: 'r1' }) }: { rating?: () => Response } = {}) {
+function setup({
+  rating = () => json({ id: 'r1' }),
+  nextIntervals,
+}: { rating?: () => Response; nextIntervals?: number[] } = {}) {
   let dueCount = 2;
   const server = mockFetch({
     'GET /api/auth/session': () => json(SESSION),
@@ -46,7 +53,7 @@ function setup({ rating = () => json({ id: 'r1' }) }: { rating?: () => Response 
           cardCount: 2,
         },
       ]),
-    'GET /api/flashcards/review': () => json(due(dueCount)),
+    'GET /api/flashcards/review': () => json(due(dueCount, nextIntervals)),
     'POST /api/flashcards/review/submit': () => {
       const answer = rating();
       if (answer.ok) dueCount -= 1;
@@ -109,14 +116,37 @@ describe('Flashcards', () => {
     const ratings = within(screen.getByTestId('review-card')).getAllByRole('button');
     expect(ratings.indexOf(face())).toBe(ratings.length - 6);
     ratings.at(-5)?.focus();
-    fireEvent.click(screen.getByRole('button', { name: 'Dobro' }));
+    fireEvent.click(screen.getByRole('button', { name: /^Dobro/ }));
     await screen.findByText('Biologija • 2 / 2');
     expect(face()).toHaveFocus();
 
     fireEvent.click(face());
-    fireEvent.click(screen.getByRole('button', { name: 'Pozabil' }));
+    fireEvent.click(screen.getByRole('button', { name: /^Pozabil/ }));
     await vi.waitFor(() => expect(screen.queryByTestId('review-card')).toBeNull());
     expect(screen.getByTestId('flashcards')).toHaveFocus();
+  });
+
+  it('shows on each answer how long until the card comes back', async () => {
+    setup({ nextIntervals: [60, 330, 600, 8 * 86400, 8 * 86400] });
+    fireEvent.click(await screen.findByRole('button', { name: 'Začni ponavljanje' }));
+    fireEvent.click(screen.getByTestId('card-face'));
+    expect(screen.getAllByTestId('next-interval').map((e) => e.textContent)).toEqual([
+      '1 min',
+      '6 min',
+      '10 min',
+      '8 d',
+      '8 d',
+    ]);
+    expect(screen.getByRole('button', { name: 'Dobro (10 min)' })).toBeInTheDocument();
+    const cases: [number, string][] = [
+      [0, '1 min'],
+      [59 * 60, '59 min'],
+      [3 * 3600, '3 h'],
+      [29 * 86400, '29 d'],
+      [100 * 86400, '3 mes.'],
+      [548 * 86400, '1,5 let'],
+    ];
+    for (const [seconds, text] of cases) expect(formatInterval(seconds)).toBe(text);
   });
 
   it('keeps the card with its answer shown when a rating fails', async () => {

@@ -5,6 +5,7 @@ import { useSession } from '@/components/session-provider';
 import { DeckEditor, NewDeckDialog } from '@/components/student/deck-editor';
 import {
   difficultyLabel,
+  formatInterval,
   formatSlovenianDate,
   formatTimeLeft,
   idleReview,
@@ -279,16 +280,27 @@ function ReviewCard({
         </button>
         {showAnswer && (
           <div className="grid grid-cols-2 gap-2 sm:grid-cols-5">
-            {QUALITY_BUTTONS.map(({ label, quality }) => (
-              <Button
-                key={quality}
-                variant={quality === 0 ? 'destructive' : 'outline'}
-                disabled={rating}
-                onClick={() => onRate(quality)}
-              >
-                {label}
-              </Button>
-            ))}
+            {QUALITY_BUTTONS.map(({ label, quality }) => {
+              const wait = card.nextIntervals?.[quality];
+              const interval = wait === undefined ? null : formatInterval(wait);
+              return (
+                <Button
+                  key={quality}
+                  variant={quality === 0 ? 'destructive' : 'outline'}
+                  disabled={rating}
+                  onClick={() => onRate(quality)}
+                  className="h-auto flex-col gap-0 py-2"
+                  aria-label={interval ? `${label} (${interval})` : undefined}
+                >
+                  {label}
+                  {interval && (
+                    <span className="text-xs font-normal opacity-75" data-testid="next-interval">
+                      {interval}
+                    </span>
+                  )}
+                </Button>
+              );
+            })}
           </div>
         )}
       </CardContent>
