@@ -42,6 +42,8 @@ password="window-test-$$"
 sed -e "s/@EMAIL@/$email/" -e "s/@PASSWORD@/$password/" "$here/window_test.js" >"$work/script.js"
 export DISPLAY=":$display" XDG_DATA_HOME="$work/data" HOME="$work/home"
 export TAVREL_DESKTOP_TEST_SCRIPT="$work/script.js" TAVREL_DESKTOP_TEST_SCREENSHOT="$artifacts/desktop-signed-in.png"
+# The first start asks where the portal is: this computer.
+export TAVREL_DESKTOP_TEST_PORTAL_ANSWER=local
 unset DATABASE_URL SESSION_SECRET PORT
 mkdir -p "$HOME"
 rm -f "$TAVREL_DESKTOP_TEST_SCREENSHOT"
