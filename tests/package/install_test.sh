@@ -104,7 +104,7 @@ start_like_unit() {
     set +a
     for line in "${env_lines[@]}"; do export "${line?}"; done
     # shellcheck disable=SC2086
-    exec runuser -u "$user" -- $exec_start
+    exec setpriv --reuid "$user" --regid "$user" --init-groups -- $exec_start
   ) >/tmp/server.log 2>&1 &
   server_pid=$!
   port=
