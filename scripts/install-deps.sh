@@ -17,7 +17,7 @@ TEST_PKGS=(
   sqlite3 python3 redis-server postgresql mariadb-server
   chromium xvfb xauth wrk nginx-light procps psmisc
   clang libclang-rt-14-dev
-  lintian
+  lintian systemd adduser openssl
 )
 
 want=("${BUILD_PKGS[@]}")

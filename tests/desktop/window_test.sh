@@ -79,6 +79,7 @@ expect "student dashboard" '"finalPath":"/dashboard/student"'
 
 folder="$XDG_DATA_HOME/tavrel"
 [ "$(stat -c %a "$folder/session-secret")" = 600 ] || fail "the session secret is not private (mode 0600)"
+grep -q '"mode":"local"' "$folder/portal.json" || fail "the choice of this computer was not kept"
 stored=$(sqlite3 "$folder/tavrel.db" "SELECT count(*) FROM users WHERE email = '$email';" 2>&1) ||
   fail "cannot read the store: $stored"
 [ "$stored" = 1 ] || fail "the store does not hold the new account ($stored)"
