@@ -88,7 +88,7 @@ SchoolAddress parse_school_address(std::string_view typed, bool allow_plain_loop
   if (url->has_port()) {
     const auto port = url->port_number();
     if (port == 0) return {{}, "The address has an invalid port."};
-    if (!(scheme == "https" && port == 443)) origin += ":" + std::to_string(port);
+    if (!(scheme == "https" && port == 443)) origin.append(1, ':').append(std::to_string(port));
   }
   return {origin, {}};
 }

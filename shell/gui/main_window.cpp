@@ -135,7 +135,7 @@ void MainWindow::show_offline(const std::string& uri) {
   gtk_widget_show_all(offline_bar_);
   if (!retry_source_) {
     // Reconnects by itself: the failed page is asked for again now and then.
-    retry_source_ = g_timeout_add_seconds(5, [](gpointer data) {
+    retry_source_ = g_timeout_add_seconds(5, [](gpointer data) -> gboolean {
       auto* self = static_cast<MainWindow*>(data);
       if (!webkit_web_view_is_loading(self->view_)) webkit_web_view_load_uri(self->view_, self->failed_uri_.c_str());
       return G_SOURCE_CONTINUE;

@@ -15,7 +15,8 @@ work=$(mktemp -d)
 xvfb_pid= server_pid= tls_pid=
 cleanup() {
   for pid in $server_pid $tls_pid $xvfb_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
+  # The web view's helper processes may still be writing their caches as they end.
+  rm -rf "$work" 2>/dev/null || rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() {
@@ -70,7 +71,7 @@ TAVREL_DESKTOP_TEST_PORTAL_ANSWER="school https://127.0.0.1:$tls_port" desktop '
 grep -q "certificate is not trusted" "$work/out.txt" "$work/err.txt" || fail "no refusal of the untrusted certificate"
 grep -q '"mode":"local"' "$XDG_DATA_HOME/tavrel/portal.json" || fail "an untrusted school was kept"
 kill "$tls_pid"; wait "$tls_pid" 2>/dev/null || true; tls_pid=
-rm -rf "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+export XDG_DATA_HOME="$work/school-data" XDG_CACHE_HOME="$work/school-cache"  # a first start again
 
 # 2. The school's server, with an account.
 mkdir -p "$work/school"
