@@ -30,7 +30,7 @@ std::string start_address(const std::string& origin, const std::string& window_u
 
 MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin,
                        const std::filesystem::path& web_data, bool remote)
-    : label_(config.label), origin_(std::move(origin)), remote_(remote) {
+    : remote_(remote), label_(config.label), origin_(std::move(origin)) {
   icon_ = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
                                    kIconSize * 4, nullptr, nullptr);
   gtk_window_set_default_icon(icon_);
