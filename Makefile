@@ -5,7 +5,7 @@ ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build server web run test test-server test-asan test-dialects test-web test-cluster bench clean
+.PHONY: all deps test-deps build server web run test test-server test-asan test-dialects test-web test-cluster test-package bench clean
 
 all: build
 
@@ -29,6 +29,11 @@ build: web server
 run: build
 	scripts/run-server.sh $(BUILD_DIR)/server/tavrel-server
 
+.PHONY: package
+# Debian packages of the server and the desktop program, in $(BUILD_DIR)/packages/.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
 .PHONY: desktop
 # The portal in its own window, with the server and the web client built in.
 desktop: build
@@ -51,6 +56,9 @@ test-web: test-deps build
 
 test-cluster: test-deps server
 	scripts/run-tests.sh cluster
+
+test-package: test-deps build
+	scripts/run-tests.sh package
 
 bench: build
 	bench/run-all.sh

@@ -11,11 +11,13 @@ BUILD_PKGS=(
   libspdlog-dev libfmt-dev libhiredis-dev libbrotli-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  dpkg-dev file
 )
 TEST_PKGS=(
   sqlite3 python3 redis-server postgresql mariadb-server
   chromium xvfb xauth wrk nginx-light procps psmisc
   clang libclang-rt-14-dev
+  lintian systemd adduser openssl
 )
 
 want=("${BUILD_PKGS[@]}")

@@ -2,7 +2,8 @@
 # Runs the test suites. Stages: server (release build's CTest), asan (server tests under
 # AddressSanitizer + UBSan), dialects (store tests on PostgreSQL and MariaDB), web (type-check, lint,
 # unit and end-to-end tests of the web client), desktop (the shell under Xvfb), cluster (three servers
-# behind nginx on PostgreSQL and Redis), fuzz (a short run of each fuzz target); "all" runs every one
+# behind nginx on PostgreSQL and Redis), package (the Debian packages installed, upgraded and purged in a
+# throw-away copy of this machine), fuzz (a short run of each fuzz target); "all" runs every one
 # and fails when any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -140,6 +141,17 @@ fuzz_tests() {
   scripts/run-fuzz.sh short
 }
 
+package_tests() {
+  local log="$BUILD_DIR/packages/cpack.log"
+  mkdir -p "$BUILD_DIR/packages"
+  rm -f "$BUILD_DIR"/packages/*.deb
+  if ! (cd "$BUILD_DIR" && cpack -G DEB) >"$log" 2>&1; then
+    tail -n 50 "$log"
+    return 1
+  fi
+  tests/package/install_test.sh "$BUILD_DIR/packages"
+}
+
 desktop_tests() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure -L 'desktop'
 }
@@ -151,6 +163,7 @@ case "${1:-all}" in
   web) stage web web_tests ;;
   desktop) stage desktop desktop_tests ;;
   cluster) stage cluster cluster_tests ;;
+  package) stage package package_tests ;;
   fuzz) stage fuzz fuzz_tests ;;
   all)
     SERVER_SKIP='desktop|http' stage server server_tests
@@ -159,6 +172,7 @@ case "${1:-all}" in
     stage cluster cluster_tests
     stage web web_tests
     stage desktop desktop_tests
+    stage package package_tests
     stage asan finish_asan_tests
     stage fuzz finish_fuzz_tests
     print_timings

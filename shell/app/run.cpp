@@ -16,6 +16,7 @@
 #include "app/close_on_exec.hpp"
 #include "app/context.hpp"
 #include "app/data_folder.hpp"
+#include "app/portal_choice.hpp"
 #include "app/server_app.hpp"
 #include "app/worker_thread.hpp"
 #include "assets/table_asset_source.hpp"
@@ -23,6 +24,7 @@
 #include "gui/command_bridge.hpp"
 #include "gui/main_window.hpp"
 #include "gui/native_menus.hpp"
+#include "gui/portal_dialog.hpp"
 #include "gui/test_driver.hpp"
 #include "gui/window_commands.hpp"
 #include "logging/logger.hpp"
@@ -67,22 +69,16 @@ gboolean quit_on_signal(gpointer window) {
   return G_SOURCE_REMOVE;
 }
 
-int run_shell(const Builder& builder, const Context& context) {
-  if (!builder.setup()) throw std::runtime_error("the set-up hook failed");
-  const auto folder = prepare_data_folder();
-  // The server's own files (logs, error records, the administrator switch) stay in the data folder.
-  if (::chdir(folder.c_str()) != 0)
-    throw std::runtime_error("cannot enter the data folder " + folder.string());
-  auto log_options = LoggerOptions::fromEnvironment();
-  log_options.logDirectory = folder / "logs";
-  configureLogger(log_options);
-  std::signal(SIGPIPE, SIG_IGN);
-
-  // The display first: without one there is no point in starting the server.
-  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+// One window on the chosen portal, until it closes. Sets `change_portal` when the user asked from the
+// menu to choose the portal again.
+int run_window(const Context& context, const std::filesystem::path& folder, const PortalChoice& choice,
+               bool& change_portal) {
   std::unique_ptr<ServerApp> server;
   std::string origin = context.config.development_url;
-  if (!is_development_build()) {
+  const bool remote = choice.mode == PortalChoice::Mode::school;
+  if (remote) {
+    origin = choice.school_origin;
+  } else if (!is_development_build()) {
     server = start_server(context, folder);
     origin = "http://127.0.0.1:" + std::to_string(server->port());
   }
@@ -90,7 +86,7 @@ int run_shell(const Builder& builder, const Context& context) {
 
   int status = 0;
   {
-    MainWindow window(context.config.window, context.icon, origin, folder / "webview");
+    MainWindow window(context.config.window, context.icon, origin, folder / "webview", remote);
     CommandBridge* bridge_ref = nullptr;
     EventBus events([&](const std::string& label, const boost::json::value& message) {
       if (bridge_ref && label == window.label()) bridge_ref->deliver_event(message);
@@ -114,6 +110,10 @@ int run_shell(const Builder& builder, const Context& context) {
     CommandBridge bridge(window, registry);
     bridge_ref = &bridge;
     auto test_driver = TestDriver::from_environment(window);
+    window.offer_portal_change([&] {
+      change_portal = true;
+      window.close();
+    });
 
     const guint on_term = g_unix_signal_add(SIGTERM, quit_on_signal, &window);
     const guint on_int = g_unix_signal_add(SIGINT, quit_on_signal, &window);
@@ -127,6 +127,33 @@ int run_shell(const Builder& builder, const Context& context) {
   // In-flight requests finish before the store closes.
   if (server) server->stop();
   return status;
+}
+
+int run_shell(const Builder& builder, const Context& context) {
+  if (!builder.setup()) throw std::runtime_error("the set-up hook failed");
+  const auto folder = prepare_data_folder();
+  // The server's own files (logs, error records, the administrator switch) stay in the data folder.
+  if (::chdir(folder.c_str()) != 0)
+    throw std::runtime_error("cannot enter the data folder " + folder.string());
+  auto log_options = LoggerOptions::fromEnvironment();
+  log_options.logDirectory = folder / "logs";
+  configureLogger(log_options);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // The display first: without one there is no point in starting the server.
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  for (bool ask = false;;) {
+    PortalChoice choice = load_portal_choice(folder);
+    // The first start asks where the portal is; later starts ask only when the user chose to change it.
+    if (ask || choice.mode == PortalChoice::Mode::undecided) {
+      choice = ask_portal_choice(nullptr, choice, choice.mode == PortalChoice::Mode::undecided);
+      save_portal_choice(folder, choice);
+    }
+    bool change_portal = false;
+    const int status = run_window(context, folder, choice, change_portal);
+    if (!change_portal) return status;
+    ask = true;
+  }
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::string start_address(const std::string& origin, const std::string& window_u
 }
 
 MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::string origin,
-                       const std::filesystem::path& web_data)
-    : label_(config.label), origin_(std::move(origin)) {
+                       const std::filesystem::path& web_data, bool remote)
+    : remote_(remote), label_(config.label), origin_(std::move(origin)) {
   icon_ = gdk_pixbuf_new_from_data(icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
                                    kIconSize * 4, nullptr, nullptr);
   gtk_window_set_default_icon(icon_);
@@ -63,7 +63,91 @@ MainWindow::MainWindow(const WindowConfig& config, const WindowIcon& icon, std::
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   layout_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_box_pack_end(layout_, GTK_WIDGET(view_), TRUE, TRUE, 0);
+  if (remote_) {
+    // Shown while the school cannot be reached; the pages the portal keeps for offline use go on working.
+    offline_bar_ = gtk_info_bar_new();
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(offline_bar_), GTK_MESSAGE_WARNING);
+    offline_text_ = gtk_label_new("");
+    gtk_label_set_line_wrap(GTK_LABEL(offline_text_), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(offline_bar_))), offline_text_);
+    gtk_info_bar_add_button(GTK_INFO_BAR(offline_bar_), "_Try again", GTK_RESPONSE_ACCEPT);
+    g_signal_connect(offline_bar_, "response", G_CALLBACK(+[](GtkInfoBar*, int, MainWindow* self) {
+                       if (!self->failed_uri_.empty()) webkit_web_view_load_uri(self->view_, self->failed_uri_.c_str());
+                     }),
+                     this);
+    gtk_widget_set_no_show_all(offline_bar_, TRUE);
+    gtk_box_pack_end(layout_, offline_bar_, FALSE, FALSE, 0);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  }
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(layout_));
+}
+
+void MainWindow::offer_portal_change(std::function<void()> on_change) {
+  on_portal_change_ = std::move(on_change);
+  if (portal_action_) return;
+  portal_action_ = g_simple_action_new("change-portal", nullptr);
+  g_signal_connect(portal_action_, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, MainWindow* self) {
+                     if (self->on_portal_change_) self->on_portal_change_();
+                   }),
+                   this);
+}
+
+gboolean MainWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                     MainWindow* self) {
+  if (!self->portal_action_) return FALSE;
+  webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+  webkit_context_menu_append(
+      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(self->portal_action_), "Change portal...", nullptr));
+  return FALSE;
+}
+
+// A page of the school that could not be loaded because the school cannot be reached (not one the user
+// stopped, nor an error page the school sent): the banner says so and the window keeps trying.
+gboolean MainWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                    MainWindow* self) {
+  if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+  if (error && error->domain == WEBKIT_POLICY_ERROR) return FALSE;
+  self->show_offline(uri ? uri : self->origin_ + "/");
+  self->error_page_next_ = true;  // WebKit's error page for the address commits next
+  return FALSE;
+}
+
+void MainWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, MainWindow* self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  // A page arrived from the school (not WebKit's own error page for the failed address).
+  if (self->error_page_next_) {
+    self->error_page_next_ = false;
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && is_same_origin(uri, self->origin_)) self->hide_offline();
+}
+
+void MainWindow::show_offline(const std::string& uri) {
+  failed_uri_ = uri;
+  const std::string host = origin_.substr(origin_.find("://") + 3);
+  gtk_label_set_text(GTK_LABEL(offline_text_),
+                     ("Offline: " + host + " cannot be reached. Pages this computer has kept stay open; "
+                      "study actions are sent when the school is back.").c_str());
+  gtk_widget_set_no_show_all(offline_bar_, FALSE);
+  gtk_widget_show_all(offline_bar_);
+  if (!retry_source_) {
+    // Reconnects by itself: the failed page is asked for again now and then.
+    retry_source_ = g_timeout_add_seconds(5, [](gpointer data) -> gboolean {
+      auto* self = static_cast<MainWindow*>(data);
+      if (!webkit_web_view_is_loading(self->view_)) webkit_web_view_load_uri(self->view_, self->failed_uri_.c_str());
+      return G_SOURCE_CONTINUE;
+    }, this);
+  }
+}
+
+void MainWindow::hide_offline() {
+  if (retry_source_) g_source_remove(retry_source_);
+  retry_source_ = 0;
+  failed_uri_.clear();
+  if (offline_bar_) gtk_widget_hide(offline_bar_);
 }
 
 void MainWindow::set_menu_bar(GtkWidget* bar) {
@@ -75,6 +159,8 @@ void MainWindow::set_menu_bar(GtkWidget* bar) {
 }
 
 MainWindow::~MainWindow() {
+  if (retry_source_) g_source_remove(retry_source_);
+  if (portal_action_) g_object_unref(portal_action_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit), nullptr);
@@ -98,7 +184,7 @@ void MainWindow::close() {
 
 bool MainWindow::shows_local_content() const {
   const char* uri = webkit_web_view_get_uri(view_);
-  return uri && is_same_origin(uri, origin_);
+  return !remote_ && uri && is_same_origin(uri, origin_);
 }
 
 // Pages that ask for a new window (links with a target) open in the user's browser: the shell has one

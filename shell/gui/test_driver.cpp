@@ -50,6 +50,8 @@ void TestDriver::on_script_done(GObject* view, GAsyncResult* result, gpointer da
   } else {
     gchar* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
     std::cout << "TAVREL-TEST-RESULT " << (json ? json : "null") << std::endl;
+    std::cout << "TAVREL-TEST-OFFLINE-BANNER " << (self->window_.shows_offline_banner() ? "shown" : "hidden")
+              << std::endl;
     g_free(json);
     g_object_unref(value);
   }

@@ -42,6 +42,8 @@ password="window-test-$$"
 sed -e "s/@EMAIL@/$email/" -e "s/@PASSWORD@/$password/" "$here/window_test.js" >"$work/script.js"
 export DISPLAY=":$display" XDG_DATA_HOME="$work/data" HOME="$work/home"
 export TAVREL_DESKTOP_TEST_SCRIPT="$work/script.js" TAVREL_DESKTOP_TEST_SCREENSHOT="$artifacts/desktop-signed-in.png"
+# The first start asks where the portal is: this computer.
+export TAVREL_DESKTOP_TEST_PORTAL_ANSWER=local
 unset DATABASE_URL SESSION_SECRET PORT
 mkdir -p "$HOME"
 rm -f "$TAVREL_DESKTOP_TEST_SCREENSHOT"
@@ -77,6 +79,7 @@ expect "student dashboard" '"finalPath":"/dashboard/student"'
 
 folder="$XDG_DATA_HOME/tavrel"
 [ "$(stat -c %a "$folder/session-secret")" = 600 ] || fail "the session secret is not private (mode 0600)"
+grep -q '"mode":"local"' "$folder/portal.json" || fail "the choice of this computer was not kept"
 stored=$(sqlite3 "$folder/tavrel.db" "SELECT count(*) FROM users WHERE email = '$email';" 2>&1) ||
   fail "cannot read the store: $stored"
 [ "$stored" = 1 ] || fail "the store does not hold the new account ($stored)"
