@@ -175,7 +175,7 @@ TEST_F(StudentTools, RatingsMoveTheScheduleAndTheDueCountFalls) {
   // Each due card carries the wait each answer would give: a new card's learning steps, Easy graduates.
   const auto& intervals = group.at("cards").at(0).at("nextIntervals").as_array();
   EXPECT_EQ(intervals, (array{60, 330, 600, intervals.at(3), intervals.at(3)}));
-  EXPECT_GE(intervals.at(3).as_int64(), 7 * 86400);  // S0(Easy) = 8.3 days, fuzzed
+  EXPECT_GE(intervals.at(3).as_int64(), 6 * 86400);  // S0(Easy) = 8.3 days, fuzzed to 6..10
   EXPECT_LE(intervals.at(3).as_int64(), 10 * 86400);
 
   const auto before = model::now();
