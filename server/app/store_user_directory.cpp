@@ -8,8 +8,10 @@ namespace {
 
 std::optional<auth::UserAccount> account_of(model::Store& store, std::optional<model::User> user) {
   if (!user) return std::nullopt;
-  return auth::UserAccount{user->id, user->email, user->name, user->role, user->password,
-                           model::session_epoch(store.database(), user->id)};
+  return auth::UserAccount{user->id,       user->email,
+                           user->name,     user->role,
+                           user->password, model::session_epoch(store.database(), user->id),
+                           user->awaitingApproval};
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct UserAccount {
   std::optional<std::string> password_hash;
   // Sessions carry the epoch they were issued in; raising it ends every session of the account.
   std::int64_t session_epoch = 0;
+  // A self-registered teacher account not yet approved by an administrator: no sign-in.
+  bool awaiting_approval = false;
 };
 
 // Where accounts are looked up (the store in the server, a fake in tests). Called on worker threads.

@@ -11,6 +11,8 @@ import { signIn } from '@/lib/auth-client';
 
 // Gives the browser time to store the session cookie before the dashboard reads it.
 const COOKIE_SETTLE_MS = 100;
+/** The failure code of a right password on a teacher account an administrator has not approved yet. */
+const AWAITING_APPROVAL = 'awaiting_approval';
 
 export default function LoginPage() {
   const navigate = useNavigate();
@@ -26,7 +28,11 @@ export default function LoginPage() {
     try {
       const result = await signIn('credentials', { email, password });
       if (result.error) {
-        setError('Invalid email or password. Please try again.');
+        setError(
+          result.code === AWAITING_APPROVAL
+            ? 'Your teacher account is waiting for an administrator to approve it. You can sign in once it is approved.'
+            : 'Invalid email or password. Please try again.',
+        );
       } else if (result.ok) {
         await new Promise((resolve) => setTimeout(resolve, COOKIE_SETTLE_MS));
         void navigate('/dashboard');
