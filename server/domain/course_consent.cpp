@@ -62,7 +62,8 @@ EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& cour
   EnrollmentResult out;
   store.transaction(
       [&](model::Repositories& tx) {
-        // The student's row is read under lock: an assignment changed meanwhile is seen.
+        // The student's row is read under lock (every enrolling transaction takes it first): an
+        // assignment changed meanwhile is seen, and two enrollments of the student never interleave.
         auto current = tx.user().find_for_update(student.id);
         if (!current) {
           out = refused(ConsentRefused::NotAStudent);
@@ -97,6 +98,8 @@ EnrollmentResult accept_invitation(model::Store& store, const std::string& invit
   EnrollmentResult out;
   store.transaction(
       [&](model::Repositories& tx) {
+        // The student's row first, as every enrolling transaction locks it: they run one at a time.
+        tx.user().find_for_update(student_id);
         auto invitation = model::courseInvitations(tx.database()).find_for_update(invitation_id);
         if (!invitation || invitation->studentId != student_id ||
             invitation->status != model::kInvitationPending) {
@@ -134,6 +137,7 @@ EnrollmentResult join_with_code(model::Store& store, const std::string& code, co
   EnrollmentResult out;
   store.transaction(
       [&](model::Repositories& tx) {
+        tx.user().find_for_update(student.id);
         std::optional<model::Course> course;
         if (!code.empty()) course = tx.course().find_by(&model::Course::joinCode, code);
         if (!course) {

@@ -1,6 +1,6 @@
 /** The client data hooks: each wraps one endpoint and one query-cache entry. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { fixed, getJson, send, serverFirstTolerant, withQuery } from '@/hooks/http';
+import { fixed, getJson, send, withQuery } from '@/hooks/http';
 import { type CourseInvitation, useInvalidateInvitations } from '@/hooks/useCourseInvitations';
 import type { Course, Enrollment, Quiz } from '@/hooks/types';
 
@@ -143,7 +143,7 @@ export function useEnrollStudent() {
       send<Enrollment | CourseInvitation>('/api/enrollments', {
         method: 'POST',
         body: enrollment,
-        error: serverFirstTolerant('Failed to enroll student'),
+        error: fixed('Failed to enroll student'),
       }),
     onSuccess: () => Promise.all([invalidate(), invalidateInvitations()]),
   });

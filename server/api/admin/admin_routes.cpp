@@ -12,6 +12,7 @@
 #include "auth/password.hpp"
 #include "auth/session.hpp"
 #include "domain/account_ownership.hpp"
+#include "model/observer_link.hpp"
 #include "model/relations.hpp"
 
 #include <algorithm>
@@ -162,6 +163,8 @@ void check_link_targets(model::Repositories& store, const AccountForm& form) {
 // longer allows. Runs inside the caller's transaction.
 void apply_links(model::Repositories& tx, model::User& user, const AccountForm& form) {
   using model::eq;
+  const auto teacher_before = user.teacherId;
+  const auto parents_before = parent_ids_of(tx, user.id);
   if (user.role != "STUDENT") {
     user.teacherId.reset();
     user.parentId.reset();
@@ -180,6 +183,14 @@ void apply_links(model::Repositories& tx, model::User& user, const AccountForm& 
   if (user.role != "PARENT") {
     tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::parentId, user.id)));
   }
+  // Observer links die with the relationship that allowed them: those of a teacher no longer
+  // responsible for the student, and of parents no longer linked.
+  std::vector<std::string> ended;
+  if (teacher_before && teacher_before != user.teacherId) ended.push_back(*teacher_before);
+  const auto parents_after = parent_ids_of(tx, user.id);
+  for (const auto& id : parents_before)
+    if (std::find(parents_after.begin(), parents_after.end(), id) == parents_after.end()) ended.push_back(id);
+  model::end_observer_links(tx.database(), user.id, ended);
 }
 
 http::Response list_users(Services& services, http::RequestContext& ctx) {

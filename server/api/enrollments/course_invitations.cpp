@@ -75,10 +75,10 @@ http::Response list_invitations(Services& services, http::RequestContext& ctx) {
 http::Response enrolled_answer(const domain::EnrollmentResult& made) {
   switch (made.refused) {
     case domain::ConsentRefused::None: break;
-    case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "You are already enrolled in this course");
-    case domain::ConsentRefused::BadCode: refuse(404, "No course has this join code");
-    case domain::ConsentRefused::NotAStudent: refuse(403, "Only students join courses");
-    default: refuse(404, "Invitation not found");
+    case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "V ta tečaj ste že vpisani.");
+    case domain::ConsentRefused::BadCode: refuse(404, "Tečaja s to kodo ni.");
+    case domain::ConsentRefused::NotAStudent: refuse(403, "S kodo se v tečaje vpisujejo le učenci.");
+    default: refuse(404, "Povabilo ne obstaja.");
   }
   auto json = made.enrollment->to_json();
   json["course"] = course_ref(*made.course);
@@ -88,7 +88,7 @@ http::Response enrolled_answer(const domain::EnrollmentResult& made) {
 http::Response accept(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto& id = ctx.param("id");
-  if (!looks_like_id(id)) refuse(404, "Invitation not found");
+  if (!looks_like_id(id)) refuse(404, "Povabilo ne obstaja.");
   return enrolled_answer(domain::accept_invitation(services.store, id, session.user.id));
 }
 
@@ -97,7 +97,7 @@ http::Response decline(Services& services, http::RequestContext& ctx) {
   const auto& id = ctx.param("id");
   if (!looks_like_id(id) || domain::decline_invitation(services.store, id, session.user.id) !=
                                 domain::ConsentRefused::None) {
-    refuse(404, "Invitation not found");
+    refuse(404, "Povabilo ne obstaja.");
   }
   return http::json_response(200, boost::json::object{{"success", true}});
 }
@@ -105,12 +105,12 @@ http::Response decline(Services& services, http::RequestContext& ctx) {
 http::Response join(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
-  const auto code = normalized_invite_code(body.required_text("code", 64, "Join code is required"));
+  const auto code = normalized_invite_code(body.required_text("code", 64, "Manjka koda tečaja."));
   auto student = services.store.user().find(session.user.id);
-  if (!student || student->role != "STUDENT") refuse(403, "Only students join courses");
+  if (!student || student->role != "STUDENT") refuse(403, "S kodo se v tečaje vpisujejo le učenci.");
   const auto day = model::to_ms(model::now()) / (24 * 60 * 60 * 1000);
   if (!model::take_course_join_attempt(services.store.database(), student->id, day, kCourseJoinAttemptsPerDay)) {
-    refuse(429, "Too many join attempts; try again tomorrow");
+    refuse(429, "Preveč poskusov. Poskusite znova jutri.");
   }
   return enrolled_answer(domain::join_with_code(services.store, code, *student));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Enrollment with consent: invitations a student accepts or declines, and course join codes. A teacher
-// renews their course's code and shares it; a student who types it is enrolled.
+// renews their course's code and shares it; a student who types it is enrolled. Refusals to students
+// are Slovenian, as their dashboard shows them.
 //
 //   GET  /api/course-invitations              the caller's pending invitations (a student)
 //   GET  /api/course-invitations?courseId=    a course's open and declined invitations (its teacher)
