@@ -15,12 +15,12 @@ using model::CourseInvitation;
 constexpr std::string_view kJoinCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr std::size_t kJoinCodeLength = 8;
 
-bool enrolled(model::Repositories& tx, const std::string& course_id, const std::string& student_id) {
+bool already_enrolled(model::Repositories& tx, const std::string& course_id, const std::string& student_id) {
   return tx.courseEnrollment().count(model::Query<CourseEnrollment>(
              model::eq(&CourseEnrollment::courseId, course_id) && model::eq(&CourseEnrollment::studentId, student_id))) > 0;
 }
 
-std::optional<CourseInvitation> invitation_of(model::Repositories& tx, const std::string& course_id,
+std::optional<CourseInvitation> course_invitation_of(model::Repositories& tx, const std::string& course_id,
                                               const std::string& student_id) {
   auto found = model::courseInvitations(tx.database())
                    .find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::courseId, course_id) &&
@@ -30,7 +30,7 @@ std::optional<CourseInvitation> invitation_of(model::Repositories& tx, const std
 }
 
 // Enrolls the student (the caller checked that they may be) and settles any invitation to the course.
-CourseEnrollment enroll(model::Repositories& tx, const model::Course& course, const std::string& student_id,
+CourseEnrollment enroll_now(model::Repositories& tx, const model::Course& course, const std::string& student_id,
                         const std::optional<std::string>& notes) {
   CourseEnrollment enrollment;
   enrollment.courseId = course.id;
@@ -45,7 +45,7 @@ CourseEnrollment enroll(model::Repositories& tx, const model::Course& course, co
   return enrollment;
 }
 
-EnrollmentResult refused(ConsentRefused why) {
+EnrollmentResult refusal_of(ConsentRefused why) {
   EnrollmentResult out;
   out.refused = why;
   return out;
@@ -66,19 +66,19 @@ EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& cour
         // assignment changed meanwhile is seen, and two enrollments of the student never interleave.
         auto current = tx.user().find_for_update(student.id);
         if (!current) {
-          out = refused(ConsentRefused::NotAStudent);
+          out = refusal_of(ConsentRefused::NotAStudent);
           return;
         }
-        if (enrolled(tx, course.id, student.id)) {
-          out = refused(ConsentRefused::AlreadyEnrolled);
+        if (already_enrolled(tx, course.id, student.id)) {
+          out = refusal_of(ConsentRefused::AlreadyEnrolled);
           return;
         }
         if (actor.admin || is_responsible_teacher(*current, actor.id)) {
-          out.enrollment = enroll(tx, course, student.id, notes);
+          out.enrollment = enroll_now(tx, course, student.id, notes);
           return;
         }
-        if (auto existing = invitation_of(tx, course.id, student.id)) {
-          out = refused(existing->status == model::kInvitationDeclined ? ConsentRefused::Declined
+        if (auto existing = course_invitation_of(tx, course.id, student.id)) {
+          out = refusal_of(existing->status == model::kInvitationDeclined ? ConsentRefused::Declined
                                                                         : ConsentRefused::AlreadyInvited);
           return;
         }
@@ -103,21 +103,21 @@ EnrollmentResult accept_invitation(model::Store& store, const std::string& invit
         auto invitation = model::courseInvitations(tx.database()).find_for_update(invitation_id);
         if (!invitation || invitation->studentId != student_id ||
             invitation->status != model::kInvitationPending) {
-          out = refused(ConsentRefused::NoInvitation);
+          out = refusal_of(ConsentRefused::NoInvitation);
           return;
         }
         auto course = tx.course().find(invitation->courseId);
         if (!course) {
-          out = refused(ConsentRefused::NoInvitation);
+          out = refusal_of(ConsentRefused::NoInvitation);
           return;
         }
         out.course = *course;
-        if (enrolled(tx, course->id, student_id)) {
+        if (already_enrolled(tx, course->id, student_id)) {
           model::courseInvitations(tx.database()).remove(invitation->id);
-          out = refused(ConsentRefused::AlreadyEnrolled);
+          out = refusal_of(ConsentRefused::AlreadyEnrolled);
           return;
         }
-        out.enrollment = enroll(tx, *course, student_id, std::nullopt);
+        out.enrollment = enroll_now(tx, *course, student_id, std::nullopt);
       },
       model::TransactionMode::Locking);
   return out;
@@ -133,7 +133,7 @@ ConsentRefused decline_invitation(model::Store& store, const std::string& invita
 }
 
 EnrollmentResult join_with_code(model::Store& store, const std::string& code, const model::User& student) {
-  if (student.role != "STUDENT") return refused(ConsentRefused::NotAStudent);
+  if (student.role != "STUDENT") return refusal_of(ConsentRefused::NotAStudent);
   EnrollmentResult out;
   store.transaction(
       [&](model::Repositories& tx) {
@@ -141,15 +141,15 @@ EnrollmentResult join_with_code(model::Store& store, const std::string& code, co
         std::optional<model::Course> course;
         if (!code.empty()) course = tx.course().find_by(&model::Course::joinCode, code);
         if (!course) {
-          out = refused(ConsentRefused::BadCode);
+          out = refusal_of(ConsentRefused::BadCode);
           return;
         }
         out.course = *course;
-        if (enrolled(tx, course->id, student.id)) {
+        if (already_enrolled(tx, course->id, student.id)) {
           out.refused = ConsentRefused::AlreadyEnrolled;
           return;
         }
-        out.enrollment = enroll(tx, *course, student.id, std::nullopt);
+        out.enrollment = enroll_now(tx, *course, student.id, std::nullopt);
       },
       model::TransactionMode::Locking);
   return out;

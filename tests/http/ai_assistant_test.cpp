@@ -171,9 +171,9 @@ TEST_F(AiAssistant, StudentsNeverLearnWithAnotherPersonsAI) {
   ASSERT_EQ(status_of(res), 200u) << res.body();
   EXPECT_EQ(std::string(body_of(res).at("response").as_string()).find("mistral:7b"), std::string::npos);
   // The student's own choice is what counts.
-  ASSERT_EQ(status_of(save("aipupil", object{{"provider", "ollama"}, {"model", "llama2"}})), 200u);
+  ASSERT_EQ(status_of(save("aipupil", object{{"provider", "ollama"}, {"model", "gemma:2b"}})), 200u);
   res = student.post_json("/api/ai/query", object{{"query", "Pozdravljen"}});
-  EXPECT_EQ(body_of(res).at("response"), "Reply from llama2 to 1 messages: Pozdravljen");
+  EXPECT_EQ(body_of(res).at("response"), "Reply from gemma:2b to 1 messages: Pozdravljen");
 }
 
 TEST_F(AiAssistant, QueriesAndGenerationAnswerBothShapesAndSayWhenNoAIIsReachable) {

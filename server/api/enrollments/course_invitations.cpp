@@ -24,11 +24,11 @@ using model::User;
 // A student may try this many join codes a day: a code is 40 random bits, so guessing one stays hopeless.
 constexpr int kCourseJoinAttemptsPerDay = 20;
 
-boost::json::object course_ref(const Course& course) {
+boost::json::object course_reference(const Course& course) {
   return boost::json::object{{"id", course.id}, {"title", course.title}};
 }
 
-http::Response list_invitations(Services& services, http::RequestContext& ctx) {
+http::Response list_course_invitations(Services& services, http::RequestContext& ctx) {
   auto links = model::courseInvitations(services.store.database());
   if (auto course_id = single_query(ctx, "courseId")) {
     auto staff = require_staff(services, ctx);
@@ -60,7 +60,7 @@ http::Response list_invitations(Services& services, http::RequestContext& ctx) {
     auto course = courses.find(row.courseId);
     if (course == courses.end()) continue;
     auto json = row.to_json();
-    auto ref = course_ref(course->second);
+    auto ref = course_reference(course->second);
     ref["description"] = course->second.description ? boost::json::value(*course->second.description) : nullptr;
     json["course"] = std::move(ref);
     std::optional<std::string> inviter;
@@ -72,7 +72,7 @@ http::Response list_invitations(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, std::move(out));
 }
 
-http::Response enrolled_answer(const domain::EnrollmentResult& made) {
+http::Response joined_course_answer(const domain::EnrollmentResult& made) {
   switch (made.refused) {
     case domain::ConsentRefused::None: break;
     case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "V ta tečaj ste že vpisani.");
@@ -81,18 +81,18 @@ http::Response enrolled_answer(const domain::EnrollmentResult& made) {
     default: refuse(404, "Povabilo ne obstaja.");
   }
   auto json = made.enrollment->to_json();
-  json["course"] = course_ref(*made.course);
+  json["course"] = course_reference(*made.course);
   return http::json_response(200, std::move(json));
 }
 
-http::Response accept(Services& services, http::RequestContext& ctx) {
+http::Response accept_course_invitation(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto& id = ctx.param("id");
   if (!looks_like_id(id)) refuse(404, "Povabilo ne obstaja.");
-  return enrolled_answer(domain::accept_invitation(services.store, id, session.user.id));
+  return joined_course_answer(domain::accept_invitation(services.store, id, session.user.id));
 }
 
-http::Response decline(Services& services, http::RequestContext& ctx) {
+http::Response decline_course_invitation(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto& id = ctx.param("id");
   if (!looks_like_id(id) || domain::decline_invitation(services.store, id, session.user.id) !=
@@ -102,7 +102,7 @@ http::Response decline(Services& services, http::RequestContext& ctx) {
   return http::json_response(200, boost::json::object{{"success", true}});
 }
 
-http::Response join(Services& services, http::RequestContext& ctx) {
+http::Response join_course_with_code(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
   const auto code = normalized_invite_code(body.required_text("code", 64, "Manjka koda tečaja."));
@@ -112,10 +112,10 @@ http::Response join(Services& services, http::RequestContext& ctx) {
   if (!model::take_course_join_attempt(services.store.database(), student->id, day, kCourseJoinAttemptsPerDay)) {
     refuse(429, "Preveč poskusov. Poskusite znova jutri.");
   }
-  return enrolled_answer(domain::join_with_code(services.store, code, *student));
+  return joined_course_answer(domain::join_with_code(services.store, code, *student));
 }
 
-http::Response renew_code(Services& services, http::RequestContext& ctx) {
+http::Response renew_course_join_code(Services& services, http::RequestContext& ctx) {
   auto staff = require_staff(services, ctx);
   auto course = require_own_course(services, staff, ctx.param("id"));
   return http::json_response(200, boost::json::object{{"id", course.id},
@@ -127,21 +127,21 @@ http::Response renew_code(Services& services, http::RequestContext& ctx) {
 boost::json::object invitation_json(const CourseInvitation& invitation, const Course& course, const User& student) {
   auto json = invitation.to_json();
   json["invited"] = true;
-  json["course"] = course_ref(course);
+  json["course"] = course_reference(course);
   json["student"] = account_json(student);
   return json;
 }
 
 void register_course_invitations(http::Router& router, Services& services) {
   router.route("/api/course-invitations")
-      .get(endpoint(services, {.log_message = "Error fetching course invitations:"}, list_invitations));
+      .get(endpoint(services, {.log_message = "Error fetching course invitations:"}, list_course_invitations));
   router.route("/api/course-invitations/{id}/accept")
-      .post(endpoint(services, {.log_message = "Error accepting course invitation:"}, accept));
+      .post(endpoint(services, {.log_message = "Error accepting course invitation:"}, accept_course_invitation));
   router.route("/api/course-invitations/{id}/decline")
-      .post(endpoint(services, {.log_message = "Error declining course invitation:"}, decline));
-  router.route("/api/courses/join").post(endpoint(services, {.log_message = "Error joining course:"}, join));
+      .post(endpoint(services, {.log_message = "Error declining course invitation:"}, decline_course_invitation));
+  router.route("/api/courses/join").post(endpoint(services, {.log_message = "Error joining course:"}, join_course_with_code));
   router.route("/api/courses/{id}/join-code")
-      .post(endpoint(services, {.log_message = "Error renewing join code:"}, renew_code));
+      .post(endpoint(services, {.log_message = "Error renewing join code:"}, renew_course_join_code));
 }
 
 }  // namespace tavrel::api
