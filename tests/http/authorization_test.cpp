@@ -318,7 +318,7 @@ TEST_F(Authorization, AJoinCodeAdmitsAndGuessingIsLimited) {
   EXPECT_FALSE(find_by(HttpClient::json(client(kMember).get("/api/courses")), "id", course_id_)
                    .as_object()
                    .contains("joinCode"));
-  EXPECT_EQ(find_by(HttpClient::json(client(kOwner).get("/api/courses")), "id", course_id_).at("joinCode"), code);
+  EXPECT_EQ(find_by(HttpClient::json(client(kOwner).get("/api/courses")), "id", course_id_).at("joinCode"), value(code));
 
   // Typed in lower case with blanks, the code admits; teachers and parents don't join with codes.
   std::string typed = " " + code.substr(0, 4) + " " + code.substr(4) + " ";
@@ -328,7 +328,7 @@ TEST_F(Authorization, AJoinCodeAdmitsAndGuessingIsLimited) {
   }
   res = client(kOutsider).post_json("/api/courses/join", object{{"code", typed}});
   ASSERT_EQ(res.result_int(), 200u) << res.body();
-  EXPECT_EQ(HttpClient::json(res).at("course").at("id"), course_id_);
+  EXPECT_EQ(HttpClient::json(res).at("course").at("id"), value(course_id_));
   EXPECT_EQ(client(kOutsider).post_json("/api/courses/join", object{{"code", code}}).result_int(), 409u);
   EXPECT_EQ(client(kOutsider).get("/api/course-forum?courseId=" + course_id_).result_int(), 200u);
   // Joining gave the teacher no rights over the student.

@@ -192,8 +192,12 @@ TEST_F(ObserverLinks, ALinkDiesWithTheRelationshipThatAllowedIt) {
   assign("pupil", "teacher");
 
   // An administrator gives the student another teacher and unlinks the parent: both links end for good.
-  auto admin_form = object{{"name", "pupil"},          {"email", world().email_of("pupil")}, {"role", "STUDENT"},
-                           {"teacherId", world().id_of("other-teacher")}, {"parentIds", boost::json::array{}}};
+  const auto pupil_row = world().store().user().find(pupil);
+  auto admin_form = object{{"name", "pupil"},
+                           {"email", pupil_row->email},
+                           {"role", "STUDENT"},
+                           {"teacherId", world().id_of("other-teacher")},
+                           {"parentIds", boost::json::array{}}};
   auto res = world().as("admin").post_json("/api/admin/users/" + pupil, admin_form, http::Verb::put);
   ASSERT_EQ(status_of(res), 200u) << res.body();
   EXPECT_EQ(status_of(view(pupil, by_teacher.token)), 403u);
