@@ -24,7 +24,11 @@ const courseKey = (courseId: string) => [...INVITATIONS_KEY, 'course', courseId]
 
 /** Whether an enrolling write answered with an invitation rather than an enrollment. */
 export function isInvitation(answer: unknown): answer is CourseInvitation {
-  return typeof answer === 'object' && answer !== null && (answer as { invited?: unknown }).invited === true;
+  return (
+    typeof answer === 'object' &&
+    answer !== null &&
+    (answer as { invited?: unknown }).invited === true
+  );
 }
 
 /** The signed-in student's pending invitations, newest first. */

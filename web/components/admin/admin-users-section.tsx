@@ -377,9 +377,7 @@ function RegistrationRequests({ requests }: { requests: AdminAccount[] }) {
       { id: row.id, approve },
       {
         onError: (error) =>
-          window.alert(
-            failure(approve ? 'Napaka pri odobritvi.' : 'Napaka pri zavrnitvi.', error),
-          ),
+          window.alert(failure(approve ? 'Napaka pri odobritvi.' : 'Napaka pri zavrnitvi.', error)),
       },
     );
   };

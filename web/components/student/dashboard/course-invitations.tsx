@@ -135,7 +135,11 @@ function JoinWithCode() {
         {message.text && (
           <p
             role={message.failed ? 'alert' : 'status'}
-            className={message.failed ? 'mt-2 text-sm text-destructive' : 'mt-2 text-sm text-green-700 dark:text-green-400'}
+            className={
+              message.failed
+                ? 'mt-2 text-sm text-destructive'
+                : 'mt-2 text-sm text-green-700 dark:text-green-400'
+            }
           >
             {message.text}
           </p>
