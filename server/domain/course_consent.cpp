@@ -16,22 +16,24 @@ constexpr std::string_view kJoinCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ
 constexpr std::size_t kJoinCodeLength = 8;
 
 bool already_enrolled(model::Repositories& tx, const std::string& course_id, const std::string& student_id) {
-  return tx.courseEnrollment().count(model::Query<CourseEnrollment>(
-             model::eq(&CourseEnrollment::courseId, course_id) && model::eq(&CourseEnrollment::studentId, student_id))) > 0;
+  return tx.courseEnrollment().count(
+             model::Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course_id) &&
+                                            model::eq(&CourseEnrollment::studentId, student_id))) > 0;
 }
 
 std::optional<CourseInvitation> course_invitation_of(model::Repositories& tx, const std::string& course_id,
-                                              const std::string& student_id) {
-  auto found = model::courseInvitations(tx.database())
-                   .find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::courseId, course_id) &&
-                                                             model::eq(&CourseInvitation::studentId, student_id)));
+                                                     const std::string& student_id) {
+  auto found =
+      model::courseInvitations(tx.database())
+          .find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::courseId, course_id) &&
+                                                    model::eq(&CourseInvitation::studentId, student_id)));
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
 }
 
 // Enrolls the student (the caller checked that they may be) and settles any invitation to the course.
-CourseEnrollment enroll_now(model::Repositories& tx, const model::Course& course, const std::string& student_id,
-                        const std::optional<std::string>& notes) {
+CourseEnrollment enroll_now(model::Repositories& tx, const model::Course& course,
+                            const std::string& student_id, const std::optional<std::string>& notes) {
   CourseEnrollment enrollment;
   enrollment.courseId = course.id;
   enrollment.studentId = student_id;
@@ -57,8 +59,9 @@ bool is_responsible_teacher(const model::User& student, const std::string& teach
   return student.role == "STUDENT" && student.teacherId && *student.teacherId == teacher_id;
 }
 
-EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& course, const model::User& student,
-                                  const Actor& actor, const std::optional<std::string>& notes) {
+EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& course,
+                                  const model::User& student, const Actor& actor,
+                                  const std::optional<std::string>& notes) {
   EnrollmentResult out;
   store.transaction(
       [&](model::Repositories& tx) {
@@ -79,7 +82,7 @@ EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& cour
         }
         if (auto existing = course_invitation_of(tx, course.id, student.id)) {
           out = refusal_of(existing->status == model::kInvitationDeclined ? ConsentRefused::Declined
-                                                                        : ConsentRefused::AlreadyInvited);
+                                                                          : ConsentRefused::AlreadyInvited);
           return;
         }
         CourseInvitation invitation;
@@ -128,7 +131,8 @@ ConsentRefused decline_invitation(model::Store& store, const std::string& invita
   // One conditional statement: only the student's own pending invitation changes.
   const auto changed = store.database().execute(
       {"UPDATE course_invitations SET status = :p0 WHERE id = :p1 AND student_id = :p2 AND status = :p3",
-       {std::string(model::kInvitationDeclined), invitation_id, student_id, std::string(model::kInvitationPending)}});
+       {std::string(model::kInvitationDeclined), invitation_id, student_id,
+        std::string(model::kInvitationPending)}});
   return changed > 0 ? ConsentRefused::None : ConsentRefused::NoInvitation;
 }
 

@@ -22,12 +22,12 @@ bool is_responsible_teacher(const model::User& student, const std::string& teach
 
 enum class ConsentRefused {
   None,
-  AlreadyEnrolled,   // 409
-  AlreadyInvited,    // 409: an invitation waits for the student's answer
-  Declined,          // 409: the student declined this course's invitation
-  NoInvitation,      // 404: no pending invitation of this student with that id
-  BadCode,           // 404: no course has this join code
-  NotAStudent,       // 403: only student accounts join courses with a code
+  AlreadyEnrolled,  // 409
+  AlreadyInvited,   // 409: an invitation waits for the student's answer
+  Declined,         // 409: the student declined this course's invitation
+  NoInvitation,     // 404: no pending invitation of this student with that id
+  BadCode,          // 404: no course has this join code
+  NotAStudent,      // 403: only student accounts join courses with a code
 };
 
 struct Actor {
@@ -37,15 +37,16 @@ struct Actor {
 
 struct EnrollmentResult {
   ConsentRefused refused = ConsentRefused::None;
-  std::optional<model::CourseEnrollment> enrollment;   // enrolled now
-  std::optional<model::CourseInvitation> invitation;   // invited: enrolled when they accept
-  std::optional<model::Course> course;                 // the course joined (join code, acceptance)
+  std::optional<model::CourseEnrollment> enrollment;  // enrolled now
+  std::optional<model::CourseInvitation> invitation;  // invited: enrolled when they accept
+  std::optional<model::Course> course;                // the course joined (join code, acceptance)
 };
 
 // Enrolls the student when the actor may do so without asking, else invites them. The student's bell
 // hears of an enrollment by its course's title, of an invitation without one.
-EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& course, const model::User& student,
-                                  const Actor& actor, const std::optional<std::string>& notes);
+EnrollmentResult enroll_or_invite(model::Store& store, const model::Course& course,
+                                  const model::User& student, const Actor& actor,
+                                  const std::optional<std::string>& notes);
 
 // The student's answer to one of their pending invitations.
 EnrollmentResult accept_invitation(model::Store& store, const std::string& invitation_id,

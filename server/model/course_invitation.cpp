@@ -12,6 +12,8 @@ const Table<CourseInvitation>& CourseInvitation::table() {
   return t;
 }
 
-boost::json::object CourseInvitation::to_json(boost::json::storage_ptr sp) const { return entity_json(*this, std::move(sp)); }
+boost::json::object CourseInvitation::to_json(boost::json::storage_ptr sp) const {
+  return entity_json(*this, std::move(sp));
+}
 
 }  // namespace tavrel::model

@@ -25,6 +25,8 @@ struct CourseInvitation {
 };
 
 // `db` is the store's or a transaction's connection (Repositories::database()).
-inline Repository<CourseInvitation> courseInvitations(Database& db) { return Repository<CourseInvitation>(db); }
+inline Repository<CourseInvitation> courseInvitations(Database& db) {
+  return Repository<CourseInvitation>(db);
+}
 
 }  // namespace tavrel::model

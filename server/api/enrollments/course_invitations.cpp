@@ -33,24 +33,27 @@ http::Response list_course_invitations(Services& services, http::RequestContext&
   if (auto course_id = single_query(ctx, "courseId")) {
     auto staff = require_staff(services, ctx);
     auto course = require_own_course(services, staff, *course_id);
-    auto rows = links.find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::courseId, course.id))
-                                    .order_by(&CourseInvitation::createdAt, model::Order::Desc));
-    auto students = model::index_by_id(
-        services.store.user().find_many(model::in(&User::id, model::pluck(rows, &CourseInvitation::studentId))));
+    auto rows =
+        links.find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::courseId, course.id))
+                            .order_by(&CourseInvitation::createdAt, model::Order::Desc));
+    auto students = model::index_by_id(services.store.user().find_many(
+        model::in(&User::id, model::pluck(rows, &CourseInvitation::studentId))));
     boost::json::array out;
     for (const auto& row : rows) {
-      if (auto s = students.find(row.studentId); s != students.end()) out.push_back(invitation_json(row, course, s->second));
+      if (auto s = students.find(row.studentId); s != students.end())
+        out.push_back(invitation_json(row, course, s->second));
     }
     return http::json_response(200, std::move(out));
   }
   auto session = require_session(services, ctx);
   // A student's own pending invitations, with the course's title and description and the inviter's name.
-  auto rows = links.find_many(model::Query<CourseInvitation>(model::eq(&CourseInvitation::studentId, session.user.id) &&
-                                                             model::eq(&CourseInvitation::status,
-                                                                       std::string(model::kInvitationPending)))
-                                  .order_by(&CourseInvitation::createdAt, model::Order::Desc));
-  auto courses = model::index_by_id(
-      services.store.course().find_many(model::in(&Course::id, model::pluck(rows, &CourseInvitation::courseId))));
+  auto rows =
+      links.find_many(model::Query<CourseInvitation>(
+                          model::eq(&CourseInvitation::studentId, session.user.id) &&
+                          model::eq(&CourseInvitation::status, std::string(model::kInvitationPending)))
+                          .order_by(&CourseInvitation::createdAt, model::Order::Desc));
+  auto courses = model::index_by_id(services.store.course().find_many(
+      model::in(&Course::id, model::pluck(rows, &CourseInvitation::courseId))));
   std::vector<std::string> inviter_ids;
   for (const auto& row : rows)
     if (row.invitedBy) inviter_ids.push_back(*row.invitedBy);
@@ -61,7 +64,8 @@ http::Response list_course_invitations(Services& services, http::RequestContext&
     if (course == courses.end()) continue;
     auto json = row.to_json();
     auto ref = course_reference(course->second);
-    ref["description"] = course->second.description ? boost::json::value(*course->second.description) : nullptr;
+    ref["description"] =
+        course->second.description ? boost::json::value(*course->second.description) : nullptr;
     json["course"] = std::move(ref);
     std::optional<std::string> inviter;
     if (row.invitedBy)
@@ -74,11 +78,16 @@ http::Response list_course_invitations(Services& services, http::RequestContext&
 
 http::Response joined_course_answer(const domain::EnrollmentResult& made) {
   switch (made.refused) {
-    case domain::ConsentRefused::None: break;
-    case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "V ta tečaj ste že vpisani.");
-    case domain::ConsentRefused::BadCode: refuse(404, "Tečaja s to kodo ni.");
-    case domain::ConsentRefused::NotAStudent: refuse(403, "S kodo se v tečaje vpisujejo le učenci.");
-    default: refuse(404, "Povabilo ne obstaja.");
+    case domain::ConsentRefused::None:
+      break;
+    case domain::ConsentRefused::AlreadyEnrolled:
+      refuse(409, "V ta tečaj ste že vpisani.");
+    case domain::ConsentRefused::BadCode:
+      refuse(404, "Tečaja s to kodo ni.");
+    case domain::ConsentRefused::NotAStudent:
+      refuse(403, "S kodo se v tečaje vpisujejo le učenci.");
+    default:
+      refuse(404, "Povabilo ne obstaja.");
   }
   auto json = made.enrollment->to_json();
   json["course"] = course_reference(*made.course);
@@ -95,8 +104,8 @@ http::Response accept_course_invitation(Services& services, http::RequestContext
 http::Response decline_course_invitation(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   const auto& id = ctx.param("id");
-  if (!looks_like_id(id) || domain::decline_invitation(services.store, id, session.user.id) !=
-                                domain::ConsentRefused::None) {
+  if (!looks_like_id(id) ||
+      domain::decline_invitation(services.store, id, session.user.id) != domain::ConsentRefused::None) {
     refuse(404, "Povabilo ne obstaja.");
   }
   return http::json_response(200, boost::json::object{{"success", true}});
@@ -109,7 +118,8 @@ http::Response join_course_with_code(Services& services, http::RequestContext& c
   auto student = services.store.user().find(session.user.id);
   if (!student || student->role != "STUDENT") refuse(403, "S kodo se v tečaje vpisujejo le učenci.");
   const auto day = model::to_ms(model::now()) / (24 * 60 * 60 * 1000);
-  if (!model::take_course_join_attempt(services.store.database(), student->id, day, kCourseJoinAttemptsPerDay)) {
+  if (!model::take_course_join_attempt(services.store.database(), student->id, day,
+                                       kCourseJoinAttemptsPerDay)) {
     refuse(429, "Preveč poskusov. Poskusite znova jutri.");
   }
   return joined_course_answer(domain::join_with_code(services.store, code, *student));
@@ -118,13 +128,15 @@ http::Response join_course_with_code(Services& services, http::RequestContext& c
 http::Response renew_course_join_code(Services& services, http::RequestContext& ctx) {
   auto staff = require_staff(services, ctx);
   auto course = require_own_course(services, staff, ctx.param("id"));
-  return http::json_response(200, boost::json::object{{"id", course.id},
-                                                      {"joinCode", domain::renew_join_code(services.store, course.id)}});
+  return http::json_response(
+      200, boost::json::object{{"id", course.id},
+                               {"joinCode", domain::renew_join_code(services.store, course.id)}});
 }
 
 }  // namespace
 
-boost::json::object invitation_json(const CourseInvitation& invitation, const Course& course, const User& student) {
+boost::json::object invitation_json(const CourseInvitation& invitation, const Course& course,
+                                    const User& student) {
   auto json = invitation.to_json();
   json["invited"] = true;
   json["course"] = course_reference(course);
@@ -134,12 +146,16 @@ boost::json::object invitation_json(const CourseInvitation& invitation, const Co
 
 void register_course_invitations(http::Router& router, Services& services) {
   router.route("/api/course-invitations")
-      .get(endpoint(services, {.log_message = "Error fetching course invitations:"}, list_course_invitations));
+      .get(
+          endpoint(services, {.log_message = "Error fetching course invitations:"}, list_course_invitations));
   router.route("/api/course-invitations/{id}/accept")
-      .post(endpoint(services, {.log_message = "Error accepting course invitation:"}, accept_course_invitation));
+      .post(endpoint(services, {.log_message = "Error accepting course invitation:"},
+                     accept_course_invitation));
   router.route("/api/course-invitations/{id}/decline")
-      .post(endpoint(services, {.log_message = "Error declining course invitation:"}, decline_course_invitation));
-  router.route("/api/courses/join").post(endpoint(services, {.log_message = "Error joining course:"}, join_course_with_code));
+      .post(endpoint(services, {.log_message = "Error declining course invitation:"},
+                     decline_course_invitation));
+  router.route("/api/courses/join")
+      .post(endpoint(services, {.log_message = "Error joining course:"}, join_course_with_code));
   router.route("/api/courses/{id}/join-code")
       .post(endpoint(services, {.log_message = "Error renewing join code:"}, renew_course_join_code));
 }
