@@ -24,6 +24,7 @@ int usage(int status) {
                "       tavrel-server migrate\n"
                "       tavrel-server create-user --email EMAIL [--name NAME] [--role "
                "STUDENT|TEACHER|PARENT|ADMIN]\n"
+               "                                 [--teacher TEACHER-EMAIL]   (a student's responsible teacher)\n"
                "                                 (the password is read from standard input)\n"
                "       tavrel-server routes   (lists every route: METHOD PATTERN)\n";
   return status;
@@ -117,7 +118,7 @@ int migrate(const Config& config) {
 
 int create_user(const Config& config, const std::vector<std::string>& args) {
   std::map<std::string, std::string> flags;
-  if (!parse_flags(args, {"--email", "--name", "--role"}, flags)) return usage(2);
+  if (!parse_flags(args, {"--email", "--name", "--role", "--teacher"}, flags)) return usage(2);
   const std::string email = flags["--email"];
   const std::string role = flags.count("--role") ? flags["--role"] : "STUDENT";
   if (email.empty()) {
@@ -141,8 +142,18 @@ int create_user(const Config& config, const std::vector<std::string>& args) {
   }
   std::optional<std::string> name;
   if (flags.count("--name") && !flags["--name"].empty()) name = flags["--name"];
+  // Whoever runs the command acts as an administrator: they may make a teacher responsible for the student.
+  std::optional<std::string> teacher_id;
+  if (flags.count("--teacher")) {
+    auto teacher = store.user().find_by_email(flags["--teacher"]);
+    if (role != "STUDENT" || !teacher || teacher->role != "TEACHER" || teacher->awaitingApproval) {
+      std::cerr << "--teacher must name an approved teacher account, for a STUDENT\n";
+      return 2;
+    }
+    teacher_id = teacher->id;
+  }
   tavrel::auth::configure_password_cost(config.bcrypt_cost);
-  auto user = tavrel::api::create_account(store, email, name, role, tavrel::auth::hash_password(password));
+  auto user = tavrel::api::create_account(store, email, name, role, tavrel::auth::hash_password(password), teacher_id);
   std::cout << "Created " << role << " " << email << " (id " << user.id << ")" << std::endl;
   return 0;
 }

@@ -88,7 +88,8 @@ async function seed(admin, base, label) {
   const users = [];
   for (let i = 0; i < students; i++) {
     const email = `student${i}@${label}.soak`;
-    await admin.createUser(email, `Student ${i}`, "STUDENT", password);
+    // The teacher is made responsible for the student, so adding them to the courses enrolls them.
+    await admin.createUser(email, `Student ${i}`, "STUDENT", password, `teacher@${label}.soak`);
     for (const courseId of courses) await call(base, "POST", "/api/course-members", teacher, { courseId, email });
     const user = { email, ...(await signIn(email)) };
     const deck = await call(base, "POST", "/api/flashcards/decks", user, { title: "Starter", subject: "Soak" });

@@ -260,11 +260,9 @@ UserSettingsService::ReplyProfile UserSettingsService::reply_profile(const std::
   if (own) {
     profile.system_line = persona_line(text_of(own->fields, "mentorPersona"), text_of(own->fields, "userLanguage"));
   }
-  // A student with a teacher learns with the teacher's AI.
-  auto source = std::move(own);
-  if (auto user = store_.user().find(user_id); user && user->role == "STUDENT" && user->teacherId) {
-    if (auto teacher = stored(*user->teacherId)) source = std::move(teacher);
-  }
+  // Everyone's AI runs on their own settings or on the server's: a student's questions and their
+  // teacher's materials never go to a service someone else chose.
+  const auto& source = own;
   if (source) {
     const std::string provider = text_of(source->fields, "provider");
     const std::string model = text_of(source->fields, "model");

@@ -52,8 +52,8 @@ class UserSettingsService {
   // The API key a model listing should use: `given`, or the stored one when the placeholder is given.
   std::string key_for_listing(const std::string& user_id, std::string_view given) const;
 
-  // How replies for this user are made: their own settings or, for a student with a teacher, the
-  // teacher's; the server's defaults when neither chose a provider with a usable key.
+  // How replies for this user are made: their own settings, or the server's defaults when they chose
+  // no provider with a usable key. Nobody's replies run on another person's settings.
   struct ReplyProfile {
     std::shared_ptr<ReplyProvider> provider;  // null: the server's own services (the AI pool's provider)
     std::string model;        // the chosen model; empty keeps the model the request names

@@ -15,6 +15,7 @@
 #include "api/courses/teacher_course_view.hpp"
 #include "api/curriculum/curriculum_routes.hpp"
 #include "api/enrollments/enrollment_routes.hpp"
+#include "api/enrollments/course_invitations.hpp"
 #include "api/enrollments/teacher_enrollments.hpp"
 #include "api/flashcards/card_routes.hpp"
 #include "api/flashcards/flashcard_routes.hpp"
@@ -79,6 +80,7 @@ void register_all(http::Router& router, Services& services) {
   // The teacher's workspace.
   register_course_updates(router, services);
   register_enrollment_changes(router, services);
+  register_course_invitations(router, services);
   register_user_search(router, services);
   register_managed_students(router, services);
   register_course_tasks(router, services);

@@ -14,7 +14,8 @@ std::optional<auth::UserAccount> account_of(model::Store& store, std::optional<m
                            user->role,
                            user->password,
                            model::session_epoch(store.database(), user->id),
-                           model::ended_sessions(store.database(), user->id, model::to_ms(model::now()))};
+                           model::ended_sessions(store.database(), user->id, model::to_ms(model::now())),
+                           user->awaitingApproval};
 }
 
 }  // namespace

@@ -90,7 +90,13 @@ Response sign_in(SessionService& sessions, SignInLimiter& limiter, RequestContex
     res.set(http::Field::retry_after, seconds);
     return res;
   }
-  auto user = authorize(sessions.users(), form.at("email"), form.at("password"));
+  auto checked = authorize(sessions.users(), email, form.at("password"));
+  if (checked.awaiting_approval) {
+    // The right password of an account an administrator has not approved yet: the sign-in page says so.
+    limiter.record_success(email, address);
+    return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=awaiting_approval");
+  }
+  auto& user = checked.user;
   if (!user) {
     if (!email.empty()) limiter.record_failure(email, address);
     return answer_with_url(ctx, form, ctx.origin() + "/login?error=CredentialsSignin&code=credentials");
@@ -181,11 +187,10 @@ Response signout_page(SessionService& sessions, RequestContext& ctx) {
 
 }  // namespace
 
-std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email,
-                                     const std::string& password) {
+Authorization authorize(UserDirectory& users, const std::string& email, const std::string& password) {
   if (email.empty() || password.empty()) {
     logger().info("Missing credentials");
-    return std::nullopt;
+    return {};
   }
   try {
     // Looked up as registration stores it (trimmed, lower case); an account stored before that rule
@@ -197,18 +202,22 @@ std::optional<SessionUser> authorize(UserDirectory& users, const std::string& em
       // As slow as a wrong password, so that the answer's time does not tell who has an account.
       verify_against_dummy(password);
       logger().info("User not found or no password for:", {{"email", email}});
-      return std::nullopt;
+      return {};
     }
     if (!verify_password(password, *account->password_hash)) {
       logger().info("Invalid password for:", {{"email", email}});
-      return std::nullopt;
+      return {};
+    }
+    if (account->awaiting_approval) {
+      logger().info("Account awaits approval:", {{"email", email}});
+      return {.awaiting_approval = true};
     }
     logger().info("User authenticated successfully:", {{"email", email}, {"role", account->role}});
     users.record_sign_in(account->id);
-    return SessionUser{account->id, account->email, account->name, account->role};
+    return {.user = SessionUser{account->id, account->email, account->name, account->role}};
   } catch (const std::exception& e) {
     logger().error("Error in authorize function:", errorFields(e));
-    return std::nullopt;
+    return {};
   }
 }
 

@@ -10,8 +10,13 @@ namespace tavrel::auth {
 void register_auth_routes(http::Router& router, SessionService& sessions,
                           std::shared_ptr<redis::RedisClient> shared = nullptr);
 
-// The credential check: the account for an exact e-mail and matching password, or nullopt.
-std::optional<SessionUser> authorize(UserDirectory& users, const std::string& email,
-                                     const std::string& password);
+// The credential check: `user` is the account for an exact e-mail and matching password when it may
+// sign in; `awaiting_approval` says that the password matched but the account (a teacher that
+// registered itself) waits for an administrator's approval.
+struct Authorization {
+  std::optional<SessionUser> user;
+  bool awaiting_approval = false;
+};
+Authorization authorize(UserDirectory& users, const std::string& email, const std::string& password);
 
 }  // namespace tavrel::auth

@@ -52,6 +52,8 @@ struct UserAccount {
   std::int64_t session_epoch = 0;
   // Sessions of the account ended one by one (signed out on one device) that have not run out yet.
   std::vector<std::string> ended_sessions;
+  // A self-registered teacher account not yet approved by an administrator: no sign-in.
+  bool awaiting_approval = false;
 };
 
 // Which sessions ended: one (session_id set) or every session of the account (session_id empty).

@@ -108,6 +108,10 @@ bool take_group_join_attempt(Database& db, const std::string& user_id, std::int6
   return take_counted_use(db, "group_join_attempts", user_id, day, limit);
 }
 
+bool take_course_join_attempt(Database& db, const std::string& user_id, std::int64_t day, int limit) {
+  return take_counted_use(db, "course_join_attempts", user_id, day, limit);
+}
+
 int cloud_ai_calls(Database& db, const std::string& user_id, std::int64_t day) {
   return static_cast<int>(
       single_integer(db,

@@ -29,6 +29,8 @@ bool take_cloud_ai_call(Database& db, const std::string& user_id, std::int64_t d
 // Counts one attempt of the user to join a group with an invite code on `day`; false, counting nothing,
 // when `limit` attempts were made that day (codes are short, so guessing them must stay slow).
 bool take_group_join_attempt(Database& db, const std::string& user_id, std::int64_t day, int limit);
+// The same for joining a course with its join code.
+bool take_course_join_attempt(Database& db, const std::string& user_id, std::int64_t day, int limit);
 // Calls the user made on `day`.
 int cloud_ai_calls(Database& db, const std::string& user_id, std::int64_t day);
 

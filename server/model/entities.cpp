@@ -72,7 +72,8 @@ const Table<User>& User::table() {
        column("password", &User::password, hidden_from_json()), column("role", &User::role),
        column("teacherId", &User::teacherId), column("parentId", &User::parentId),
        column("createdAt", &User::createdAt), column("updatedAt", &User::updatedAt),
-       column("lastLogin", &User::lastLogin)},
+       column("lastLogin", &User::lastLogin), column("awaitingApproval", &User::awaitingApproval),
+       column("formerTeacherId", &User::formerTeacherId, hidden_from_json())},
       &User::createdAt, &User::updatedAt);
   return t;
 }

@@ -33,6 +33,11 @@ struct User {
   Timestamp createdAt{};
   Timestamp updatedAt{};
   std::optional<Timestamp> lastLogin;  // the latest successful sign-in
+  // A teacher account that registered itself signs in only after an administrator approves it.
+  bool awaitingApproval = false;
+  // The teacher an enrollment once linked the student to, before only administrators assigned one; it
+  // grants nothing and is shown to administrators to confirm.
+  std::optional<std::string> formerTeacherId;
   static const Table<User>& table();
   boost::json::object to_json(boost::json::storage_ptr sp = {}) const;
 };

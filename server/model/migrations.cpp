@@ -905,6 +905,42 @@ SELECT g.id, g.id, g.name, g.created_at, g.created_at FROM study_groups g
            // Rows made before the subject existed, or by writers that left it out.
            "UPDATE study_groups SET subject = '' WHERE subject IS NULL",
        }},
+      {22,
+       "consent for relationships: teacher accounts awaiting approval, course invitations, join codes",
+       {
+           "ALTER TABLE users ADD COLUMN awaiting_approval {bool} NOT NULL DEFAULT 0",
+           // A student's teacher used to be set by whoever enrolled them first. Such a link may not
+           // have been chosen by an administrator, so it grants nothing now: it is kept aside (the
+           // administrators can confirm it) and the student has no responsible teacher until then.
+           "ALTER TABLE users ADD COLUMN former_teacher_id {id}",
+           R"(UPDATE users SET former_teacher_id = teacher_id WHERE teacher_id IS NOT NULL AND EXISTS (
+  SELECT 1 FROM course_enrollments e JOIN courses c ON c.id = e.course_id
+  WHERE e.student_id = users.id AND c.teacher_id = users.teacher_id))",
+           "UPDATE users SET teacher_id = NULL WHERE former_teacher_id IS NOT NULL",
+           // Join codes now admit students; codes stored before nobody made, so none of them admits.
+           "UPDATE courses SET join_code = NULL",
+           "CREATE UNIQUE INDEX ux_courses_join_code ON courses (join_code)",
+           R"(CREATE TABLE course_invitations (
+  id {id} NOT NULL PRIMARY KEY,
+  course_id {id} NOT NULL,
+  student_id {id} NOT NULL,
+  invited_by {id},
+  status {key} NOT NULL,
+  created_at {time} NOT NULL,
+  CONSTRAINT uq_course_invitations UNIQUE (course_id, student_id),
+  CONSTRAINT fk_course_invitations_course FOREIGN KEY (course_id) REFERENCES courses (id) ON DELETE CASCADE,
+  CONSTRAINT fk_course_invitations_student FOREIGN KEY (student_id) REFERENCES users (id) ON DELETE CASCADE,
+  CONSTRAINT fk_course_invitations_inviter FOREIGN KEY (invited_by) REFERENCES users (id) ON DELETE SET NULL
+){table})",
+           "CREATE INDEX ix_course_invitations_student ON course_invitations (student_id, status)",
+           R"(CREATE TABLE course_join_attempts (
+  user_id {id} NOT NULL,
+  day {time} NOT NULL,
+  calls {int} NOT NULL,
+  CONSTRAINT pk_course_join_attempts PRIMARY KEY (user_id, day),
+  CONSTRAINT fk_course_join_attempts_user FOREIGN KEY (user_id) REFERENCES users (id) ON DELETE CASCADE
+){table})",
+       }},
       {23,
        "when a study-room seat's holder was last seen; seats taken earlier count as long unseen",
        {

@@ -4,6 +4,7 @@
 // is checked against, and `sealedToken` (encrypted with a key derived from the session secret) lets
 // the creator see the link again.
 #include <string>
+#include <vector>
 
 #include "model/repository.hpp"
 #include "model/table.hpp"
@@ -24,5 +25,9 @@ struct ObserverLink {
 
 // `db` is the store's or a transaction's connection (Repositories::database()).
 inline Repository<ObserverLink> observerLinks(Database& db) { return Repository<ObserverLink>(db); }
+
+// Ends the links to the student that these people made: called when the relationship that let them
+// make links ends (a teacher no longer responsible for the student, a parent no longer linked).
+void end_observer_links(Database& db, const std::string& student_id, const std::vector<std::string>& creator_ids);
 
 }  // namespace tavrel::model

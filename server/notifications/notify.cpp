@@ -34,6 +34,15 @@ Message enrolled_in_course(const std::string& student_id, const std::string& cou
           .actionText = "Začni učenje"};
 }
 
+Message invited_to_course(const std::string& student_id) {
+  return {.userId = student_id,
+          .type = "info",
+          .title = "Povabilo v tečaj",
+          .message = "Prejeli ste povabilo v tečaj. Sprejmete ali zavrnete ga na svoji nadzorni plošči.",
+          .actionUrl = "/dashboard/student?section=learning",
+          .actionText = "Odpri povabila"};
+}
+
 Message teacher_nudge(const std::string& student_id, const std::string& teacher_name, const std::string& text) {
   return {.userId = student_id,
           .type = "info",

@@ -28,6 +28,11 @@ model::Notification notify(model::Repositories& store, const Message& message);
 // The notice a student gets when they are enrolled in a course.
 Message enrolled_in_course(const std::string& student_id, const std::string& course_title);
 
+// The notice of an invitation into a course. It names no course: who may invite is not checked against
+// the student's wishes, so nothing of the inviter's choosing goes into the bell; the student reads the
+// invitation on their dashboard and accepts or declines it there.
+Message invited_to_course(const std::string& student_id);
+
 // A teacher's personal message to a student ("nudge").
 Message teacher_nudge(const std::string& student_id, const std::string& teacher_name, const std::string& text);
 

@@ -158,7 +158,9 @@ TEST_F(AiAssistant, KeysCannotBeSavedWithoutTheSealingSetting) {
   EXPECT_EQ(status_of(send_with_csrf(ana, http::Verb::put, path, object{{"mentorPersona", "scientist"}})), 200u);
 }
 
-TEST_F(AiAssistant, StudentsWithATeacherLearnWithTheTeachersAI) {
+// A student's questions go to the AI of their own settings or the server's, never to a service their
+// teacher chose: not even a teacher an administrator assigned, let alone one who merely enrolled them.
+TEST_F(AiAssistant, StudentsNeverLearnWithAnotherPersonsAI) {
   world().as("aiteacher", "TEACHER");
   auto& student = world().as("aipupil");
   ASSERT_EQ(status_of(save("aiteacher", object{{"provider", "ollama"}, {"model", "mistral:7b"}})), 200u);
@@ -167,7 +169,11 @@ TEST_F(AiAssistant, StudentsWithATeacherLearnWithTheTeachersAI) {
   world().store().user().update(*pupil);
   auto res = student.post_json("/api/ai/query", object{{"query", "Pozdravljen"}});
   ASSERT_EQ(status_of(res), 200u) << res.body();
-  EXPECT_EQ(body_of(res).at("response"), "Reply from mistral:7b to 1 messages: Pozdravljen");
+  EXPECT_EQ(std::string(body_of(res).at("response").as_string()).find("mistral:7b"), std::string::npos);
+  // The student's own choice is what counts.
+  ASSERT_EQ(status_of(save("aipupil", object{{"provider", "ollama"}, {"model", "gemma:2b"}})), 200u);
+  res = student.post_json("/api/ai/query", object{{"query", "Pozdravljen"}});
+  EXPECT_EQ(body_of(res).at("response"), "Reply from gemma:2b to 1 messages: Pozdravljen");
 }
 
 TEST_F(AiAssistant, QueriesAndGenerationAnswerBothShapesAndSayWhenNoAIIsReachable) {

@@ -26,9 +26,7 @@ TEST(AnswerCache, RepeatedReadsAnswer304UntilAWriteFromAnotherProcess) {
   auto student = ApiWorld::account("STUDENT", "cache-student");
   auto course = HttpClient::json(teacher.http().post_json("/api/courses", object{{"title", "Cached"}}));
   const std::string course_id(course.at("id").as_string());
-  ASSERT_EQ(teacher.http().post_json("/api/course-members", object{{"courseId", course_id}, {"email", student.email}})
-                .result_int(),
-            201u);
+  ASSERT_EQ(invite_and_accept(teacher.http(), student, course_id).result_int(), 200u);
 
   for (const char* path : {"/api/courses", "/api/materials"}) {
     auto first = student.http().get(path);

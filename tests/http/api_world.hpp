@@ -94,6 +94,24 @@ inline std::string as_text(const boost::json::value& v) {
   return v.is_string() ? std::string(v.get_string()) : boost::json::serialize(v);
 }
 
+// An administrator makes `teacher_id` responsible for the student (empty: no teacher), as the
+// administrators' account form does; the answer of that write.
+inline http::Response assign_teacher(HttpClient& admin, const Account& student, const std::string& teacher_id) {
+  auto me = HttpClient::json(student.http().get("/api/users/me"));
+  boost::json::object form{{"name", me.at("name")}, {"email", student.email}, {"role", student.role}};
+  form["teacherId"] = teacher_id.empty() ? boost::json::value(nullptr) : boost::json::value(teacher_id);
+  return admin.post_json("/api/admin/users/" + student.id, form, http::Verb::put);
+}
+
+// The student's consent to a course: the teacher invites them by e-mail and they accept the invitation.
+// The answer of the acceptance (200 with the enrollment).
+inline http::Response invite_and_accept(HttpClient& teacher, const Account& student, const std::string& course_id) {
+  auto invited = teacher.post_json("/api/course-members", boost::json::object{{"courseId", course_id}, {"email", student.email}});
+  if (invited.result_int() != 202) return invited;
+  const std::string invitation(HttpClient::json(invited).at("id").as_string());
+  return student.http().post_json("/api/course-invitations/" + invitation + "/accept", boost::json::object{});
+}
+
 inline std::string error_of(const http::Response& res) {
   auto body = HttpClient::json(res);
   if (!body.is_object() || !body.as_object().contains("error") || !body.at("error").is_string()) return "";

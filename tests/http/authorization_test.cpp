@@ -31,9 +31,9 @@ class Authorization : public ::testing::Test {
     accounts_[kAdmin] = ApiWorld::account("ADMIN", "admin");
     auto res = client(kOwner).post_json("/api/courses", object{{"title", "Zgodovina"}});
     course_id_ = std::string(HttpClient::json(res).at("id").as_string());
-    res = client(kOwner).post_json("/api/course-members",
-                                   object{{"courseId", course_id_}, {"email", email(kMember)}});
-    ASSERT_EQ(res.result_int(), 201u) << res.body();
+    // The member consented: invited by e-mail, they accepted.
+    res = invite_and_accept(client(kOwner), accounts_.at(kMember), course_id_);
+    ASSERT_EQ(res.result_int(), 200u) << res.body();
   }
 
   HttpClient& client(Caller who) {
@@ -114,6 +114,7 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
   EXPECT_EQ(posts.size(), 3u);
 
   // Adding members: the course's teacher and administrators; each allowed caller adds a new account.
+  // An administrator enrolls at once; the teacher, not responsible for the newcomer, invites them.
   auto newcomer = [](Caller who) {
     return ApiWorld::account("STUDENT", std::string("new-") + std::to_string(who));
   };
@@ -122,13 +123,14 @@ TEST_F(Authorization, CourseSideWritesAreCheckedAndRefusalsChangeNothing) {
     auto account = newcomer(who);
     auto res = client(who).post_json("/api/course-members",
                                      object{{"courseId", course_id_}, {"email", account.email}});
-    const unsigned expected = who == kNone ? 401 : (who == kOwner || who == kAdmin) ? 201 : 403;
+    const unsigned expected = who == kNone ? 401 : who == kOwner ? 202 : who == kAdmin ? 201 : 403;
     EXPECT_EQ(res.result_int(), expected) << kCallerNames[who];
-    if (expected == 201) added[who] = account.id;
+    if (expected == 201 || expected == 202) added[who] = account.id;
   }
   auto members = HttpClient::json(client(kOwner).get("/api/course-members?courseId=" + course_id_));
-  EXPECT_EQ(members.as_array().size(), 3u);
-  for (auto& [who, new_id] : added) EXPECT_FALSE(find_by(members, "studentId", new_id).is_null());
+  EXPECT_EQ(members.as_array().size(), 2u);
+  EXPECT_FALSE(find_by(members, "studentId", added.at(kAdmin)).is_null());
+  EXPECT_TRUE(find_by(members, "studentId", added.at(kOwner)).is_null());
   EXPECT_EQ(error_of(client(kOtherTeacher)
                          .post_json("/api/course-members",
                                     object{{"courseId", course_id_}, {"email", email(kOutsider)}})),
@@ -228,4 +230,150 @@ TEST_F(Authorization, SignedInListsShowOnlyTheCallersOwnData) {
   EXPECT_FALSE(find_by(member_list, "id", private_id).is_null());
   EXPECT_FALSE(find_by(member_list, "id", course_material).is_null());
   EXPECT_TRUE(find_by(HttpClient::json(client(kOwner).get("/api/materials")), "id", private_id).is_null());
+}
+
+// Relationships that give rights over a student need the student's consent or the school's.
+TEST_F(Authorization, OnlyTeachersAndAdministratorsCreateCourses) {
+  check({{"POST /api/courses",
+          [](HttpClient& c) { return c.post_json("/api/courses", object{{"title", "Moj tečaj"}}); },
+          {{kNone, 401},
+           {kMember, 403},
+           {kOutsider, 403},
+           {kParent, 403},
+           {kOwner, 201},
+           {kOtherTeacher, 201},
+           {kAdmin, 201}}}});
+  EXPECT_EQ(error_of(client(kMember).post_json("/api/courses", object{{"title", "X"}})),
+            "Only teachers and administrators can create courses");
+}
+
+// A teacher invites; the student is enrolled only by accepting, and the bell carries no course title.
+TEST_F(Authorization, AnInvitedStudentIsEnrolledOnlyByAccepting) {
+  auto enroll = [&](Caller who) {
+    return client(who).post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", id(kOutsider)}});
+  };
+  auto res = enroll(kOwner);
+  ASSERT_EQ(res.result_int(), 202u) << res.body();
+  const std::string invitation(HttpClient::json(res).at("id").as_string());
+  EXPECT_EQ(HttpClient::json(res).at("invited"), true);
+  EXPECT_EQ(enroll(kOwner).result_int(), 409u);  // one invitation at a time
+  EXPECT_EQ(enroll(kOtherTeacher).result_int(), 403u);
+
+  // Not a member yet: no course-side reads, no enrollment, no course title in the bell.
+  EXPECT_EQ(client(kOutsider).get("/api/course-forum?courseId=" + course_id_).result_int(), 403u);
+  EXPECT_TRUE(HttpClient::json(client(kOutsider).get("/api/enrollments")).as_array().empty());
+  EXPECT_EQ(client(kOutsider).get("/api/notifications").body().find("Zgodovina"), std::string::npos);
+  auto pending = HttpClient::json(client(kOutsider).get("/api/course-invitations"));
+  ASSERT_EQ(pending.as_array().size(), 1u);
+  EXPECT_EQ(pending.at(0).at("course").at("title"), "Zgodovina");
+
+  // Only the invited student answers; then they are a member.
+  const std::string accept = "/api/course-invitations/" + invitation + "/accept";
+  for (Caller who : {kMember, kOwner, kAdmin}) {
+    EXPECT_EQ(client(who).post_json(accept, object{}).result_int(), 404u) << kCallerNames[who];
+  }
+  EXPECT_EQ(client(kNone).post_json(accept, object{}).result_int(), 401u);
+  res = client(kOutsider).post_json(accept, object{});
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
+  EXPECT_EQ(client(kOutsider).get("/api/course-forum?courseId=" + course_id_).result_int(), 200u);
+  EXPECT_TRUE(HttpClient::json(client(kOutsider).get("/api/course-invitations")).as_array().empty());
+  EXPECT_EQ(client(kOutsider).post_json(accept, object{}).result_int(), 404u);
+
+  // A declined invitation is not repeated, and a declining student stays out.
+  auto student = ApiWorld::account("STUDENT", "decliner");
+  res = client(kOwner).post_json("/api/course-members", object{{"courseId", course_id_}, {"email", student.email}});
+  ASSERT_EQ(res.result_int(), 202u) << res.body();
+  const std::string declined(HttpClient::json(res).at("id").as_string());
+  EXPECT_EQ(client(kOwner).post_json("/api/course-invitations/" + declined + "/decline", object{}).result_int(), 404u);
+  EXPECT_EQ(student.http().post_json("/api/course-invitations/" + declined + "/decline", object{}).result_int(), 200u);
+  EXPECT_EQ(student.http().post_json("/api/course-invitations/" + declined + "/accept", object{}).result_int(), 404u);
+  EXPECT_EQ(client(kOwner).post_json("/api/course-members", object{{"courseId", course_id_}, {"email", student.email}})
+                .result_int(),
+            409u);
+  auto members = HttpClient::json(client(kOwner).get("/api/course-members?courseId=" + course_id_));
+  EXPECT_TRUE(find_by(members, "studentId", student.id).is_null());
+  EXPECT_FALSE(find_by(members, "studentId", id(kOutsider)).is_null());
+  auto sent = HttpClient::json(client(kOwner).get("/api/course-invitations?courseId=" + course_id_));
+  EXPECT_EQ(find_by(sent, "studentId", student.id).at("status"), "declined");
+  EXPECT_EQ(client(kOtherTeacher).get("/api/course-invitations?courseId=" + course_id_).result_int(), 403u);
+}
+
+// A join code admits the students who type it; it is seen and renewed only by the course's people,
+// and guessing is cut off.
+TEST_F(Authorization, AJoinCodeAdmitsAndGuessingIsLimited) {
+  const std::string renew = "/api/courses/" + course_id_ + "/join-code";
+  check({{"renew the join code",
+          [&](HttpClient& c) { return c.post_json(renew, object{}); },
+          {{kNone, 401},
+           {kMember, 403},
+           {kOutsider, 403},
+           {kParent, 403},
+           {kOwner, 200},
+           {kOtherTeacher, 403},
+           {kAdmin, 200}}}});
+  auto res = client(kOwner).post_json(renew, object{});
+  const std::string code(HttpClient::json(res).at("joinCode").as_string());
+  ASSERT_EQ(code.size(), 8u);
+  // Students never read the code in the course list; its teacher does.
+  EXPECT_FALSE(find_by(HttpClient::json(client(kMember).get("/api/courses")), "id", course_id_)
+                   .as_object()
+                   .contains("joinCode"));
+  EXPECT_EQ(find_by(HttpClient::json(client(kOwner).get("/api/courses")), "id", course_id_).at("joinCode"), value(code));
+
+  // Typed in lower case with blanks, the code admits; teachers and parents don't join with codes.
+  std::string typed = " " + code.substr(0, 4) + " " + code.substr(4) + " ";
+  for (auto& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (Caller who : {kParent, kOtherTeacher}) {
+    EXPECT_EQ(client(who).post_json("/api/courses/join", object{{"code", code}}).result_int(), 403u);
+  }
+  res = client(kOutsider).post_json("/api/courses/join", object{{"code", typed}});
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
+  EXPECT_EQ(HttpClient::json(res).at("course").at("id"), value(course_id_));
+  EXPECT_EQ(client(kOutsider).post_json("/api/courses/join", object{{"code", code}}).result_int(), 409u);
+  EXPECT_EQ(client(kOutsider).get("/api/course-forum?courseId=" + course_id_).result_int(), 200u);
+  // Joining gave the teacher no rights over the student.
+  EXPECT_EQ(client(kOwner).get("/api/students/" + id(kOutsider) + "/profile").result_int(), 403u);
+
+  // A renewed code replaces the old one at once.
+  client(kOwner).post_json(renew, object{});
+  auto guesser = ApiWorld::account("STUDENT", "guesser");
+  EXPECT_EQ(guesser.http().post_json("/api/courses/join", object{{"code", code}}).result_int(), 404u);
+  EXPECT_EQ(guesser.http().post_json("/api/courses/join", object{{"code", ""}}).result_int(), 400u);
+  // Wrong codes are limited per student and day: after the allowance even the right one is refused.
+  unsigned last = 0;
+  for (int i = 0; i < 25 && last != 429u; ++i) {
+    last = guesser.http().post_json("/api/courses/join", object{{"code", "WRONG" + std::to_string(i)}}).result_int();
+  }
+  EXPECT_EQ(last, 429u);
+  const auto fresh = as_text(find_by(HttpClient::json(client(kOwner).get("/api/courses")), "id", course_id_).at("joinCode"));
+  EXPECT_EQ(guesser.http().post_json("/api/courses/join", object{{"code", fresh}}).result_int(), 429u);
+  auto members = HttpClient::json(client(kOwner).get("/api/course-members?courseId=" + course_id_));
+  EXPECT_TRUE(find_by(members, "studentId", guesser.id).is_null());
+}
+
+// Enrolling a student (even with their consent) makes nobody their teacher: only an administrator's
+// assignment does, and only it lets a teacher enroll the student directly.
+TEST_F(Authorization, OnlyAnAssignedTeacherHasTeacherRights) {
+  const std::string profile = "/api/students/" + id(kMember) + "/profile";
+  auto observe = [&](Caller who) {
+    return client(who).post_json("/api/parent/observer/create", object{{"studentId", id(kMember)}});
+  };
+  // The owner teaches the member's course but was never assigned.
+  EXPECT_EQ(client(kOwner).get(profile).result_int(), 403u);
+  EXPECT_EQ(observe(kOwner).result_int(), 403u);
+  EXPECT_TRUE(find_by(HttpClient::json(client(kOwner).get("/api/students")), "id", id(kMember)).is_null());
+
+  ASSERT_EQ(assign_teacher(client(kAdmin), accounts_.at(kMember), id(kOwner)).result_int(), 200u);
+  EXPECT_EQ(client(kOwner).get(profile).result_int(), 200u);
+  EXPECT_EQ(observe(kOwner).result_int(), 201u);
+  EXPECT_EQ(client(kOtherTeacher).get(profile).result_int(), 403u);
+  EXPECT_FALSE(find_by(HttpClient::json(client(kOwner).get("/api/students")), "id", id(kMember)).is_null());
+  // The assigned teacher enrolls the student directly into another course of theirs.
+  auto second = HttpClient::json(client(kOwner).post_json("/api/courses", object{{"title", "Geografija"}}));
+  auto res = client(kOwner).post_json("/api/enrollments",
+                                      object{{"courseId", second.at("id")}, {"studentId", id(kMember)}});
+  EXPECT_EQ(res.result_int(), 201u) << res.body();
+  // Unassigned again, the rights go with the assignment.
+  ASSERT_EQ(assign_teacher(client(kAdmin), accounts_.at(kMember), "").result_int(), 200u);
+  EXPECT_EQ(client(kOwner).get(profile).result_int(), 403u);
 }

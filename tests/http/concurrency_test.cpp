@@ -77,13 +77,24 @@ TEST(Concurrency, EightJoinersForTheLastSeatOfAStudyRoomSeatExactlyOne) {
 TEST(Concurrency, ParallelEnrollmentsOfOneAccountStoreOne) {
   auto teacher = ApiWorld::account("TEACHER", "teacher");
   auto student = ApiWorld::account("STUDENT", "student");
+  auto admin = ApiWorld::account("ADMIN", "admin");
   auto res = teacher.http().post_json("/api/courses", object{{"title", "Fizika"}});
   const std::string course_id = as_text(HttpClient::json(res).at("id"));
+  auto add_at_once = [&] {
+    std::vector<std::function<http::Response()>> calls(6, [client = teacher.http(), course_id, &student]() mutable {
+      return client.post_json("/api/course-members", object{{"courseId", course_id}, {"email", student.email}});
+    });
+    return all_at_once(calls);
+  };
 
-  std::vector<std::function<http::Response()>> calls(6, [client = teacher.http(), course_id, &student]() mutable {
-    return client.post_json("/api/course-members", object{{"courseId", course_id}, {"email", student.email}});
-  });
-  auto answers = all_at_once(calls);
+  // Not the student's teacher: one invitation.
+  auto answers = add_at_once();
+  EXPECT_EQ(by_status(answers), (std::map<unsigned, int>{{202, 1}, {409, 5}}));
+  EXPECT_EQ(HttpClient::json(student.http().get("/api/course-invitations")).as_array().size(), 1u);
+
+  // Made responsible for the student: one enrollment, and the invitation is settled by it.
+  ASSERT_EQ(assign_teacher(admin.http(), student, teacher.id).result_int(), 200u);
+  answers = add_at_once();
   EXPECT_EQ(by_status(answers), (std::map<unsigned, int>{{201, 1}, {409, 5}}));
   for (const auto& a : answers) {
     if (a.status == 409) {
@@ -92,6 +103,7 @@ TEST(Concurrency, ParallelEnrollmentsOfOneAccountStoreOne) {
   }
   auto members = HttpClient::json(teacher.http().get("/api/course-members?courseId=" + course_id));
   EXPECT_EQ(members.as_array().size(), 1u);
+  EXPECT_TRUE(HttpClient::json(student.http().get("/api/course-invitations")).as_array().empty());
 }
 
 TEST(Concurrency, ParallelReviewsOfOneCardEachAdvanceItsScheduleAndEarnTheirPoints) {

@@ -21,9 +21,8 @@ class CourseWorld : public ::testing::Test {
     teacher_ = ApiWorld::account("TEACHER", "teacher");
     student_ = ApiWorld::account("STUDENT", "student");
     course_ = create_course(teacher_, "Matematika");
-    auto res = teacher_.http().post_json("/api/course-members",
-                                         object{{"courseId", course_id()}, {"email", student_.email}});
-    ASSERT_EQ(res.result_int(), 201u) << res.body();
+    auto res = invite_and_accept(teacher_.http(), student_, course_id());
+    ASSERT_EQ(res.result_int(), 200u) << res.body();
   }
 
   static value create_course(Account& who, const std::string& title) {
@@ -80,10 +79,7 @@ TEST_F(CourseWorld, CoursesAreListedWithTheEnrollmentsTheCallerMaySee) {
   EXPECT_EQ(course_.at("description"), "Opis");
   // A second member with a note about them that only they and the course's people may read.
   auto classmate = ApiWorld::account("STUDENT", "classmate");
-  ASSERT_EQ(teacher_.http()
-                .post_json("/api/course-members", object{{"courseId", course_id()}, {"email", classmate.email}})
-                .result_int(),
-            201u);
+  ASSERT_EQ(invite_and_accept(teacher_.http(), classmate, course_id()).result_int(), 200u);
   model::Store store({ApiWorld::server().database_url(), 1});
   auto row = store.courseEnrollment().find_first(
       model::Query<model::CourseEnrollment>(model::eq(&model::CourseEnrollment::studentId, classmate.id)));
@@ -126,12 +122,12 @@ TEST_F(CourseWorld, CoursesAreListedWithTheEnrollmentsTheCallerMaySee) {
 }
 
 TEST_F(CourseWorld, CourseFieldsAreStoredAsGivenAndCheckedForTypeAndSize) {
-  auto res = student_.http().post_json("/api/courses", object{{"title", "'; DROP TABLE courses; --"}});
+  auto res = teacher_.http().post_json("/api/courses", object{{"title", "'; DROP TABLE courses; --"}});
   ASSERT_EQ(res.result_int(), 201u);
   auto created = HttpClient::json(res);
   EXPECT_TRUE(created.at("description").is_null());
-  EXPECT_EQ(as_text(created.at("teacherId")), student_.id);  // whatever the caller's role
-  res = student_.http().post_json("/api/courses", object{{"title", "T"}, {"description", ""}});
+  EXPECT_EQ(as_text(created.at("teacherId")), teacher_.id);
+  res = teacher_.http().post_json("/api/courses", object{{"title", "T"}, {"description", ""}});
   EXPECT_EQ(HttpClient::json(res).at("description"), "");
 
   struct Case {
@@ -147,30 +143,26 @@ TEST_F(CourseWorld, CourseFieldsAreStoredAsGivenAndCheckedForTypeAndSize) {
       {object{{"title", "T"}, {"description", std::string(10001, 'd')}}, 400},
   };
   for (auto& c : cases) {
-    res = student_.http().post_json("/api/courses", c.body);
+    res = teacher_.http().post_json("/api/courses", c.body);
     EXPECT_EQ(res.result_int(), c.status) << serialize(c.body);
     EXPECT_FALSE(error_of(res).empty());
   }
   // A body beyond the server's limit is refused before it reaches the endpoint.
-  res = student_.http().post_json("/api/courses", object{{"title", std::string(1536 * 1024, 't')}});
+  res = teacher_.http().post_json("/api/courses", object{{"title", std::string(1536 * 1024, 't')}});
   EXPECT_EQ(res.result_int(), 413u);
-  res = student_.http().request(http::Verb::post, "/api/courses", "{oops",
+  res = teacher_.http().request(http::Verb::post, "/api/courses", "{oops",
                                 {{"content-type", "application/json"}});
   EXPECT_EQ(res.result_int(), 500u);
   EXPECT_EQ(error_of(res), "Internal server error");
 
-  auto list = HttpClient::json(student_.http().get("/api/courses"));
+  auto list = HttpClient::json(teacher_.http().get("/api/courses"));
   auto stored = find_by(list, "id", std::string(created.at("id").as_string()));
   EXPECT_EQ(stored.at("title"), "'; DROP TABLE courses; --");
 }
 
 TEST_F(CourseWorld, EnrollmentsAreTheCallersOwnNewestFirstWithTheirCourse) {
   auto second = create_course(teacher_, "Fizika");
-  ASSERT_EQ(
-      teacher_.http()
-          .post_json("/api/course-members", object{{"courseId", second.at("id")}, {"email", student_.email}})
-          .result_int(),
-      201u);
+  ASSERT_EQ(invite_and_accept(teacher_.http(), student_, as_text(second.at("id"))).result_int(), 200u);
   auto res = student_.http().get("/api/enrollments?courseId=ignored");
   ASSERT_EQ(res.result_int(), 200u);
   auto list = HttpClient::json(res).as_array();
@@ -281,8 +273,7 @@ TEST_F(CourseWorld, AnalyticsCountMembersAndNameTheFirst) {
       value(object{{"memberCount", 0}, {"avgCompletedTasks", 0}, {"avgScore", 0}, {"topMember", nullptr}}));
 
   auto second = ApiWorld::account("STUDENT", "second");
-  teacher_.http().post_json("/api/course-members",
-                            object{{"courseId", course_id()}, {"email", second.email}});
+  invite_and_accept(teacher_.http(), second, course_id());
   auto stats = HttpClient::json(student_.http().get("/api/course-analytics?courseId=" + course_id()));
   EXPECT_EQ(stats.at("memberCount"), 2);
   EXPECT_EQ(as_text(stats.at("topMember")), student_.id);
@@ -352,12 +343,10 @@ TEST_F(CourseWorld, TheForumIsCreatedWithTheFirstPostAndReused) {
 TEST_F(CourseWorld, TeacherCoursesListCreatedThenJoined) {
   auto other_teacher = ApiWorld::account("TEACHER", "other-teacher");
   auto joined = create_course(other_teacher, "Kemija");
-  other_teacher.http().post_json("/api/course-members",
-                                 object{{"courseId", joined.at("id")}, {"email", teacher_.email}});
+  invite_and_accept(other_teacher.http(), teacher_, as_text(joined.at("id")));
   auto own_second = create_course(teacher_, "Biologija");
   // Enrolled in an own course as well: it is listed once, among the created ones.
-  teacher_.http().post_json("/api/course-members",
-                            object{{"courseId", course_id()}, {"email", teacher_.email}});
+  invite_and_accept(teacher_.http(), teacher_, course_id());
 
   auto res = teacher_.http().get("/api/teacher-courses?userId=" + teacher_.id);
   ASSERT_EQ(res.result_int(), 200u);

@@ -28,7 +28,8 @@ boost::json::value link_in(const boost::json::value& list, const std::string& id
 
 class ObserverLinks : public SeededSuite {
  protected:
-  // A teacher with one enrolled student, a parent linked to that student, and bystanders.
+  // A teacher made responsible for one student (who is also in their course), a parent linked to that
+  // student, and bystanders.
   static void SetUpTestSuite() {
     SeededSuite::SetUpTestSuite();
     auto& store = world().store();
@@ -40,6 +41,16 @@ class ObserverLinks : public SeededSuite {
     auto course = store.course().create({.title = "Algebra", .teacherId = world().id_of("teacher")});
     store.courseEnrollment().create({.courseId = course.id, .studentId = world().id_of("kid")});
     store.parentLink().create({.parentId = world().id_of("mum"), .studentId = world().id_of("kid")});
+    assign("kid", "teacher");
+    // Teaching a student's course is no relationship that allows links.
+    auto taught = store.course().create({.title = "Kemija", .teacherId = world().id_of("other-teacher")});
+    store.courseEnrollment().create({.courseId = taught.id, .studentId = world().id_of("kid")});
+  }
+
+  static void assign(const std::string& student, const std::optional<std::string>& teacher) {
+    auto row = world().store().user().find(world().id_of(student));
+    row->teacherId = teacher ? std::optional(world().id_of(*teacher)) : std::nullopt;
+    world().store().user().update(*row);
   }
 
   static http::Response create(const std::string& who, const std::string& student_id) {
@@ -160,6 +171,45 @@ TEST_F(ObserverLinks, EveryBadLinkIsRefusedAlikeAndNoTokenReachesTheLogs) {
   const auto log = world().server().read_log("logs/combined.log");
   EXPECT_NE(log.find("/parent/observer"), std::string::npos);
   for (const auto& token : {good.token, expired.token, tampered}) EXPECT_EQ(log.find(token), std::string::npos);
+}
+
+// A link lives as long as the relationship that let its creator make it: checked whenever it is used,
+// and ended when an administrator ends the relationship.
+TEST_F(ObserverLinks, ALinkDiesWithTheRelationshipThatAllowedIt) {
+  world().as("pupil", "STUDENT");
+  world().as("dad", "PARENT");
+  assign("pupil", "teacher");
+  world().store().parentLink().create({.parentId = world().id_of("dad"), .studentId = world().id_of("pupil")});
+  const auto pupil = world().id_of("pupil");
+  auto by_teacher = issue("teacher", "pupil");
+  auto by_parent = issue("dad", "pupil");
+  ASSERT_EQ(status_of(view(pupil, by_teacher.token)), 200u);
+
+  // The store changed behind the server's back: the check at use refuses the teacher's link.
+  assign("pupil", std::nullopt);
+  EXPECT_EQ(status_of(view(pupil, by_teacher.token)), 403u);
+  EXPECT_EQ(status_of(view(pupil, by_parent.token)), 200u);
+  assign("pupil", "teacher");
+
+  // An administrator gives the student another teacher and unlinks the parent: both links end for good.
+  const auto pupil_row = world().store().user().find(pupil);
+  auto admin_form = object{{"name", "pupil"},
+                           {"email", pupil_row->email},
+                           {"role", "STUDENT"},
+                           {"teacherId", world().id_of("other-teacher")},
+                           {"parentIds", boost::json::array{}}};
+  auto res = world().as("admin").post_json("/api/admin/users/" + pupil, admin_form, http::Verb::put);
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  EXPECT_EQ(status_of(view(pupil, by_teacher.token)), 403u);
+  EXPECT_EQ(status_of(view(pupil, by_parent.token)), 403u);
+  EXPECT_TRUE(link_in(list("dad"), by_parent.id).is_null());
+  EXPECT_TRUE(link_in(list("teacher"), by_teacher.id).is_null());
+  // Given back, the teacher's old link stays dead; the teacher who lets the student go ends theirs too.
+  assign("pupil", "teacher");
+  EXPECT_EQ(status_of(view(pupil, by_teacher.token)), 403u);
+  auto fresh = issue("teacher", "pupil");
+  EXPECT_EQ(status_of(world().as("teacher").request(http::Verb::delete_, "/api/students/" + pupil)), 200u);
+  EXPECT_EQ(status_of(view(pupil, fresh.token)), 403u);
 }
 
 }  // namespace

@@ -337,14 +337,20 @@ TEST_F(ParentAdmin, NotificationsAreTheirOwnersOnly) {
   EXPECT_TRUE(body_of(ana.get("/api/notifications")).as_array().empty());
   EXPECT_EQ(status_of(world().anonymous().get("/api/notifications")), 401u);
 
-  // A teacher enrolling the student sends them one.
+  // A teacher inviting the student sends them a notice that names no course; accepting, a second one.
   auto& teacher = world().as("enroller", "TEACHER");
   auto course = body_of(teacher.post_json("/api/courses", object{{"title", "Kemija"}}));
   auto student = world().store().user().find(world().id_of("notified"));
   auto res = teacher.post_json("/api/course-members",
                                object{{"courseId", course.at("id")}, {"email", student->email}});
-  ASSERT_EQ(status_of(res), 201u) << res.body();
+  ASSERT_EQ(status_of(res), 202u) << res.body();
   list = body_of(ana.get("/api/notifications"));
   ASSERT_EQ(list.as_array().size(), 1u);
+  EXPECT_EQ(list.at(0).at("title"), "Povabilo v tečaj");
+  EXPECT_EQ(boost::json::serialize(list).find("Kemija"), std::string::npos);
+  res = ana.post_json("/api/course-invitations/" + text_of(body_of(res), "id") + "/accept", object{});
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  list = body_of(ana.get("/api/notifications"));
+  ASSERT_EQ(list.as_array().size(), 2u);
   EXPECT_EQ(list.at(0).at("message"), "Uspešno ste se vpisali v tečaj \"Kemija\".");
 }

@@ -32,6 +32,7 @@ class TeacherWorkspace : public ::testing::Test {
     accounts_[kStudent] = ApiWorld::account("STUDENT", "pupil");
     accounts_[kAdmin] = ApiWorld::account("ADMIN", "admin");
     course_id_ = new_course(kOwner, "Biologija");
+    ASSERT_EQ(assign_teacher(client(kAdmin), accounts_.at(kStudent), id(kOwner)).result_int(), 200u);
     auto res = client(kOwner).post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", id(kStudent)}});
     ASSERT_EQ(res.result_int(), 201u) << res.body();
   }
@@ -111,11 +112,12 @@ TEST_F(TeacherWorkspace, EveryTeacherEndpointChecksWhoCalls) {
          auto fresh = ApiWorld::account("STUDENT", "fresh");
          return c.post_json("/api/enrollments", object{{"courseId", course}, {"studentId", fresh.id}});
        },
-       table(201, 403, 403, 201)},
+       // A student nobody made the teacher responsible for is invited; an administrator enrolls.
+       table(202, 403, 403, 201)},
       {"DELETE /api/enrollments",
        [&](HttpClient& c) {
          auto fresh = ApiWorld::account("STUDENT", "leaving");
-         auto made = client(kOwner).post_json("/api/enrollments", object{{"courseId", course}, {"studentId", fresh.id}});
+         auto made = client(kAdmin).post_json("/api/enrollments", object{{"courseId", course}, {"studentId", fresh.id}});
          return c.request(http::Verb::delete_, "/api/enrollments?id=" + id_in(made));
        },
        table(200, 403, 403, 200)},
@@ -185,21 +187,24 @@ TEST_F(TeacherWorkspace, TeachersListTheirOwnCoursesWithMaterialsAndQuizzes) {
   EXPECT_EQ(res.result_int(), 404u);
 }
 
-TEST_F(TeacherWorkspace, AddingAStudentLinksThemToTheirFirstTeacherOnly) {
+TEST_F(TeacherWorkspace, EnrollingAStudentNeverMakesTheTeacherResponsibleForThem) {
   auto me = HttpClient::json(client(kStudent).get("/api/users/me"));
   EXPECT_EQ(as_text(me.at("teacherId")), id(kOwner));
 
-  // Enrolled a second time in the same course: refused. In another teacher's course: the link stays.
+  // Enrolled a second time in the same course: refused. Another teacher invites; the student accepts.
   auto res = client(kOwner).post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", id(kStudent)}});
   EXPECT_EQ(res.result_int(), 409u);
   const auto other_course = new_course(kOtherTeacher, "Kemija");
   res = client(kOtherTeacher).post_json("/api/enrollments", object{{"courseId", other_course}, {"studentId", id(kStudent)}});
-  ASSERT_EQ(res.result_int(), 201u) << res.body();
+  ASSERT_EQ(res.result_int(), 202u) << res.body();
   EXPECT_EQ(as_text(HttpClient::json(res).at("student").at("id")), id(kStudent));
+  res = client(kStudent).post_json("/api/course-invitations/" + id_in(res) + "/accept", object{});
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
+  // The responsible teacher is still the one the administrator assigned; only they list the student.
   EXPECT_EQ(as_text(HttpClient::json(client(kStudent).get("/api/users/me")).at("teacherId")), id(kOwner));
-  // Both teachers now list the student.
-  for (Caller teacher : {kOwner, kOtherTeacher})
-    EXPECT_FALSE(find_by(HttpClient::json(client(teacher).get("/api/students")), "id", id(kStudent)).is_null());
+  EXPECT_FALSE(find_by(HttpClient::json(client(kOwner).get("/api/students")), "id", id(kStudent)).is_null());
+  EXPECT_TRUE(find_by(HttpClient::json(client(kOtherTeacher).get("/api/students")), "id", id(kStudent)).is_null());
+  EXPECT_EQ(client(kOtherTeacher).get("/api/students/" + id(kStudent) + "/profile").result_int(), 403u);
 
   // Only students are enrolled, and only existing ones.
   res = client(kOwner).post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", id(kOtherTeacher)}});
@@ -266,10 +271,7 @@ TEST_F(TeacherWorkspace, ATeacherCreatesALinkedStudentWhoCanSignIn) {
 
 TEST_F(TeacherWorkspace, ATeacherLetsAStudentGoAndOnlyAnAdministratorDeletesTheAccount) {
   const auto other_course = new_course(kOtherTeacher, "Fizika");
-  ASSERT_EQ(client(kOtherTeacher)
-                .post_json("/api/enrollments", object{{"courseId", other_course}, {"studentId", id(kStudent)}})
-                .result_int(),
-            201u);
+  ASSERT_EQ(invite_and_accept(client(kOtherTeacher), accounts_.at(kStudent), other_course).result_int(), 200u);
   const std::string path = "/api/students/" + id(kStudent);
   auto res = client(kOwner).request(http::Verb::delete_, path);
   ASSERT_EQ(res.result_int(), 200u) << res.body();

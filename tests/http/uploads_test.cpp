@@ -52,7 +52,8 @@ class Uploads : public ::testing::Test {
     w.as("admin", "ADMIN");
     auto res = w.as("teacher").post_json("/api/courses", object{{"title", "Geografija"}});
     course_id_ = text_of(body_of(res), "id");
-    res = w.as("teacher").post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", w.id_of("member")}});
+    // An administrator enrolls the member (no consent of the member's needed for the school's act).
+    res = w.as("admin").post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", w.id_of("member")}});
     ASSERT_EQ(status_of(res), 201u) << res.body();
   }
   static void TearDownTestSuite() { world_.reset(); }

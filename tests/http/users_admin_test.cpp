@@ -22,9 +22,11 @@ std::set<std::string> keys_of(const value& v) {
 }
 
 // What the administrators' list shows of an account; a student's also names its teacher and parents.
-const std::set<std::string> kAdminFields{"id", "email", "name", "role", "createdAt", "updatedAt", "lastLogin"};
-const std::set<std::string> kAdminStudentFields{"id",        "email",    "name",     "role", "createdAt",
-                                                "updatedAt", "lastLogin", "teacherId", "parentIds"};
+const std::set<std::string> kAdminFields{"id",        "email",     "name",           "role",
+                                         "createdAt", "updatedAt", "lastLogin", "awaitingApproval"};
+const std::set<std::string> kAdminStudentFields{"id",        "email",     "name",         "role",
+                                                "createdAt", "updatedAt", "lastLogin",    "awaitingApproval",
+                                                "teacherId", "formerTeacherId", "parentIds"};
 
 http::Response register_account(const value& body) {
   return ApiWorld::anonymous().post_json("/api/users", body);
@@ -75,6 +77,72 @@ TEST(Registration, FalseLikeRoleMeansStudentAndTeacherOrParentAreKept) {
     ASSERT_EQ(res.result_int(), 201u) << res.body();
     EXPECT_EQ(HttpClient::json(res).at("user").at("role"), role);
   }
+}
+
+// The sign-in answer's URL for these credentials (the failure code is in its query).
+std::string sign_in_url(const std::string& email, const std::string& password) {
+  auto client = ApiWorld::anonymous();
+  auto res = client.post_form("/api/auth/callback/credentials", {{"email", email},
+                                                                 {"password", password},
+                                                                 {"csrfToken", client.csrf_token()},
+                                                                 {"json", "true"}});
+  return as_text(HttpClient::json(res).at("url"));
+}
+
+// Students and parents register and sign in at once; a teacher account waits until an administrator
+// approves it, and a rejected one is gone. Only the right password learns that an account waits.
+TEST(Registration, ATeacherAccountSignsInOnlyAfterAnAdministratorApprovesIt) {
+  auto admin = ApiWorld::account("ADMIN", "approver");
+  auto register_teacher = [](const std::string& hint) {
+    const auto email = ApiWorld::unique_email(hint);
+    auto res = register_account(object{{"email", email}, {"name", hint}, {"password", "secret1"}, {"role", "TEACHER"}});
+    EXPECT_EQ(res.result_int(), 201u) << res.body();
+    EXPECT_EQ(HttpClient::json(res).at("awaitingApproval"), true);
+    return std::pair{email, as_text(HttpClient::json(res).at("user").at("id"))};
+  };
+  auto [email, id] = register_teacher("waiting");
+  EXPECT_FALSE(can_sign_in(email, "secret1"));
+  EXPECT_NE(sign_in_url(email, "secret1").find("error=CredentialsSignin&code=awaiting_approval"), std::string::npos);
+  EXPECT_NE(sign_in_url(email, "wrong-pw").find("code=credentials"), std::string::npos);
+
+  auto listed = find_by(HttpClient::json(admin.http().get("/api/admin/users")), "id", id);
+  EXPECT_EQ(listed.at("awaitingApproval"), true);
+  // Waiting, the account can't be made any student's teacher.
+  auto student = ApiWorld::account("STUDENT", "pupil");
+  EXPECT_EQ(assign_teacher(admin.http(), student, id).result_int(), 400u);
+
+  // Approval is for administrators, once.
+  const std::string approve = "/api/admin/users/" + id + "/approve";
+  EXPECT_EQ(student.http().post_json(approve, object{}).result_int(), 403u);
+  EXPECT_FALSE(can_sign_in(email, "secret1"));
+  auto res = admin.http().post_json(approve, object{});
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
+  EXPECT_EQ(HttpClient::json(res).at("awaitingApproval"), false);
+  EXPECT_TRUE(can_sign_in(email, "secret1"));
+  EXPECT_EQ(admin.http().post_json(approve, object{}).result_int(), 404u);
+  // Rejecting is for waiting accounts only: an approved one stays.
+  EXPECT_EQ(admin.http().post_json("/api/admin/users/" + id + "/reject", object{}).result_int(), 404u);
+  EXPECT_TRUE(can_sign_in(email, "secret1"));
+
+  auto [rejected_email, rejected_id] = register_teacher("rejected");
+  EXPECT_EQ(admin.http().post_json("/api/admin/users/" + rejected_id + "/reject", object{}).result_int(), 200u);
+  EXPECT_TRUE(find_by(HttpClient::json(admin.http().get("/api/admin/users")), "id", rejected_id).is_null());
+  EXPECT_FALSE(can_sign_in(rejected_email, "secret1"));
+
+  // Students and parents sign in at once; accounts the administrators make never wait.
+  for (const char* role : {"STUDENT", "PARENT"}) {
+    const auto other = ApiWorld::unique_email("free");
+    ASSERT_EQ(register_account(object{{"email", other}, {"name", "N"}, {"password", "secret1"}, {"role", role}})
+                  .result_int(),
+              201u);
+    EXPECT_TRUE(can_sign_in(other, "secret1")) << role;
+  }
+  const auto made = ApiWorld::unique_email("made");
+  res = admin.http().post_json(
+      "/api/admin/users", object{{"name", "Made"}, {"email", made}, {"role", "TEACHER"}, {"password", "pw1234"}});
+  ASSERT_EQ(res.result_int(), 201u) << res.body();
+  EXPECT_EQ(HttpClient::json(res).at("awaitingApproval"), false);
+  EXPECT_TRUE(can_sign_in(made, "pw1234"));
 }
 
 TEST(Registration, ReportsEveryProblemWithItsField) {

@@ -23,7 +23,7 @@ struct Course {
 Course course_with_student(const std::string& hint) {
   Course c{ApiWorld::account("TEACHER", hint + "-teacher"), ApiWorld::account("STUDENT", hint + "-student"), ""};
   c.id = as_text(HttpClient::json(c.teacher.http().post_json("/api/courses", object{{"title", hint}})).at("id"));
-  auto added = c.teacher.http().post_json("/api/course-members", object{{"courseId", c.id}, {"email", c.student.email}});
+  auto added = invite_and_accept(c.teacher.http(), c.student, c.id);
   if (added.result_int() >= 300) throw std::runtime_error("enrolment failed");
   return c;
 }

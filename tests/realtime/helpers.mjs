@@ -104,8 +104,11 @@ export class TavrelServer {
     if (this.ownDir) rmSync(this.dir, { recursive: true, force: true });
   }
 
-  async createUser(email, name, role = "STUDENT", password = "Secret-password-1") {
-    const child = spawn(serverBin, ["create-user", "--email", email, "--name", name, "--role", role], {
+  // `teacher` (an e-mail) makes that teacher responsible for a new student, as an administrator does.
+  async createUser(email, name, role = "STUDENT", password = "Secret-password-1", teacher = undefined) {
+    const args = ["create-user", "--email", email, "--name", name, "--role", role];
+    if (teacher) args.push("--teacher", teacher);
+    const child = spawn(serverBin, args, {
       cwd: this.dir,
       env: this.env,
       stdio: ["pipe", "pipe", "pipe"],

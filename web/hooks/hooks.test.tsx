@@ -392,7 +392,8 @@ describe('write hooks', () => {
       useEnrollStudent,
       'POST /api/enrollments',
       { courseId: 'c', studentId: 's' },
-      [['enrollments'], ['courses']],
+      // An answer may be an invitation: the invitation lists change too.
+      [['enrollments'], ['courses'], ['course-invitations']],
     ],
     [
       'useUnenrollStudent',

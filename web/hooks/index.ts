@@ -1,6 +1,7 @@
 /** The client data hooks: each wraps one endpoint and one query-cache entry. */
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { fixed, getJson, send, withQuery } from '@/hooks/http';
+import { type CourseInvitation, useInvalidateInvitations } from '@/hooks/useCourseInvitations';
 import type { Course, Enrollment, Quiz } from '@/hooks/types';
 
 export * from '@/hooks/types';
@@ -11,6 +12,7 @@ export * from '@/hooks/useCurriculum';
 export * from '@/hooks/usePlagiarismSettings';
 export * from '@/hooks/useStudyTools';
 export * from '@/hooks/useCourseWorkspace';
+export * from '@/hooks/useCourseInvitations';
 export * from '@/hooks/useProgressViews';
 export * from '@/hooks/useTeacherInsights';
 export * from '@/hooks/useObserverLinks';
@@ -129,16 +131,21 @@ export interface EnrollmentInput {
   notes?: string;
 }
 
+/**
+ * Enrolls a student the teacher is responsible for; any other student is invited instead and enrolled
+ * when they accept (the answer is then a CourseInvitation, see isInvitation).
+ */
 export function useEnrollStudent() {
   const invalidate = useInvalidateEnrollments();
+  const invalidateInvitations = useInvalidateInvitations();
   return useMutation({
     mutationFn: (enrollment: EnrollmentInput) =>
-      send<Enrollment>('/api/enrollments', {
+      send<Enrollment | CourseInvitation>('/api/enrollments', {
         method: 'POST',
         body: enrollment,
         error: fixed('Failed to enroll student'),
       }),
-    onSuccess: invalidate,
+    onSuccess: () => Promise.all([invalidate(), invalidateInvitations()]),
   });
 }
 

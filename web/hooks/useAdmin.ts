@@ -11,8 +11,12 @@ export interface AdminAccount {
   createdAt: string;
   updatedAt: string;
   lastLogin: string | null;
-  /** Students only. */
+  /** A teacher account that registered itself and waits for an administrator's approval. */
+  awaitingApproval?: boolean;
+  /** Students only: the responsible teacher an administrator assigned. */
   teacherId?: string | null;
+  /** Students only: the teacher an enrollment once linked them to, for an administrator to confirm. */
+  formerTeacherId?: string | null;
   parentIds?: string[];
 }
 
@@ -124,6 +128,29 @@ export function useDeleteUser() {
     onSuccess: (_answer, id) => {
       queryClient.setQueryData<AdminAccount[]>(USERS_KEY, (rows = []) =>
         rows.filter((row) => row.id !== id),
+      );
+      void queryClient.invalidateQueries({ queryKey: ['admin-stats'] });
+    },
+  });
+}
+
+/** Approves (the account may sign in from now on) or rejects (the account is removed) a registration. */
+export function useDecideRegistration() {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: ({ id, approve }: { id: string; approve: boolean }) =>
+      send<AdminAccount | { message: string }>(
+        `/api/admin/users/${encodeURIComponent(id)}/${approve ? 'approve' : 'reject'}`,
+        {
+          method: 'POST',
+          error: serverFirstTolerant(approve ? 'Failed to approve user' : 'Failed to reject user'),
+        },
+      ),
+    onSuccess: (answer, { id, approve }) => {
+      queryClient.setQueryData<AdminAccount[]>(USERS_KEY, (rows = []) =>
+        approve
+          ? rows.map((row) => (row.id === id ? (answer as AdminAccount) : row))
+          : rows.filter((row) => row.id !== id),
       );
       void queryClient.invalidateQueries({ queryKey: ['admin-stats'] });
     },

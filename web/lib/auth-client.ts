@@ -19,6 +19,8 @@ export interface Session {
 
 export interface SignInResult {
   error: string | null;
+  /** Why the sign-in failed (`credentials`, `awaiting_approval`, ...), from the answer URL's `code`. */
+  code?: string | null;
   ok: boolean;
   status: number;
   url: string | null;
@@ -90,11 +92,13 @@ export async function signIn(
     redirect: 'manual',
   });
   const url = await readUrl(response);
-  const error = url ? new URL(url, window.location.origin).searchParams.get('error') : null;
+  const params = url ? new URL(url, window.location.origin).searchParams : null;
+  const error = params?.get('error') ?? null;
   if (response.ok && !error) notifyAuthChange();
   const retry = Number.parseInt(response.headers.get('Retry-After') ?? '', 10);
   return {
     error,
+    code: error ? (params?.get('code') ?? null) : null,
     ok: response.ok,
     status: response.status,
     url: error ? null : url,

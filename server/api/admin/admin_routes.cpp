@@ -12,6 +12,7 @@
 #include "auth/password.hpp"
 #include "auth/session.hpp"
 #include "domain/account_ownership.hpp"
+#include "model/observer_link.hpp"
 #include "model/relations.hpp"
 
 #include <algorithm>
@@ -120,13 +121,17 @@ std::vector<std::string> parent_ids_of(model::Repositories& store, const std::st
   return out;
 }
 
-// The account as the administrators' list shows it: the account fields, the last sign-in, and for a
-// student its teacher and parents.
+// The account as the administrators' list shows it: the account fields, the last sign-in, whether it
+// awaits approval, and for a student its teacher and parents.
 boost::json::object admin_account_json(const model::User& user, const std::vector<std::string>& parent_ids) {
   auto out = account_json(user);
   out["lastLogin"] = user.lastLogin ? boost::json::value(model::format_iso8601(*user.lastLogin)) : nullptr;
+  out["awaitingApproval"] = user.awaitingApproval;
   if (user.role == "STUDENT") {
+    // The responsible teacher is the one an administrator assigned; the former one is the teacher an
+    // enrollment linked the student to before that, shown for the administrators to confirm.
     out["teacherId"] = user.teacherId ? boost::json::value(*user.teacherId) : nullptr;
+    out["formerTeacherId"] = user.formerTeacherId ? boost::json::value(*user.formerTeacherId) : nullptr;
     boost::json::array parents;
     for (const auto& id : parent_ids) parents.emplace_back(id);
     out["parentIds"] = std::move(parents);
@@ -141,7 +146,7 @@ boost::json::object admin_account_json(model::Repositories& store, const model::
 void require_role(model::Repositories& store, const std::string& id, std::string_view role,
                   std::string_view message) {
   auto user = store.user().find(id);
-  if (!user || user->role != role) refuse(400, message);
+  if (!user || user->role != role || user->awaitingApproval) refuse(400, message);
 }
 
 // Refuses a teacher or parent link that names an account of another role.
@@ -158,6 +163,8 @@ void check_link_targets(model::Repositories& store, const AccountForm& form) {
 // longer allows. Runs inside the caller's transaction.
 void apply_links(model::Repositories& tx, model::User& user, const AccountForm& form) {
   using model::eq;
+  const auto teacher_before = user.teacherId;
+  const auto parents_before = parent_ids_of(tx, user.id);
   if (user.role != "STUDENT") {
     user.teacherId.reset();
     user.parentId.reset();
@@ -176,6 +183,14 @@ void apply_links(model::Repositories& tx, model::User& user, const AccountForm& 
   if (user.role != "PARENT") {
     tx.parentLink().remove_many(model::Query<model::ParentLink>(eq(&model::ParentLink::parentId, user.id)));
   }
+  // Observer links die with the relationship that allowed them: those of a teacher no longer
+  // responsible for the student, and of parents no longer linked.
+  std::vector<std::string> ended;
+  if (teacher_before && teacher_before != user.teacherId) ended.push_back(*teacher_before);
+  const auto parents_after = parent_ids_of(tx, user.id);
+  for (const auto& id : parents_before)
+    if (std::find(parents_after.begin(), parents_after.end(), id) == parents_after.end()) ended.push_back(id);
+  model::end_observer_links(tx.database(), user.id, ended);
 }
 
 http::Response list_users(Services& services, http::RequestContext& ctx) {
@@ -320,6 +335,35 @@ http::Response hand_over(Services& services, http::RequestContext& ctx) {
       200, boost::json::object{{"courses", std::move(courses)}, {"groups", std::move(groups)}});
 }
 
+// POST /api/admin/users/{id}/approve: a teacher account that registered itself may sign in from now on.
+http::Response approve_user(Services& services, http::RequestContext& ctx) {
+  require_admin(services, ctx);
+  const std::string& id = ctx.param("id");
+  using model::User;
+  // One conditional statement: only an account that still awaits approval changes.
+  if (!looks_like_id(id) ||
+      services.store.user().update_where({model::set(&User::awaitingApproval, false)},
+                                         model::eq(&User::id, id) && model::eq(&User::awaitingApproval, true)) == 0) {
+    refuse(404, "No registration awaits approval for this account");
+  }
+  auto user = services.store.user().find(id);
+  if (!user) refuse(404, "User not found");
+  return http::json_response(200, admin_account_json(services.store, *user));
+}
+
+// POST /api/admin/users/{id}/reject: the registration is refused and the account, never used, removed.
+http::Response reject_user(Services& services, http::RequestContext& ctx) {
+  require_admin(services, ctx);
+  const std::string& id = ctx.param("id");
+  using model::User;
+  if (!looks_like_id(id) ||
+      services.store.user().remove_many(model::Query<User>(model::eq(&User::id, id) &&
+                                                           model::eq(&User::awaitingApproval, true))) == 0) {
+    refuse(404, "No registration awaits approval for this account");
+  }
+  return http::json_response(200, boost::json::object{{"message", "Registration rejected"}});
+}
+
 }  // namespace
 
 void register_admin(http::Router& router, Services& services) {
@@ -340,6 +384,18 @@ void register_admin(http::Router& router, Services& services) {
                      .operation = "DELETE /api/admin/users/[id]",
                      .target_param = "id"},
                     delete_user));
+  router.route("/api/admin/users/{id}/approve")
+      .post(endpoint(services,
+                     {.log_message = "Error approving user:",
+                      .operation = "POST /api/admin/users/[id]/approve",
+                      .target_param = "id"},
+                     approve_user));
+  router.route("/api/admin/users/{id}/reject")
+      .post(endpoint(services,
+                     {.log_message = "Error rejecting user:",
+                      .operation = "POST /api/admin/users/[id]/reject",
+                      .target_param = "id"},
+                     reject_user));
   router.route("/api/admin/users/{id}/hand-over")
       .post(endpoint(services,
                      {.log_message = "Error handing over:",

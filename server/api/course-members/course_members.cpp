@@ -6,10 +6,11 @@
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/courses/course_access.hpp"
+#include "api/enrollments/course_invitations.hpp"
 #include "api/teacher/teacher_access.hpp"
 #include "api/users/account_json.hpp"
+#include "domain/course_consent.hpp"
 #include "model/relations.hpp"
-#include "notifications/notify.hpp"
 
 namespace tavrel::api {
 
@@ -52,19 +53,20 @@ http::Response add_member(Services& services, http::RequestContext& ctx) {
   // The member is the account with this e-mail; the enrollment refers to its id.
   auto student = services.store.user().find_by_email(email);
   if (!student) refuse(404, "Uporabnik s tem e-poštnim naslovom ne obstaja.");
-  if (is_enrolled(services.store, course.id, student->id)) refuse(409, "Uporabnik je že član tečaja.");
 
-  CourseEnrollment enrollment;
-  enrollment.courseId = course.id;
-  enrollment.studentId = student->id;
-  enrollment.status = "active";
-  // The student hears of it in their bell; the enrollment and its notification land together.
-  services.store.transaction([&](model::Repositories& tx) {
-    enrollment = tx.courseEnrollment().create(enrollment);
-    notifications::notify(tx, notifications::enrolled_in_course(student->id, course.title));
-  });
-  if (student->role == "STUDENT") link_to_teacher_if_unlinked(services.store, student->id, course.teacherId);
-  return http::json_response(201, with_student(enrollment, &*student));
+  // Without the consent of the student (or of the school, through an administrator) the student is
+  // invited: enrolled when they accept.
+  auto made = domain::enroll_or_invite(services.store, course, *student,
+                                       {session.user.id, current_role(services, session) == "ADMIN"}, std::nullopt);
+  switch (made.refused) {
+    case domain::ConsentRefused::None: break;
+    case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "Uporabnik je že član tečaja.");
+    case domain::ConsentRefused::AlreadyInvited: refuse(409, "Uporabnik je v ta tečaj že povabljen.");
+    case domain::ConsentRefused::Declined: refuse(409, "Uporabnik je povabilo v ta tečaj zavrnil.");
+    default: refuse(404, "Uporabnik s tem e-poštnim naslovom ne obstaja.");
+  }
+  if (made.invitation) return http::json_response(202, invitation_json(*made.invitation, course, *student));
+  return http::json_response(201, with_student(*made.enrollment, &*student));
 }
 
 }  // namespace

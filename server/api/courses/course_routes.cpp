@@ -3,6 +3,7 @@
 #include "api/common/answer_cache.hpp"
 #include "api/common/endpoint.hpp"
 #include "api/common/query_params.hpp"
+#include "api/common/refusal.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/courses/course_fields.hpp"
@@ -47,6 +48,8 @@ http::Response list_courses(Services& services, http::RequestContext& ctx) {
         out.reserve(courses.size());
         for (const auto& course : courses) {
           auto json = course.to_json(sp);
+          // A join code admits whoever types it: only its course's teacher and administrators see it.
+          if (!admin && course.teacherId != uid) json.erase("joinCode");
           auto it = by_course.find(course.id);
           json["enrollments"] =
               it == by_course.end() ? boost::json::array(sp) : model::to_json_array(it->second, sp);
@@ -60,6 +63,8 @@ http::Response list_courses(Services& services, http::RequestContext& ctx) {
 
 http::Response create_course(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
+  const auto role = current_role(services, session);
+  if (role != "TEACHER" && role != "ADMIN") refuse(403, "Only teachers and administrators can create courses");
   auto body = JsonBody::parse(ctx);
   Course course;
   course.title = body.required_text("title", kMaxTitleLength, "Title is required");

@@ -6,9 +6,10 @@
 #include "api/common/refusal.hpp"
 #include "api/common/text_checks.hpp"
 #include "api/courses/course_fields.hpp"
+#include "api/enrollments/course_invitations.hpp"
 #include "api/users/account_json.hpp"
+#include "domain/course_consent.hpp"
 #include "model/relations.hpp"
-#include "notifications/notify.hpp"
 
 namespace tavrel::api {
 
@@ -34,29 +35,22 @@ http::Response enroll(Services& services, http::RequestContext& ctx) {
   auto student_id = body.id("studentId");
   if (!course_id || !student_id) refuse(400, "courseId and studentId are required");
   auto course = require_own_course(services, staff, *course_id);
-  // Any student account may be enrolled by the course's teacher (found by e-mail, say).
   std::optional<User> student = services.store.user().find(*student_id);
   if (!student || student->role != "STUDENT") refuse(404, "Student not found");
 
-  CourseEnrollment enrollment;
-  enrollment.courseId = course.id;
-  enrollment.studentId = student->id;
-  enrollment.status = "active";
-  enrollment.notes = body.text("notes", kMaxDescriptionLength);
-  try {
-    services.store.transaction([&](model::Repositories& tx) {
-      if (tx.courseEnrollment().count(Query<CourseEnrollment>(model::eq(&CourseEnrollment::courseId, course.id) &&
-                                                              model::eq(&CourseEnrollment::studentId, student->id))) > 0)
-        refuse(409, "Student is already enrolled in this course");
-      enrollment = tx.courseEnrollment().create(enrollment);
-      // The student hears of it in their bell; the enrollment and its notification land together.
-      notifications::notify(tx, notifications::enrolled_in_course(student->id, course.title));
-    });
-  } catch (const model::UniqueViolation&) {
-    refuse(409, "Student is already enrolled in this course");
+  // A teacher enrolls directly only a student an administrator made them responsible for; anyone
+  // else is invited and enrolled when they accept.
+  auto made = domain::enroll_or_invite(services.store, course, *student, {staff.id(), staff.admin},
+                                       body.text("notes", kMaxDescriptionLength));
+  switch (made.refused) {
+    case domain::ConsentRefused::None: break;
+    case domain::ConsentRefused::AlreadyEnrolled: refuse(409, "Student is already enrolled in this course");
+    case domain::ConsentRefused::AlreadyInvited: refuse(409, "Student has already been invited to this course");
+    case domain::ConsentRefused::Declined: refuse(409, "Student declined the invitation to this course");
+    default: refuse(404, "Student not found");
   }
-  link_to_teacher_if_unlinked(services.store, student->id, course.teacherId);
-  return http::json_response(201, enrollment_json(enrollment, &course, &*student));
+  if (made.invitation) return http::json_response(202, invitation_json(*made.invitation, course, *student));
+  return http::json_response(201, enrollment_json(*made.enrollment, &course, &*student));
 }
 
 http::Response unenroll(Services& services, http::RequestContext& ctx) {

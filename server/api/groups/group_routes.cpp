@@ -18,6 +18,7 @@
 #include "api/groups/group_messages.hpp"
 #include "api/groups/invites.hpp"
 #include "api/teacher/teacher_access.hpp"
+#include "domain/course_consent.hpp"
 #include "api/courses/course_fields.hpp"
 #include "domain/group_access.hpp"
 #include "model/group_records.hpp"
@@ -68,7 +69,7 @@ std::optional<std::vector<std::string>> chosen_members(Services& services, const
     auto found = students.find(id);
     if (found == students.end() || found->second.role != "STUDENT")
       refuse(400, "Unknown student in memberIds");
-    if (role != "ADMIN" && !manages_student(services.store, session.user.id, found->second)) {
+    if (role != "ADMIN" && !domain::is_responsible_teacher(found->second, session.user.id)) {
       refuse(403, "Forbidden");
     }
   }

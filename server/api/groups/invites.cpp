@@ -1,7 +1,5 @@
 #include "api/groups/invites.hpp"
 
-#include <cctype>
-
 #include "api/common/endpoint.hpp"
 #include "api/common/json_body.hpp"
 #include "api/common/refusal.hpp"
@@ -115,20 +113,10 @@ http::Response create_invite(Services& services, http::RequestContext& ctx) {
   return http::json_response(201, invites_json(services.store, {invite}).front());
 }
 
-// Codes are upper-case letters and digits; what people type may be in lower case or padded.
-std::string normalized_code(std::string text) {
-  std::string out;
-  for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) continue;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
 http::Response join_group(Services& services, http::RequestContext& ctx) {
   auto session = require_session(services, ctx);
   auto body = JsonBody::parse(ctx);
-  const auto code = normalized_code(body.required_text("inviteCode", 64, "Invite code is required"));
+  const auto code = normalized_invite_code(body.required_text("inviteCode", 64, "Invite code is required"));
   const auto day = model::to_ms(model::now()) / (24 * 60 * 60 * 1000);
   if (!model::take_group_join_attempt(services.store.database(), session.user.id, day, kJoinAttemptsPerDay)) {
     refuse(429, "Too many join attempts; try again tomorrow");

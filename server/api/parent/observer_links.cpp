@@ -55,17 +55,18 @@ bool ObserverLinks::revoke(const std::string& creator_id, const std::string& lin
                                                      model::eq(&ObserverLink::creatorId, creator_id))) > 0;
 }
 
-bool ObserverLinks::admits(const std::string& student_id, const std::string& token, model::Timestamp now) const {
-  if (token.size() != 2 * kTokenBytes) return false;
+std::optional<std::string> ObserverLinks::admits(const std::string& student_id, const std::string& token,
+                                                 model::Timestamp now) const {
+  if (token.size() != 2 * kTokenBytes) return std::nullopt;
   const auto hash = auth::sha256_hex(token);
-  bool found = false;
+  std::optional<std::string> creator;
   // Every unexpired link of the student is compared in full, so the answer's timing tells nothing.
   for (const auto& row : model::observerLinks(store_.database())
                              .find_many(model::Query<ObserverLink>(model::eq(&ObserverLink::studentId, student_id) &&
                                                                    model::gt(&ObserverLink::expiresAt, now)))) {
-    found = auth::constant_time_equal(row.tokenHash, hash) || found;
+    if (auth::constant_time_equal(row.tokenHash, hash)) creator = row.creatorId;
   }
-  return found;
+  return creator;
 }
 
 }  // namespace tavrel::api

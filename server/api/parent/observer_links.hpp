@@ -6,7 +6,7 @@
 //
 //   ObserverLinks links(store, config.session_secret);
 //   auto made = links.create(creator_id, student_id, model::now());
-//   bool ok = links.admits(student_id, token, model::now());
+//   auto creator = links.admits(student_id, token, model::now());
 #include <chrono>
 #include <optional>
 #include <string>
@@ -34,8 +34,10 @@ class ObserverLinks {
   std::vector<IssuedObserverLink> active_for(const std::string& creator_id, model::Timestamp now) const;
   // Deletes the link when `creator_id` made it; false when there is no such link of theirs.
   bool revoke(const std::string& creator_id, const std::string& link_id);
-  // Whether `token` opens an unexpired link to this student.
-  bool admits(const std::string& student_id, const std::string& token, model::Timestamp now) const;
+  // The creator of the unexpired link to this student that `token` opens; nullopt when it opens none.
+  // Whether the creator may still show the student is for the caller to check.
+  std::optional<std::string> admits(const std::string& student_id, const std::string& token,
+                                    model::Timestamp now) const;
 
  private:
   model::Store& store_;

@@ -10,6 +10,7 @@
 #include "api/common/text_checks.hpp"
 #include "api/parent/observer_links.hpp"
 #include "api/teacher/teacher_access.hpp"
+#include "domain/course_consent.hpp"
 #include "model/time.hpp"
 
 namespace tavrel::api {
@@ -26,20 +27,27 @@ std::string require_creator_role(Services& services, const auth::Session& sessio
   return role;
 }
 
+// Whether someone of `role` may show the student to observers: an administrator any student, a
+// teacher the students an administrator made them responsible for, a parent their linked children.
+bool may_show_student(Services& services, const std::string& role, const std::string& creator_id,
+                      const model::User& student) {
+  if (role == "ADMIN") return true;
+  if (role == "TEACHER") return domain::is_responsible_teacher(student, creator_id);
+  if (role == "PARENT") {
+    return services.store.parentLink().count(model::Query<model::ParentLink>(
+               model::eq(&model::ParentLink::parentId, creator_id) &&
+               model::eq(&model::ParentLink::studentId, student.id))) > 0;
+  }
+  return false;
+}
+
 // The student a caller may hand an observer link for: 404 "Student not found" (no such student),
 // 403 "Forbidden" (a student account, or someone else's child or student).
 model::User linkable_student(Services& services, const auth::Session& session, const std::string& student_id) {
   const auto role = require_creator_role(services, session);
   auto student = services.store.user().find(student_id);
   if (!student || student->role != "STUDENT") refuse(404, "Student not found");
-  bool allowed = role == "ADMIN";
-  if (role == "TEACHER") allowed = manages_student(services.store, session.user.id, *student);
-  if (role == "PARENT") {
-    allowed = services.store.parentLink().count(model::Query<model::ParentLink>(
-                  model::eq(&model::ParentLink::parentId, session.user.id) &&
-                  model::eq(&model::ParentLink::studentId, student_id))) > 0;
-  }
-  if (!allowed) refuse(403, "Forbidden");
+  if (!may_show_student(services, role, session.user.id, *student)) refuse(403, "Forbidden");
   return std::move(*student);
 }
 
@@ -107,9 +115,16 @@ http::Response view_progress(Services& services, ObserverLinks& links, http::Req
   const auto student_id = field("studentId");
   const auto token = field("token");
   const auto now = model::now();
-  if (!looks_like_id(student_id) || !links.admits(student_id, token, now)) refuse(403, kInvalidLink);
+  std::optional<std::string> creator;
+  if (looks_like_id(student_id)) creator = links.admits(student_id, token, now);
+  if (!creator) refuse(403, kInvalidLink);
   auto student = services.store.user().find(student_id);
   if (!student || student->role != "STUDENT") refuse(403, kInvalidLink);
+  // A link lives only as long as the relationship that allowed it: a teacher no longer responsible
+  // for the student, or a parent no longer linked, shows nothing through the links they made.
+  if (!may_show_student(services, services.sessions.current_role(*creator).value_or(""), *creator, *student)) {
+    refuse(403, kInvalidLink);
+  }
   auto summary = analytics::summarize_student(services.store, *student, now).to_json();
   summary.erase("email");
   return private_answer(200, summary);

@@ -12,6 +12,7 @@
 #include "api/users/account_fields.hpp"
 #include "api/users/accounts.hpp"
 #include "auth/password.hpp"
+#include "model/observer_link.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -122,6 +123,8 @@ http::Response remove_student(Services& services, http::RequestContext& ctx) {
         model::in_related(&CourseEnrollment::courseId, &Course::id, model::eq(&Course::teacherId, staff.id()))));
     tx.database().execute({"UPDATE users SET teacher_id = NULL, updated_at = :p0 WHERE id = :p1 AND teacher_id = :p2",
                            {model::to_ms(model::now()), student.id, staff.id()}});
+    // The observer links the teacher made for the student end with the relationship.
+    model::end_observer_links(tx.database(), student.id, {staff.id()});
   });
   return http::json_response(200, boost::json::object{{"message", "Student removed"}});
 }

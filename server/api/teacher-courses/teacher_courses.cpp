@@ -38,7 +38,11 @@ http::Response user_courses(Services& services, http::RequestContext& ctx) {
   // One entry per enrollment: a course joined twice is listed twice.
   for (const auto& enrollment : enrollments) {
     auto it = joined.find(enrollment.courseId);
-    if (it != joined.end() && !own.contains(enrollment.courseId)) out.push_back(it->second.to_json());
+    if (it == joined.end() || own.contains(enrollment.courseId)) continue;
+    // The join code is for the course's teacher to share, not for its students to pass on.
+    auto json = it->second.to_json();
+    json.erase("joinCode");
+    out.push_back(std::move(json));
   }
   return http::json_response(200, std::move(out));
 }

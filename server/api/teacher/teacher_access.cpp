@@ -3,6 +3,7 @@
 #include "api/common/refusal.hpp"
 #include "api/common/session_guard.hpp"
 #include "api/common/text_checks.hpp"
+#include "domain/course_consent.hpp"
 #include "model/relations.hpp"
 
 namespace tavrel::api {
@@ -38,37 +39,20 @@ model::Course require_own_course(Services& services, const Staff& staff, const s
   return std::move(*course);
 }
 
-bool manages_student(model::Store& store, const std::string& teacher_id, const User& student) {
-  if (student.teacherId == teacher_id) return true;
-  return store.courseEnrollment().count(Query<CourseEnrollment>(
-             model::eq(&CourseEnrollment::studentId, student.id) &&
-             model::in_related(&CourseEnrollment::courseId, &Course::id, model::eq(&Course::teacherId, teacher_id)))) > 0;
-}
-
 model::User require_managed_student(Services& services, const Staff& staff, const std::string& student_id) {
   std::optional<User> student;
   if (looks_like_id(student_id)) student = services.store.user().find(student_id);
   if (!student || student->role != "STUDENT") refuse(404, "Student not found");
-  if (!staff.admin && !manages_student(services.store, staff.id(), *student)) refuse(403, "Forbidden");
+  if (!staff.admin && !domain::is_responsible_teacher(*student, staff.id())) refuse(403, "Forbidden");
   return std::move(*student);
 }
 
 std::vector<model::User> managed_students(model::Store& store, const Staff& staff) {
   Query<User> query(model::eq(&User::role, std::string("STUDENT")));
   if (!staff.admin) {
-    const std::string& uid = staff.id();
-    query.where(model::eq(&User::teacherId, uid) ||
-                model::in_related(&User::id, &CourseEnrollment::studentId,
-                                  model::in_related(&CourseEnrollment::courseId, &Course::id,
-                                                    model::eq(&Course::teacherId, uid))));
+    query.where(model::eq(&User::teacherId, staff.id()));
   }
   return store.user().find_many(query.order_by(&User::createdAt, model::Order::Desc));
-}
-
-void link_to_teacher_if_unlinked(model::Store& store, const std::string& student_id, const std::string& teacher_id) {
-  // One conditional statement, so two teachers adding the same student at once can't overwrite each other.
-  store.database().execute({"UPDATE users SET teacher_id = :p0, updated_at = :p1 WHERE id = :p2 AND teacher_id IS NULL",
-                            {teacher_id, model::to_ms(model::now()), student_id}});
 }
 
 boost::json::object student_summary(const model::User& student) {

@@ -31,18 +31,14 @@ model::Course require_own_course(Services& services, const Staff& staff, const s
 // administrator.
 std::vector<model::Course> taught_courses(Services& services, const Staff& staff);
 
+// A teacher manages the students an administrator made them responsible for (domain/course_consent),
+// never merely those enrolled in their courses; an administrator manages every student.
 // The STUDENT account named by `student_id` when the caller manages it: 404 "Student not found"
 // (no such account, or not a student), 403 "Forbidden" (someone else's student).
 model::User require_managed_student(Services& services, const Staff& staff, const std::string& student_id);
 
-// Whether the teacher manages the student (linked, or enrolled in one of the teacher's courses).
-bool manages_student(model::Store& store, const std::string& teacher_id, const model::User& student);
-
 // The students the caller manages, newest account first (for an administrator every student).
 std::vector<model::User> managed_students(model::Store& store, const Staff& staff);
-
-// Links the student to the teacher when the student has no teacher yet; an existing link stays.
-void link_to_teacher_if_unlinked(model::Store& store, const std::string& student_id, const std::string& teacher_id);
 
 // { id, name, email, createdAt } of a student, as teacher screens list them.
 boost::json::object student_summary(const model::User& student);

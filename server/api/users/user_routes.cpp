@@ -112,14 +112,17 @@ http::Response register_user(Services& services, http::RequestContext& ctx) {
         model::User user;
         try {
           user =
-              create_account(services.store, registration.email, registration.name, registration.role, hash);
+              create_account(services.store, registration.email, registration.name, registration.role, hash,
+                             std::nullopt, AccountMadeBy::SelfRegistration);
         } catch (const model::UniqueViolation&) {
           // A registration of the same address won the race between our check and our write.
           return email_in_use(registration.email);
         }
         logger().info("User created successfully:", {{"email", user.email}});
-        return http::json_response(201, boost::json::object{{"message", "User created successfully"},
-                                                            {"user", registration_json(user)}});
+        boost::json::object answer{{"message", "User created successfully"}, {"user", registration_json(user)}};
+        // A teacher account waits for an administrator's approval before it can sign in.
+        if (user.awaitingApproval) answer["awaitingApproval"] = true;
+        return http::json_response(201, std::move(answer));
       },
       failure_answer);
 }

@@ -12,6 +12,8 @@ import { safeReturnPath } from '@/lib/return-path';
 
 // Gives the browser time to store the session cookie before the dashboard reads it.
 const COOKIE_SETTLE_MS = 100;
+/** The failure code of a right password on a teacher account an administrator has not approved yet. */
+const AWAITING_APPROVAL = 'awaiting_approval';
 
 /** The refusal of a sign-in that came too soon after failed ones (or too many at once from here). */
 function tooManyAttempts(retryAfter: number | null): string {
@@ -39,7 +41,11 @@ export default function LoginPage() {
       if (result.status === 429) {
         setError(tooManyAttempts(result.retryAfter));
       } else if (result.error) {
-        setError('Invalid email or password. Please try again.');
+        setError(
+          result.code === AWAITING_APPROVAL
+            ? 'Your teacher account is waiting for an administrator to approve it. You can sign in once it is approved.'
+            : 'Invalid email or password. Please try again.',
+        );
       } else if (result.ok) {
         await new Promise((resolve) => setTimeout(resolve, COOKIE_SETTLE_MS));
         void navigate(returnTo ?? '/dashboard');

@@ -39,7 +39,7 @@ export default function RegisterPage() {
   const [confirmPassword, setConfirmPassword] = useState('');
   const [error, setError] = useState('');
   const [sending, setSending] = useState(false);
-  const [success, setSuccess] = useState(false);
+  const [success, setSuccess] = useState<'created' | 'awaiting-approval' | null>(null);
   const registration = useRegisterUser();
 
   // The page is always used signed out.
@@ -51,7 +51,8 @@ export default function RegisterPage() {
   }, [session]);
 
   useEffect(() => {
-    if (!success) return;
+    // A teacher account can't sign in yet: the page stays to say so.
+    if (success !== 'created') return;
     const timer = window.setTimeout(() => void navigate('/login'), REDIRECT_AFTER_SUCCESS_MS);
     return () => window.clearTimeout(timer);
   }, [success, navigate]);
@@ -76,7 +77,10 @@ export default function RegisterPage() {
         setError(registrationFailure(response.status, body));
         return;
       }
-      setSuccess(true);
+      const answer = (await response.json().catch(() => null)) as {
+        awaitingApproval?: boolean;
+      } | null;
+      setSuccess(answer?.awaitingApproval ? 'awaiting-approval' : 'created');
     } catch (caught) {
       console.error('Registration failed:', caught);
       setError('Registration failed. Please try again.');
@@ -95,11 +99,23 @@ export default function RegisterPage() {
           <CardContent className="flex flex-col items-center gap-3 py-6 text-center" role="status">
             <CheckCircle2 aria-hidden="true" className="size-14 text-green-600" />
             <h2 className="text-2xl font-semibold">Registration Successful!</h2>
-            <p className="text-muted-foreground">Your account has been created successfully.</p>
-            <p className="flex items-center gap-2 text-sm text-muted-foreground">
-              <Spinner />
-              Redirecting to login page...
-            </p>
+            {success === 'awaiting-approval' ? (
+              <>
+                <p className="text-muted-foreground">
+                  Your teacher account has been requested. An administrator checks every teacher
+                  account; you can sign in once yours is approved.
+                </p>
+                <AuthSwitch question="Approved already?" linkText="Sign in here" to="/login" />
+              </>
+            ) : (
+              <>
+                <p className="text-muted-foreground">Your account has been created successfully.</p>
+                <p className="flex items-center gap-2 text-sm text-muted-foreground">
+                  <Spinner />
+                  Redirecting to login page...
+                </p>
+              </>
+            )}
           </CardContent>
         </Card>
       </AuthLayout>
@@ -146,6 +162,11 @@ export default function RegisterPage() {
               onChange={update('role')}
               disabled={sending}
               options={ROLE_CHOICES}
+              hint={
+                form.role === 'TEACHER'
+                  ? 'Teacher accounts are approved by an administrator before their first sign-in.'
+                  : undefined
+              }
             />
             <FormField id="password" label="Password">
               <PasswordInput

@@ -29,6 +29,7 @@ import {
   type AdminAccount,
   useAdminUsers,
   useCreateUser,
+  useDecideRegistration,
   useDeleteUser,
   useUpdateUser,
 } from '@/hooks/useAdmin';
@@ -102,7 +103,13 @@ export function AdminUsersSection() {
 
   const rows = users.data;
   const shown = filterAccounts(rows, search, roleFilter);
-  const teachers = rows.filter((r) => r.role === 'TEACHER');
+  // Only approved teachers can be made responsible for a student.
+  const teachers = rows.filter((r) => r.role === 'TEACHER' && !r.awaitingApproval);
+  const requests = rows.filter((r) => r.awaitingApproval);
+  const teacherName = (id: string | null | undefined) => {
+    const found = id ? rows.find((r) => r.id === id) : undefined;
+    return found ? found.name || found.email : null;
+  };
   const parents = rows.filter((r) => r.role === 'PARENT');
 
   const closeDialog = () => {
@@ -183,6 +190,8 @@ export function AdminUsersSection() {
         </Button>
       </div>
 
+      <RegistrationRequests requests={requests} />
+
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         {ROLES.map(({ role, label, colour, icon: Icon }) => (
           <Card key={role} className="py-4">
@@ -243,7 +252,13 @@ export function AdminUsersSection() {
         <ul className="grid gap-4 md:grid-cols-2 xl:grid-cols-3" aria-label="Uporabniki">
           {shown.map((row) => (
             <li key={row.id}>
-              <AccountCard row={row} onEdit={() => openEdit(row)} onDelete={() => remove(row)} />
+              <AccountCard
+                row={row}
+                teacherName={teacherName(row.teacherId)}
+                formerTeacherName={teacherName(row.formerTeacherId)}
+                onEdit={() => openEdit(row)}
+                onDelete={() => remove(row)}
+              />
             </li>
           ))}
         </ul>
@@ -288,7 +303,8 @@ export function AdminUsersSection() {
               <>
                 <SelectField
                   id="account-teacher"
-                  label="Učitelj"
+                  label="Odgovorni učitelj"
+                  hint="Le odgovorni učitelj vpisuje učenca neposredno in vidi njegove podatke; drugi ga lahko le povabijo."
                   value={form.teacherId ?? NO_TEACHER}
                   onChange={(id) => setForm({ ...form, teacherId: id === NO_TEACHER ? null : id })}
                   options={[
@@ -353,12 +369,72 @@ export function AdminUsersSection() {
   );
 }
 
+/** Teacher accounts that registered themselves, each to approve (it may sign in) or reject (it goes). */
+function RegistrationRequests({ requests }: { requests: AdminAccount[] }) {
+  const decide = useDecideRegistration();
+  if (requests.length === 0) return null;
+  const run = (row: AdminAccount, approve: boolean) => {
+    if (!approve && !window.confirm(`Zavrnem zahtevo uporabnika ${row.name ?? row.email}?`)) return;
+    decide.mutate(
+      { id: row.id, approve },
+      {
+        onError: (error) =>
+          window.alert(failure(approve ? 'Napaka pri odobritvi.' : 'Napaka pri zavrnitvi.', error)),
+      },
+    );
+  };
+  return (
+    <Card className="border-amber-500/60">
+      <CardContent className="space-y-3">
+        <div>
+          <h2 className="text-lg font-semibold">Zahteve za učiteljske račune</h2>
+          <p className="text-sm text-muted-foreground">
+            Učitelj, ki se je registriral sam, se lahko prijavi šele po vaši odobritvi.
+          </p>
+        </div>
+        <ul className="space-y-2" aria-label="Zahteve za učiteljske račune">
+          {requests.map((row) => (
+            <li
+              key={row.id}
+              className="flex flex-wrap items-center justify-between gap-2 rounded-md border p-3"
+            >
+              <div className="min-w-0">
+                <p className="truncate font-medium">{row.name}</p>
+                <p className="truncate text-sm text-muted-foreground">
+                  {row.email} · {shortDate(row.createdAt)}
+                </p>
+              </div>
+              <div className="flex gap-2">
+                <Button size="sm" disabled={decide.isPending} onClick={() => run(row, true)}>
+                  Odobri
+                </Button>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  disabled={decide.isPending}
+                  onClick={() => run(row, false)}
+                >
+                  Zavrni
+                </Button>
+              </div>
+            </li>
+          ))}
+        </ul>
+      </CardContent>
+    </Card>
+  );
+}
+
 function AccountCard({
   row,
+  teacherName,
+  formerTeacherName,
   onEdit,
   onDelete,
 }: {
   row: AdminAccount;
+  teacherName: string | null;
+  formerTeacherName: string | null;
   onEdit: () => void;
   onDelete: () => void;
 }) {
@@ -382,6 +458,21 @@ function AccountCard({
               <Badge className={cn('text-white', info.colour)}>{info.label}</Badge>
             </dd>
           </div>
+          {row.awaitingApproval && (
+            <div className="flex justify-between">
+              <dt className="text-muted-foreground">Stanje:</dt>
+              <dd>Čaka na odobritev</dd>
+            </div>
+          )}
+          {row.role === 'STUDENT' && (
+            <div className="flex justify-between gap-2">
+              <dt className="text-muted-foreground">Odgovorni učitelj:</dt>
+              <dd className="truncate">
+                {teacherName ??
+                  (formerTeacherName ? `ni določen (prej ${formerTeacherName})` : 'ni določen')}
+              </dd>
+            </div>
+          )}
           <div className="flex justify-between">
             <dt className="text-muted-foreground">Registriran:</dt>
             <dd>{shortDate(row.createdAt)}</dd>

@@ -20,10 +20,13 @@ import {
   useCourseTasks,
   useCreateCourseTask,
   useCreateMaterial,
+  isInvitation,
+  useCourseInvitations,
   useEnrollStudent,
   useFindStudentByEmail,
   useMaterials,
   usePostForumMessage,
+  useRenewJoinCode,
   useUploadCourseMaterial,
 } from '@/hooks';
 
@@ -54,6 +57,10 @@ export function CoursePage({ course }: { course: Course }) {
       <div className="grid gap-4 xl:grid-cols-2">
         <Panel title="Člani tečaja">
           <CourseMembers courseId={course.id} />
+        </Panel>
+        <Panel title="Koda tečaja in povabila">
+          <CourseJoinCode course={course} />
+          <SentInvitations courseId={course.id} />
         </Panel>
         <Panel title="Gradiva in naloge">
           <CourseMaterialsTasks courseId={course.id} />
@@ -97,6 +104,74 @@ function LoadFailed() {
   return <p className="text-sm text-red-600">Podatkov ni bilo mogoče naložiti.</p>;
 }
 
+/** The course's join code, to share with students; a new one replaces it (the old stops working). */
+export function CourseJoinCode({ course }: { course: Course }) {
+  const renew = useRenewJoinCode();
+  const [made, setMade] = useState<string | null>(null);
+  const [failure, setFailure] = useState('');
+  const code = made ?? (typeof course.joinCode === 'string' ? course.joinCode : null);
+
+  const renewCode = () => {
+    setFailure('');
+    renew.mutate(course.id, {
+      onSuccess: (answer) => setMade(answer.joinCode),
+      onError: (error) => setFailure(error.message),
+    });
+  };
+
+  return (
+    <div className="space-y-2">
+      <p className="text-sm text-muted-foreground">
+        Učenci se s kodo vpišejo sami. Nova koda nadomesti staro.
+      </p>
+      <div className="flex flex-wrap items-center gap-3">
+        {code ? (
+          <code
+            className="rounded-md bg-muted px-3 py-1 font-mono text-lg tracking-widest"
+            data-testid="course-join-code"
+          >
+            {code}
+          </code>
+        ) : (
+          <span className="text-sm text-muted-foreground">Tečaj še nima kode.</span>
+        )}
+        <Button variant="outline" size="sm" disabled={renew.isPending} onClick={renewCode}>
+          {code ? 'Ustvari novo kodo' : 'Ustvari kodo'}
+        </Button>
+      </div>
+      <Message text={failure} failed />
+    </div>
+  );
+}
+
+/** Invitations sent for the course that the students have not accepted (open or declined). */
+function SentInvitations({ courseId }: { courseId: string }) {
+  const invitations = useCourseInvitations(courseId);
+  return (
+    <div className="mt-4 space-y-2">
+      <h3 className="text-sm font-medium">Poslana povabila</h3>
+      {invitations.isLoading ? (
+        <p className="text-sm text-muted-foreground">Nalaganje ...</p>
+      ) : invitations.isError ? (
+        <LoadFailed />
+      ) : (invitations.data ?? []).length === 0 ? (
+        <p className="text-sm text-muted-foreground">Ni odprtih povabil.</p>
+      ) : (
+        <ul className="space-y-1 text-sm" aria-label="Poslana povabila">
+          {(invitations.data ?? []).map((row) => (
+            <li key={row.id} className="flex justify-between gap-2 border-t py-1">
+              <span className="truncate">{row.student?.name || row.student?.email || '-'}</span>
+              <span className="text-muted-foreground">
+                {row.status === 'declined' ? 'zavrnjeno' : 'čaka na odgovor'}
+              </span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
 export function CourseMembers({ courseId }: { courseId: string }) {
   const members = useCourseEnrollments(courseId);
   const find = useFindStudentByEmail();
@@ -113,9 +188,14 @@ export function CourseMembers({ courseId }: { courseId: string }) {
         setMessage({ text: 'Uporabnik z tem emailom ne obstaja.', failed: true });
         return;
       }
-      await enroll.mutateAsync({ courseId, studentId: student.id });
+      const answer = await enroll.mutateAsync({ courseId, studentId: student.id });
       setEmail('');
-      setMessage({ text: 'Član uspešno dodan!', failed: false });
+      // A student the teacher is not responsible for is invited and joins when they accept.
+      setMessage(
+        isInvitation(answer)
+          ? { text: 'Povabilo poslano. Učenec bo član, ko ga sprejme.', failed: false }
+          : { text: 'Član uspešno dodan!', failed: false },
+      );
     } catch (error) {
       setMessage({ text: (error as Error).message || 'Napaka pri dodajanju člana.', failed: true });
     }

@@ -88,9 +88,13 @@ export function api(page, method, path, body) {
   );
 }
 
-/** Creates an account through the server's command line; returns its e-mail address. */
-export async function newAccount(server, role, name, password) {
+/**
+ * Creates an account through the server's command line; returns its e-mail address. `teacher` (an
+ * e-mail) makes that teacher responsible for a new student, as an administrator does: the teacher then
+ * enrolls the student without an invitation.
+ */
+export async function newAccount(server, role, name, password, { teacher } = {}) {
   const email = uniqueEmail(role.toLowerCase());
-  await server.createUser({ email, name, role, password });
+  await server.createUser({ email, name, role, password, teacher });
   return email;
 }

@@ -83,12 +83,15 @@ export async function startServer({ bin, webRoot, logFile }) {
   return {
     baseUrl,
     cwd,
-    /** Creates an account through the command line tool, the only way to make an ADMIN. */
-    createUser: ({ email, name, role, password }) =>
+    /**
+     * Creates an account through the command line tool, the only way to make an ADMIN; `teacher`
+     * (an e-mail) makes that teacher responsible for a new student, as an administrator does.
+     */
+    createUser: ({ email, name, role, password, teacher }) =>
       runCreateUser(
         bin,
         { cwd, env },
-        ['--email', email, '--name', name, '--role', role],
+        ['--email', email, '--name', name, '--role', role, ...(teacher ? ['--teacher', teacher] : [])],
         password,
       ),
     setAdminPages(enabled) {

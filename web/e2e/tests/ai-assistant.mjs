@@ -70,8 +70,9 @@ suite.test(
 suite.test(
   'the material page answers a typed question from the material and names it',
   async ({ page, context, server }) => {
-    const student = await newAccount(server, 'STUDENT', 'Lara Novak', PASSWORD);
-    await signIn(page, await newAccount(server, 'TEACHER', 'Mojca Kovač', PASSWORD), PASSWORD);
+    const teacher = await newAccount(server, 'TEACHER', 'Mojca Kovač', PASSWORD);
+    const student = await newAccount(server, 'STUDENT', 'Lara Novak', PASSWORD, { teacher });
+    await signIn(page, teacher, PASSWORD);
     await expectPath(page, '/dashboard/teacher');
     const course = await api(page, 'POST', '/api/courses', {
       title: 'Biologija 8',

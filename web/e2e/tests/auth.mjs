@@ -38,15 +38,38 @@ suite.test(
   },
 );
 
-suite.test('a teacher registers and lands on the teacher dashboard', async ({ page }) => {
-  const email = uniqueEmail('teacher');
-  await register(page, { name: 'Marko Kovač', email, password: PASSWORD, role: 'Teacher' });
-  await expectPath(page, '/login');
-  await signIn(page, email, PASSWORD);
-  await expectPath(page, '/dashboard/teacher');
-  await expectText(page, 'Dobrodošli, Marko Kovač! Tukaj je pregled vašega učnega okolja.');
-  await expectText(page, 'Učitelj');
-});
+suite.test(
+  'a teacher registers, signs in once an administrator approves, and lands on the teacher dashboard',
+  async ({ page, server }) => {
+    const email = uniqueEmail('teacher');
+    await register(page, { name: 'Marko Kovač', email, password: PASSWORD, role: 'Teacher' });
+    await page.getByRole('heading', { name: 'Registration Successful!' }).waitFor();
+    await page.getByText('you can sign in once yours is approved', { exact: false }).waitFor();
+    await page.getByRole('link', { name: 'Sign in here' }).click();
+    await expectPath(page, '/login');
+    await signIn(page, email, PASSWORD);
+    await page.getByText('waiting for an administrator to approve it', { exact: false }).waitFor();
+    assert.equal(new URL(page.url()).pathname, '/login');
+
+    // An administrator approves the request in the user list.
+    server.setAdminPages(true);
+    const admin = uniqueEmail('approver');
+    await server.createUser({ email: admin, name: 'Ada Admin', role: 'ADMIN', password: PASSWORD });
+    await signIn(page, admin, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.goto('/admin/users');
+    const requests = page.getByRole('list', { name: 'Zahteve za učiteljske račune' });
+    const row = requests.getByRole('listitem').filter({ hasText: email });
+    await row.getByRole('button', { name: 'Odobri' }).click();
+    await row.waitFor({ state: 'detached' });
+    await page.context().clearCookies();
+
+    await signIn(page, email, PASSWORD);
+    await expectPath(page, '/dashboard/teacher');
+    await expectText(page, 'Dobrodošli, Marko Kovač! Tukaj je pregled vašega učnega okolja.');
+    await expectText(page, 'Učitelj');
+  },
+);
 
 suite.test('a parent lands on the parent portal', async ({ page, server }) => {
   const email = uniqueEmail('parent');

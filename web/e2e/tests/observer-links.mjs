@@ -14,8 +14,12 @@ const account = (server, role, name) => newAccount(server, role, name, PASSWORD)
 suite.test(
   'a link made by a teacher opens the read-only page signed out until it is revoked',
   async ({ page, context, server }) => {
-    const studentEmail = await account(server, 'STUDENT', 'Olga Opazovana');
-    await signIn(page, await account(server, 'TEACHER', 'Tone Učitelj'), PASSWORD);
+    // The school made the teacher responsible for the student: only such a teacher hands out links.
+    const teacherEmail = await account(server, 'TEACHER', 'Tone Učitelj');
+    const studentEmail = await newAccount(server, 'STUDENT', 'Olga Opazovana', PASSWORD, {
+      teacher: teacherEmail,
+    });
+    await signIn(page, teacherEmail, PASSWORD);
     await expectPath(page, '/dashboard/teacher');
     const course = await api(page, 'POST', '/api/courses', { title: 'Zgodovina', description: '' });
     assert.equal(course.status, 201);

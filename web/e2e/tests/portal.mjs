@@ -100,11 +100,13 @@ suite.test('search finds a course and opens it', async ({ page, context, server 
 });
 
 suite.test("a teacher's nudge appears in the student's bell", async ({ page, context, server }) => {
-  const studentEmail = await account(server, 'STUDENT', 'Nina Nudged');
   const teacherEmail = await account(server, 'TEACHER', 'Tim Nudger');
+  const studentEmail = await newAccount(server, 'STUDENT', 'Nina Nudged', PASSWORD, {
+    teacher: teacherEmail,
+  });
   await signIn(page, teacherEmail, PASSWORD);
   await expectPath(page, '/dashboard/teacher');
-  // A teacher reaches only the students of their own courses.
+  // A teacher reaches only the students an administrator made them responsible for.
   const course = await api(page, 'POST', '/api/courses', { title: 'Slovenščina', description: '' });
   assert.equal(course.status, 201);
   const added = await api(page, 'POST', '/api/course-members', {

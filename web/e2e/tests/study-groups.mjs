@@ -25,9 +25,10 @@ async function openWorkspace(page, email) {
 suite.test(
   'a teacher makes a group of two students, who both see it and each other’s messages',
   async ({ page, context, server }) => {
-    const ana = await account(server, 'STUDENT', 'Ana Skupinska');
-    const bor = await account(server, 'STUDENT', 'Bor Skupinski');
-    await signIn(page, await account(server, 'TEACHER', 'Tea Mentorica'), PASSWORD);
+    const teacher = await account(server, 'TEACHER', 'Tea Mentorica');
+    const ana = await newAccount(server, 'STUDENT', 'Ana Skupinska', PASSWORD, { teacher });
+    const bor = await newAccount(server, 'STUDENT', 'Bor Skupinski', PASSWORD, { teacher });
+    await signIn(page, teacher, PASSWORD);
     await expectPath(page, '/dashboard/teacher');
     const course = await api(page, 'POST', '/api/courses', { title: 'Kemija', description: '' });
     assert.equal(course.status, 201);
@@ -101,13 +102,14 @@ suite.test(
 
 /** A teacher's group of the named new students, made through the API; answers the accounts. */
 async function groupOf(page, server, title, names) {
-  await signIn(page, await account(server, 'TEACHER', 'Tina Ciljna'), PASSWORD);
+  const teacher = await account(server, 'TEACHER', 'Tina Ciljna');
+  await signIn(page, teacher, PASSWORD);
   await expectPath(page, '/dashboard/teacher');
   const course = await api(page, 'POST', '/api/courses', { title, description: '' });
   assert.equal(course.status, 201);
   const emails = [];
   for (const name of names) {
-    const email = await account(server, 'STUDENT', name);
+    const email = await newAccount(server, 'STUDENT', name, PASSWORD, { teacher });
     const added = await api(page, 'POST', '/api/course-members', {
       courseId: course.body.id,
       email,

@@ -15,14 +15,15 @@ const PDF = Buffer.from(
     '2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n',
 );
 
-async function newAccount(server, role, name) {
+/** `teacher` (an e-mail) makes that teacher responsible for a new student, as an administrator does. */
+async function newAccount(server, role, name, teacher) {
   const email = uniqueEmail(role.toLowerCase());
-  await server.createUser({ email, name, role, password: PASSWORD });
+  await server.createUser({ email, name, role, password: PASSWORD, teacher });
   return email;
 }
 
-async function signInTeacher(page, server) {
-  const email = await newAccount(server, 'TEACHER', 'Mojca Kovač');
+async function signInTeacher(page, server, existing) {
+  const email = existing ?? (await newAccount(server, 'TEACHER', 'Mojca Kovač'));
   await signIn(page, email, PASSWORD);
   await expectPath(page, '/dashboard/teacher');
   await page.getByRole('heading', { name: 'Pregled' }).waitFor();
@@ -51,8 +52,10 @@ function post(page, requests) {
 suite.test(
   'a teacher runs a course, a student and a test end to end',
   async ({ page, context, server }) => {
-    const pupil = await newAccount(server, 'STUDENT', 'Jan Horvat');
-    await signInTeacher(page, server);
+    // The school made the teacher responsible for the pupil: the teacher enrolls them directly.
+    const teacher = await newAccount(server, 'TEACHER', 'Mojca Kovač');
+    const pupil = await newAccount(server, 'STUDENT', 'Jan Horvat', teacher);
+    await signInTeacher(page, server, teacher);
     await expectText(page, 'Dobrodošli, Mojca Kovač! Tukaj je pregled vašega učnega okolja.');
 
     // A course.
@@ -192,6 +195,59 @@ suite.test('a teacher uploads a 5 MB PDF as a course material', async ({ page, s
 });
 
 suite.test(
+  'a teacher invites one student and shares the join code with another; each joins by their own act',
+  async ({ page, context, server }) => {
+    const teacher = await newAccount(server, 'TEACHER', 'Mojca Kovač');
+    const invited = await newAccount(server, 'STUDENT', 'Iva Povabljena');
+    const joiner = await newAccount(server, 'STUDENT', 'Jure Kodnik');
+    await signInTeacher(page, server, teacher);
+    await menu(page).getByRole('button', { name: 'Tečaji' }).click();
+    await page.getByRole('button', { name: 'Nov tečaj' }).click();
+    await page.getByLabel('Naslov tečaja').fill('Fizika 9');
+    await page.getByRole('button', { name: 'Ustvari tečaj' }).click();
+    await page.getByTestId('course-card').filter({ hasText: 'Fizika 9' }).click();
+
+    // Not responsible for the student, the teacher's "add" is an invitation.
+    await page.getByLabel('Email učenca').fill(invited);
+    await page.getByRole('button', { name: 'Dodaj člana' }).click();
+    await expectText(page, 'Povabilo poslano. Učenec bo član, ko ga sprejme.');
+    const sent = page.getByRole('list', { name: 'Poslana povabila' });
+    await sent.getByText('Iva Povabljena').waitFor();
+    await sent.getByText('čaka na odgovor').waitFor();
+    assert.equal(await page.getByRole('cell', { name: invited }).count(), 0);
+
+    await page.getByRole('button', { name: 'Ustvari kodo' }).click();
+    const code = (await page.getByTestId('course-join-code').innerText()).trim();
+    assert.match(code, /^[A-Z0-9]{8}$/);
+
+    // The invited student accepts on their dashboard; the course is theirs.
+    await context.clearCookies();
+    await signIn(page, invited, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.goto('/dashboard/student?section=learning');
+    const invitations = page.getByRole('list', { name: 'Povabila v tečaje' });
+    const invitation = invitations.getByRole('listitem').filter({ hasText: 'Fizika 9' });
+    await invitation.getByText('Povabil(a): Mojca Kovač').waitFor();
+    await invitation.getByRole('button', { name: 'Sprejmi' }).click();
+    await expectText(page, 'Nimate odprtih povabil.');
+    await page.getByText('Fizika 9', { exact: true }).waitFor();
+
+    // The other student types the shared code (as people type it) and joins.
+    await context.clearCookies();
+    await signIn(page, joiner, PASSWORD);
+    await expectPath(page, '/dashboard/student');
+    await page.goto('/dashboard/student?section=learning');
+    await page.getByLabel('Koda tečaja').fill(` ${code.toLowerCase()} `);
+    await page.getByRole('button', { name: 'Pridruži se' }).click();
+    await expectText(page, 'Vpisani ste v tečaj "Fizika 9".');
+    await page.getByText('Fizika 9', { exact: true }).waitFor();
+    await page.getByLabel('Koda tečaja').fill('WRONG123');
+    await page.getByRole('button', { name: 'Pridruži se' }).click();
+    await expectText(page, 'Tečaja s to kodo ni.');
+  },
+);
+
+suite.test(
   'students and visitors are kept off the teacher dashboard',
   async ({ page, context, server }) => {
     await page.goto('/dashboard/teacher');
@@ -231,8 +287,9 @@ suite.test(
 suite.test(
   'a teacher sees an idle student flagged from real activity and nudges them into the bell',
   async ({ page, context, server }) => {
-    const idle = await newAccount(server, 'STUDENT', 'Tilen Zaspan');
-    const busy = await newAccount(server, 'STUDENT', 'Maja Pridna');
+    const teacher = await newAccount(server, 'TEACHER', 'Mojca Kovač');
+    const idle = await newAccount(server, 'STUDENT', 'Tilen Zaspan', teacher);
+    const busy = await newAccount(server, 'STUDENT', 'Maja Pridna', teacher);
 
     // Maja studies today: one reviewed flashcard.
     await signIn(page, busy, PASSWORD);
@@ -247,7 +304,7 @@ suite.test(
 
     // Both in the teacher's course, whose task fell due yesterday.
     await context.clearCookies();
-    await signInTeacher(page, server);
+    await signInTeacher(page, server, teacher);
     const [course] = await post(page, [
       ['/api/courses', { title: 'Kemija 8', description: 'Snovi' }],
     ]);

@@ -59,10 +59,13 @@ const participants = (page, count) =>
 suite.test(
   'a teacher publishes a recording and a live session; the course sees both, an outsider neither',
   async ({ page, context, server }) => {
-    const studentEmail = await account(server, 'STUDENT', 'Vida Gledalka');
+    const teacherEmail = await account(server, 'TEACHER', 'Marko Predavatelj');
+    const studentEmail = await newAccount(server, 'STUDENT', 'Vida Gledalka', PASSWORD, {
+      teacher: teacherEmail,
+    });
     const outsiderEmail = await account(server, 'STUDENT', 'Zunanji Gost');
     await serveRecordings(page);
-    await signIn(page, await account(server, 'TEACHER', 'Marko Predavatelj'), PASSWORD);
+    await signIn(page, teacherEmail, PASSWORD);
     await expectPath(page, '/dashboard/teacher');
     const course = await api(page, 'POST', '/api/courses', { title: 'Biologija', description: '' });
     assert.equal(course.status, 201);

@@ -5,6 +5,7 @@ import {
   type CourseProgress,
   type DashboardEnrollment,
 } from '@/components/student/dashboard/course-progress';
+import { CourseInvitations } from '@/components/student/dashboard/course-invitations';
 import { SectionHeading } from '@/components/student/dashboard/sections/section-heading';
 import { AdaptiveLearningPath } from '@/components/adaptive-learning/adaptive-learning-path';
 import { SectionError } from '@/components/student/progress/section-error';
@@ -42,6 +43,7 @@ export function LearningSection() {
   return (
     <div className="space-y-6">
       <SectionHeading title="Moji predmeti" line="Dostopajte do učnih gradiv in vsebin" />
+      <CourseInvitations />
       <AdaptiveLearningPath />
       {enrollments.isError ? (
         <SectionError
