@@ -106,14 +106,23 @@ for (const theme of THEMES) {
     await check(page, `${label}, new course dialog`);
   });
 
-  suite.test(`the administration's sections (${theme})`, async ({ page, server }) => {
-    server.setAdminPages(true);
-    await useTheme(page, theme);
-    await signInAs(page, server, 'ADMIN', 'Ada Axe');
-    await expectPath(page, '/admin');
-    const menu = page.getByRole('navigation', { name: 'Admin razdelki' });
-    await checkSections(page, menu, `admin (${theme})`);
-  });
+  // The administration's sections in two parts, each well within a test's time.
+  for (const [from, to] of [
+    [0, 4],
+    [4, Infinity],
+  ]) {
+    suite.test(
+      `the administration's sections from ${from + 1} (${theme})`,
+      async ({ page, server }) => {
+        server.setAdminPages(true);
+        await useTheme(page, theme);
+        await signInAs(page, server, 'ADMIN', 'Ada Axe');
+        await expectPath(page, '/admin');
+        const menu = page.getByRole('navigation', { name: 'Admin razdelki' });
+        await checkSections(page, menu, `admin (${theme})`, from, to);
+      },
+    );
+  }
 
   suite.test(
     `the account list with every role's badge and its dialog, and the settings (${theme})`,
