@@ -2,11 +2,17 @@ import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { MemoryRouter } from 'react-router';
 import LandingPage from '@/app/landing/page';
+import { SessionProvider } from '@/components/session-provider';
+import { json, mockFetch } from '@/test/fetch-mock';
 
+/** A visitor without a session (the page shows while the session is still being read). */
 function renderLanding() {
+  mockFetch({ 'GET /api/auth/session': () => json(null) });
   return render(
     <MemoryRouter>
-      <LandingPage />
+      <SessionProvider>
+        <LandingPage />
+      </SessionProvider>
     </MemoryRouter>,
   );
 }

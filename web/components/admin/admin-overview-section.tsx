@@ -99,13 +99,21 @@ export function AdminOverviewSection({
       )}
 
       <div className="grid gap-4 sm:grid-cols-3">
-        <StatusCard title="Status sistema" icon={Activity} colour="text-green-600">
+        <StatusCard
+          title="Status sistema"
+          icon={Activity}
+          colour="text-green-700 dark:text-green-400"
+        >
           Online
         </StatusCard>
-        <StatusCard title="Uptime" icon={Clock} colour="text-blue-600">
+        <StatusCard title="Uptime" icon={Clock} colour="text-blue-700 dark:text-blue-400">
           {figure(stats.data && formatUptime(stats.data.uptimeSeconds))}
         </StatusCard>
-        <StatusCard title="Zadnja varnostna kopija" icon={HardDrive} colour="text-orange-600">
+        <StatusCard
+          title="Zadnja varnostna kopija"
+          icon={HardDrive}
+          colour="text-orange-700 dark:text-orange-400"
+        >
           {figure(
             stats.data &&
               (stats.data.lastBackup

@@ -37,12 +37,12 @@ async function signInAs(page, server, role, name) {
   return email;
 }
 
-/** Opens each entry of a section menu in turn and checks the page with it open. */
-async function checkEachSection(page, menu, label) {
+/** Opens the entries `from` to `to` (exclusive) of a section menu in turn and checks each. */
+async function checkSections(page, menu, label, from = 0, to = Infinity) {
   const entries = menu.getByRole('button');
-  const count = await entries.count();
-  if (count === 0) throw new Error(`${label}: the menu has no entries`);
-  for (let i = 0; i < count; i++) {
+  await entries.first().waitFor();
+  const count = Math.min(to, await entries.count());
+  for (let i = from; i < count; i++) {
     const entry = entries.nth(i);
     const name = (await entry.textContent()).trim();
     await entry.click();
@@ -58,49 +58,83 @@ async function checkNotificationPanel(page, label) {
   await page.keyboard.press('Escape');
 }
 
+const sectionMenu = (page) => page.getByRole('navigation', { name: 'Razdelki' });
+
 for (const theme of THEMES) {
+  // The other student sections are checked with the dashboard's own tests.
   suite.test(
-    `the student dashboard (${theme}): every section and the panels`,
+    `the student's video, community and analytics sections and the bell (${theme})`,
     async ({ page, server }) => {
       await useTheme(page, theme);
       await signInAs(page, server, 'STUDENT', 'Ana Axe');
       await expectPath(page, '/dashboard/student');
       const label = `student (${theme})`;
-      await checkEachSection(page, page.getByRole('navigation', { name: 'Razdelki' }), label);
+      for (const name of ['Video', 'Skupnost', 'Analitika']) {
+        await sectionMenu(page).getByRole('button', { name }).click();
+        await check(page, `${label}, section "${name}"`);
+      }
       await checkNotificationPanel(page, label);
     },
   );
 
-  suite.test(
-    `the teacher dashboard (${theme}): every section, panels and a dialog`,
-    async ({ page, server }) => {
-      await useTheme(page, theme);
-      await signInAs(page, server, 'TEACHER', 'Tine Axe');
-      await expectPath(page, '/dashboard/teacher');
-      const label = `teacher (${theme})`;
-      const menu = page.getByRole('navigation', { name: 'Razdelki' });
-      await checkEachSection(page, menu, label);
-      await checkNotificationPanel(page, label);
-      await menu.getByRole('button', { name: 'Tečaji' }).click();
-      await page.getByRole('button', { name: 'Nov tečaj' }).click();
-      await page.getByRole('dialog', { name: 'Ustvari nov tečaj' }).waitFor();
-      await check(page, `${label}, new course dialog`);
-    },
-  );
+  // The teacher's thirteen sections in three parts, each part within a test's time.
+  for (const [from, to] of [
+    [0, 5],
+    [5, 9],
+    [9, Infinity],
+  ]) {
+    suite.test(
+      `the teacher's sections ${from + 1}–${to === Infinity ? 'last' : to} (${theme})`,
+      async ({ page, server }) => {
+        await useTheme(page, theme);
+        await signInAs(page, server, 'TEACHER', 'Tine Axe');
+        await expectPath(page, '/dashboard/teacher');
+        await checkSections(page, sectionMenu(page), `teacher (${theme})`, from, to);
+      },
+    );
+  }
+
+  suite.test(`the teacher's bell and new course dialog (${theme})`, async ({ page, server }) => {
+    await useTheme(page, theme);
+    await signInAs(page, server, 'TEACHER', 'Tine Axe');
+    await expectPath(page, '/dashboard/teacher');
+    const label = `teacher (${theme})`;
+    await checkNotificationPanel(page, label);
+    await sectionMenu(page).getByRole('button', { name: 'Tečaji' }).click();
+    await page.getByRole('button', { name: 'Nov tečaj' }).click();
+    await page.getByRole('dialog', { name: 'Ustvari nov tečaj' }).waitFor();
+    await check(page, `${label}, new course dialog`);
+  });
+
+  // The administration's sections in two parts, each well within a test's time.
+  for (const [from, to] of [
+    [0, 4],
+    [4, Infinity],
+  ]) {
+    suite.test(
+      `the administration's sections from ${from + 1} (${theme})`,
+      async ({ page, server }) => {
+        server.setAdminPages(true);
+        await useTheme(page, theme);
+        await signInAs(page, server, 'ADMIN', 'Ada Axe');
+        await expectPath(page, '/admin');
+        const menu = page.getByRole('navigation', { name: 'Admin razdelki' });
+        await checkSections(page, menu, `admin (${theme})`, from, to);
+      },
+    );
+  }
 
   suite.test(
-    `the administration (${theme}): every section and a dialog`,
+    `the account list with every role's badge and its dialog, and the settings (${theme})`,
     async ({ page, server }) => {
       server.setAdminPages(true);
       await useTheme(page, theme);
-      // Accounts of every role, so the list shows each role's badge.
       for (const role of ['STUDENT', 'TEACHER', 'PARENT']) {
         await newAccount(server, role, `Axe ${role}`, PASSWORD);
       }
       await signInAs(page, server, 'ADMIN', 'Ada Axe');
       await expectPath(page, '/admin');
       const label = `admin (${theme})`;
-      await checkEachSection(page, page.getByRole('navigation', { name: 'Admin razdelki' }), label);
       await page.goto('/admin/users');
       await page.getByTestId('account-card').first().waitFor();
       await check(page, `${label}, /admin/users`);
@@ -118,12 +152,14 @@ for (const theme of THEMES) {
   );
 
   suite.test(
-    `the parent portal (${theme}): every tab with a linked child`,
+    `the parent portal's tabs with a linked child, and the bell (${theme})`,
     async ({ page, context, server }) => {
+      server.setAdminPages(true);
       const childEmail = await newAccount(server, 'STUDENT', 'Tim Axe', PASSWORD);
       const parentEmail = await newAccount(server, 'PARENT', 'Pia Axe', PASSWORD);
       // The school links the child to the parent.
       await signInAs(page, server, 'ADMIN', 'Link Admin');
+      await expectPath(page, '/admin');
       const accounts = (await api(page, 'GET', '/api/admin/users')).body;
       const child = accounts.find((a) => a.email === childEmail);
       const parent = accounts.find((a) => a.email === parentEmail);
@@ -137,6 +173,7 @@ for (const theme of THEMES) {
       await context.clearCookies();
 
       await useTheme(page, theme);
+      await page.goto('/login');
       await signIn(page, parentEmail, PASSWORD);
       await expectPath(page, '/parent-portal');
       await page.getByRole('button', { name: /Tim Axe/ }).waitFor();
@@ -151,7 +188,7 @@ for (const theme of THEMES) {
   );
 }
 
-suite.test('the narrow menus and the other signed-in pages (dark)', async ({ page, server }) => {
+suite.test('the narrow teacher menu (dark)', async ({ page, server }) => {
   await page.setViewportSize(PHONE);
   await useTheme(page, 'dark');
   await signInAs(page, server, 'TEACHER', 'Tara Narrow');
@@ -160,9 +197,18 @@ suite.test('the narrow menus and the other signed-in pages (dark)', async ({ pag
   await page.getByRole('button', { name: 'Meni' }).click();
   await page.getByRole('dialog', { name: 'Meni' }).waitFor();
   await check(page, 'teacher, phone, menu drawer');
-  await page.keyboard.press('Escape');
-  for (const path of ['/ai-chat', '/video', '/dashboard/linked-student']) {
-    await page.goto(path, { waitUntil: 'networkidle' });
-    await check(page, `${path}, phone`);
-  }
 });
+
+suite.test(
+  'the chat, video and linked-student pages on a phone (dark)',
+  async ({ page, server }) => {
+    await page.setViewportSize(PHONE);
+    await useTheme(page, 'dark');
+    await signInAs(page, server, 'STUDENT', 'Sam Narrow');
+    await expectPath(page, '/dashboard/student');
+    for (const path of ['/ai-chat', '/video', '/dashboard/linked-student']) {
+      await page.goto(path, { waitUntil: 'networkidle' });
+      await check(page, `${path}, phone`);
+    }
+  },
+);
