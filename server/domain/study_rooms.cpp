@@ -107,7 +107,10 @@ model::Query<StudyRoomParticipant> unseen_seats(model::Timestamp now, const std:
 }  // namespace
 
 std::size_t StudyRooms::release_unseen(model::Timestamp now, const std::optional<std::string>& room_id) {
-  return static_cast<std::size_t>(store_.studyRoomParticipant().remove_many(unseen_seats(now, room_id)));
+  const auto unseen = unseen_seats(now, room_id);
+  // Reads stay reads unless there is a seat to give up.
+  if (store_.studyRoomParticipant().count(unseen) == 0) return 0;
+  return static_cast<std::size_t>(store_.studyRoomParticipant().remove_many(unseen));
 }
 
 json::array StudyRooms::list(const std::vector<StudyRoom>& rooms) {
