@@ -181,7 +181,10 @@ export function useGroupMessages(groupId: string) {
   return useQuery({
     queryKey: ['group-messages', groupId],
     queryFn: () =>
-      getAllPages<GroupMessage>(`/api/groups/${groupId}/messages`, 'Failed to fetch group messages'),
+      getAllPages<GroupMessage>(
+        `/api/groups/${groupId}/messages`,
+        'Failed to fetch group messages',
+      ),
     enabled: !!groupId,
   });
 }

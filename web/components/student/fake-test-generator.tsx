@@ -532,9 +532,7 @@ function ResultView({
                   </p>
                 )}
                 {graded && !correct && key && <p>Correct answer: {key}</p>}
-                {explanation && (
-                  <p className="text-muted-foreground">Explanation: {explanation}</p>
-                )}
+                {explanation && <p className="text-muted-foreground">Explanation: {explanation}</p>}
               </div>
             );
           })}

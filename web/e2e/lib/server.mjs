@@ -91,7 +91,15 @@ export async function startServer({ bin, webRoot, logFile }) {
       runCreateUser(
         bin,
         { cwd, env },
-        ['--email', email, '--name', name, '--role', role, ...(teacher ? ['--teacher', teacher] : [])],
+        [
+          '--email',
+          email,
+          '--name',
+          name,
+          '--role',
+          role,
+          ...(teacher ? ['--teacher', teacher] : []),
+        ],
         password,
       ),
     setAdminPages(enabled) {

@@ -171,7 +171,8 @@ suite.test('a teacher uploads a 5 MB PDF as a course material', async ({ page, s
   });
   await page.getByText('Izbrana datoteka: ucbenik.pdf').waitFor();
   const answer = page.waitForResponse(
-    (response) => response.url().endsWith('/api/materials') && response.request().method() === 'POST',
+    (response) =>
+      response.url().endsWith('/api/materials') && response.request().method() === 'POST',
   );
   await page.getByRole('button', { name: 'Dodaj gradivo' }).click();
   const created = await answer;
