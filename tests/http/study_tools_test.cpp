@@ -6,6 +6,8 @@
 #include <set>
 
 #include "api_test_helpers.hpp"
+#include "model/group_records.hpp"
+#include "model/peer_learning.hpp"
 
 using namespace tavrel;
 using namespace tavrel::testing;
