@@ -90,7 +90,8 @@ Response sign_in(SessionService& sessions, SignInLimiter& limiter, RequestContex
     res.set(http::Field::retry_after, seconds);
     return res;
   }
-  auto checked = authorize(sessions.users(), email, form.at("password"));
+  // The address as typed: authorize finds an account stored before addresses were normalised by it.
+  auto checked = authorize(sessions.users(), form.at("email"), form.at("password"));
   if (checked.awaiting_approval) {
     // The right password of an account an administrator has not approved yet: the sign-in page says so.
     limiter.record_success(email, address);
@@ -131,8 +132,9 @@ Response session_endpoint(SessionService& sessions, RequestContext& ctx) {
     res.set(http::Field::cache_control, "no-store");
     return res;
   }
-  // Each read slides the expiry forward by re-issuing the token.
-  auto [token, expires] = sessions.issue(session->user);
+  // Each read slides the expiry forward by re-issuing the token; the token stays the same session, so
+  // signing out of it ends every copy of it.
+  auto [token, expires] = sessions.issue(session->user, session->id);
   session->expires_ms = expires;
   Response res = http::json_response(200, session->to_json());
   res.set(http::Field::cache_control, "no-store");
