@@ -58,7 +58,8 @@ TEST_F(AuthFlow, EveryFailureLooksTheSameAndSetsNoCookie) {
     const char* email;
     const char* password;
   } cases[] = {{"ana@example.com", "wrong"},
-               {"Ana@example.com", "secret-pass"},  // e-mails are compared exactly
+               {"Ana@example.com", "wrong"},  // the account found by its address read as stored, wrong password
+               {"ana@example.co", "secret-pass"},  // a different address is a different (missing) account
                {"nobody@example.com", "secret-pass"},
                {"", "secret-pass"},
                {"ana@example.com", ""},
@@ -74,6 +75,13 @@ TEST_F(AuthFlow, EveryFailureLooksTheSameAndSetsNoCookie) {
     EXPECT_NE(url.find("/login?error=CredentialsSignin&code=credentials"), std::string::npos) << url;
     EXPECT_TRUE(session_cookie(client).empty()) << c.email;
   }
+  // The e-mail is read as registration stores it (trimmed, in lower case): the address typed in
+  // another case is the same account, and with the right password it signs in as that account.
+  HttpClient client(server_->port());
+  ASSERT_TRUE(client.sign_in(" Ana@Example.COM ", "secret-pass"));
+  auto session = HttpClient::json(client.get("/api/auth/session"));
+  ASSERT_TRUE(session.is_object());
+  EXPECT_EQ(session.at("user").at("email"), "ana@example.com");
 }
 
 TEST_F(AuthFlow, WrongCsrfTokenIsRefused) {

@@ -232,10 +232,17 @@ TEST_F(ParentAdmin, AccountDialogRules) {
   EXPECT_EQ(body_of(res).at("email"), "eva.novak@example.com");
   EXPECT_EQ(body_of(res).at("name"), "Eva");
   EXPECT_TRUE(body_of(res).at("lastLogin").is_null());
+  EXPECT_TRUE(world().store().user().find_by_email("eva.novak@example.com").has_value());
+  // Sign-in reads the typed address as the dialog stored it: trimmed and lower-cased; the password
+  // still has to match.
+  HttpClient stranger(world().server().port());
+  EXPECT_FALSE(stranger.sign_in("eva.novak@example.com", "secret2"));
   HttpClient eva(world().server().port());
-  // Sign-in compares the stored, lower-cased address exactly.
-  EXPECT_FALSE(eva.sign_in("Eva.Novak@example.com", "secret1"));
-  EXPECT_TRUE(eva.sign_in("eva.novak@example.com", "secret1"));
+  EXPECT_TRUE(eva.sign_in(" Eva.Novak@example.com", "secret1"));
+  auto eva_session = body_of(eva.get("/api/auth/session"));
+  ASSERT_TRUE(eva_session.is_object());
+  EXPECT_EQ(eva_session.at("user").at("email"), "eva.novak@example.com");
+  EXPECT_EQ(eva_session.at("user").at("role"), "PARENT");
 
   struct Case {
     object body;
