@@ -438,10 +438,9 @@ TEST_F(AdminUsers, AnAccountThatOwnsCoursesOrGroupsGoesOnlyOnceTheyAreHandedOver
   auto student = ApiWorld::account("STUDENT", "pupil");
   auto res = teacher.http().post_json("/api/courses", object{{"title", "Kemija"}});
   const std::string course_id = as_text(HttpClient::json(res).at("id"));
-  ASSERT_EQ(teacher.http()
-                .post_json("/api/course-members", object{{"courseId", course_id}, {"email", student.email}})
-                .result_int(),
-            201u);
+  // The student consents to the course: invited by the teacher, they accept.
+  res = invite_and_accept(teacher.http(), student, course_id);
+  ASSERT_EQ(res.result_int(), 200u) << res.body();
   res = teacher.http().post_json("/api/groups", object{{"name", "Krožek"}});
   const std::string group_id = as_text(HttpClient::json(res).at("id"));
   const std::string path = "/api/admin/users/" + teacher.id;
