@@ -14,15 +14,20 @@ namespace {
 
 class StudyGroups : public SeededSuite {
  protected:
-  // A teacher whose course holds the students the tests put into groups, and an outsider.
+  // A teacher whose course holds the students the tests put into groups, each of them assigned to that
+  // teacher as an administrator does; a classmate who is enrolled but assigned to nobody; an outsider.
   static void SetUpTestSuite() {
     SeededSuite::SetUpTestSuite();
     world().as("teacher", "TEACHER");
     world().as("other-teacher", "TEACHER");
     auto course = world().store().course().create({.title = "Biologija", .teacherId = world().id_of("teacher")});
-    for (auto name : {"ana", "bor", "cene", "dora", "eva"}) {
+    for (auto name : {"ana", "bor", "cene", "dora", "eva", "fran"}) {
       world().as(name);
       world().store().courseEnrollment().create({.courseId = course.id, .studentId = world().id_of(name)});
+      if (std::string_view(name) == "fran") continue;
+      auto row = world().store().user().find(world().id_of(name));
+      row->teacherId = world().id_of("teacher");
+      world().store().user().update(*row);
     }
     world().as("outsider");
   }
@@ -86,6 +91,10 @@ TEST_F(StudyGroups, ChosenMembersSeeTheGroupWithMembersEmbedded) {
   EXPECT_EQ(status_of(ana.post_json("/api/groups", object{{"name", "X"}, {"memberIds", array{world().id_of("bor").c_str()}}})), 403u);
   EXPECT_EQ(status_of(world().as("other-teacher").post_json(
                 "/api/groups", object{{"name", "X"}, {"memberIds", array{world().id_of("ana").c_str()}}})),
+            403u);
+  // Teaching a student's course is not being their teacher: only an assignment is.
+  EXPECT_EQ(status_of(world().as("teacher").post_json(
+                "/api/groups", object{{"name", "X"}, {"memberIds", array{world().id_of("fran").c_str()}}})),
             403u);
   for (auto ids : {array{"no-such-user"}, array{world().id_of("other-teacher").c_str()}, array{7}}) {
     EXPECT_EQ(status_of(world().as("teacher").post_json("/api/groups", object{{"name", "X"}, {"memberIds", ids}})), 400u)
