@@ -55,6 +55,13 @@ class Uploads : public ::testing::Test {
     // An administrator enrolls the member (no consent of the member's needed for the school's act).
     res = w.as("admin").post_json("/api/enrollments", object{{"courseId", course_id_}, {"studentId", w.id_of("member")}});
     ASSERT_EQ(status_of(res), 201u) << res.body();
+    // The administrator also makes the teacher the member's own teacher, who may give them files of their own.
+    const auto me = body_of(w.as("member").get("/api/users/me"));
+    res = w.as("admin").post_json("/api/admin/users/" + w.id_of("member"),
+                                  object{{"name", me.at("name")}, {"email", me.at("email")}, {"role", "STUDENT"},
+                                         {"teacherId", w.id_of("teacher")}},
+                                  http::Verb::put);
+    ASSERT_EQ(status_of(res), 200u) << res.body();
   }
   static void TearDownTestSuite() { world_.reset(); }
 
@@ -148,6 +155,10 @@ TEST_F(Uploads, AFileGivenToOneStudentIsTheirsAndTheTeachers) {
   EXPECT_EQ(status_of(as("member").get(url)), 200u);
   EXPECT_EQ(status_of(as("teacher").get(url)), 200u);
   EXPECT_EQ(status_of(as("outsider").get(url)), 403u);
+  // Only the student's own teacher gives them files: a teacher of no relation to them is refused.
+  res = post_form(as("other-teacher"), "/api/students/" + world().id_of("member") + "/materials",
+                  {{"title", "Tuje"}, {"file", "Ne zate.\n", "tuje.txt"}});
+  EXPECT_EQ(status_of(res), 403u) << res.body();
   // The student finds it among their materials.
   bool listed = false;
   const auto mine = body_of(as("member").get("/api/materials"));
