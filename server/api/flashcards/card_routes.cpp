@@ -463,9 +463,10 @@ http::Response import_cards(Services& services, http::RequestContext& ctx) {
   try {
     rows = domain::read_cards_csv(*text);
   } catch (const domain::CsvError& e) {
-    refuse_invalid(e.what());
+    // The reason names the line at fault, and the learner reads it as the answer's error.
+    refuse(400, e.what());
   }
-  if (rows.empty()) refuse_invalid("the file holds no cards");
+  if (rows.empty()) refuse(400, "the file holds no cards");
   services.store.transaction([&](model::Repositories& repos) {
     for (auto& row : rows) {
       Flashcard card;
