@@ -1,6 +1,10 @@
 #include "domain/flashcard_memory.hpp"
 
 #include <boost/json/parse.hpp>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+#include <vector>
 
 namespace tavrel::domain {
 
@@ -15,15 +19,40 @@ srs::EaseState ease_of(const FlashcardReview& row) {
   return {row.easeFactor, row.repetitions, row.interval};
 }
 
+// The numbers of a flat JSON array of numbers, each read from its text to the nearest double. The JSON
+// reader may round a long decimal to a neighbouring double, and stored parameters must read back as the
+// very values that were fitted and written. Empty when the text is not such an array.
+std::optional<std::vector<double>> exact_parameter_numbers(std::string_view text) {
+  const auto open = text.find('[');
+  const auto close = text.rfind(']');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  std::vector<double> out;
+  auto rest = text.substr(open + 1, close - open - 1);
+  while (!rest.empty()) {
+    const auto comma = rest.find(',');
+    auto token = rest.substr(0, comma);
+    while (!token.empty() && std::isspace(static_cast<unsigned char>(token.front()))) token.remove_prefix(1);
+    while (!token.empty() && std::isspace(static_cast<unsigned char>(token.back()))) token.remove_suffix(1);
+    double number = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (token.empty() || ec != std::errc{} || end != token.data() + token.size()) return std::nullopt;
+    out.push_back(number);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return out;
+}
+
 std::optional<srs::Parameters> parse_parameters(const std::string& text) {
   boost::system::error_code ec;
   auto value = boost::json::parse(text, ec);
   if (ec || !value.is_array() || value.as_array().size() != srs::kParameterCount) return std::nullopt;
+  const auto exact = exact_parameter_numbers(text);
   srs::Parameters w{};
   for (std::size_t i = 0; i < srs::kParameterCount; ++i) {
     const auto& item = value.as_array()[i];
     if (!item.is_number()) return std::nullopt;
-    w[i] = item.to_number<double>();
+    w[i] = exact && exact->size() == srs::kParameterCount ? (*exact)[i] : item.to_number<double>();
     if (!(w[i] >= srs::kLowerBounds[i] && w[i] <= srs::kUpperBounds[i])) return std::nullopt;
   }
   return w;
