@@ -12,6 +12,7 @@
 #include "api/users/accounts.hpp"
 #include "app/server_app.hpp"
 #include "auth/password.hpp"
+#include "auth/session.hpp"
 #include "logging/logger.hpp"
 #include "model/store.hpp"
 
@@ -119,7 +120,9 @@ int migrate(const Config& config) {
 int create_user(const Config& config, const std::vector<std::string>& args) {
   std::map<std::string, std::string> flags;
   if (!parse_flags(args, {"--email", "--name", "--role", "--teacher"}, flags)) return usage(2);
-  const std::string email = flags["--email"];
+  // Stored as registration and the administrators' form store it (trimmed, lower case), so that the
+  // sign-in page, the duplicate check and the user search find the account by any spelling of it.
+  const std::string email = tavrel::auth::normalized_email(flags["--email"]);
   const std::string role = flags.count("--role") ? flags["--role"] : "STUDENT";
   if (email.empty()) {
     std::cerr << "--email is required\n";
@@ -145,7 +148,8 @@ int create_user(const Config& config, const std::vector<std::string>& args) {
   // Whoever runs the command acts as an administrator: they may make a teacher responsible for the student.
   std::optional<std::string> teacher_id;
   if (flags.count("--teacher")) {
-    auto teacher = store.user().find_by_email(flags["--teacher"]);
+    auto teacher = store.user().find_by_email(tavrel::auth::normalized_email(flags["--teacher"]));
+    if (!teacher) teacher = store.user().find_by_email(flags["--teacher"]);
     if (role != "STUDENT" || !teacher || teacher->role != "TEACHER" || teacher->awaitingApproval) {
       std::cerr << "--teacher must name an approved teacher account, for a STUDENT\n";
       return 2;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <random>
 #include <memory>
@@ -56,7 +57,10 @@ class SeededServer {
   HttpClient anonymous() const { return HttpClient(server_->port()); }
 
   std::string id_of(const std::string& name) const {
-    auto user = store_->user().find_by_email(email_of(name));
+    // The server stores an address trimmed and in lower case; the fixtures sign in with it as written.
+    std::string email = email_of(name);
+    for (char& c : email) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto user = store_->user().find_by_email(email);
     if (!user) throw std::runtime_error("no account " + name);
     return user->id;
   }
