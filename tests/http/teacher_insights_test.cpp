@@ -39,6 +39,10 @@ class TeacherInsights : public SeededSuite {
     store.courseEnrollment().create({.courseId = course_, .studentId = world().id_of("ana")});
     store.courseEnrollment().create({.courseId = course_, .studentId = world().id_of("bor")});
     store.courseEnrollment().create({.courseId = other_course_, .studentId = world().id_of("cene")});
+    // A teacher reaches only the students an administrator made them responsible for.
+    assign("ana", "teacher");
+    assign("bor", "teacher");
+    assign("cene", "other-teacher");
 
     const auto now = model::now();
     model::CourseTask task;
@@ -62,6 +66,15 @@ class TeacherInsights : public SeededSuite {
                                    .review = graded({true, true, false, true, true})});
     store.fakeTestResult().create({.testId = test.id, .userId = world().id_of("ana"), .score = 0, .grade = "",
                                    .review = R"([{"questionId":"q1","isCorrect":null,"graded":false}])"});
+  }
+
+  // The administrator makes `teacher` responsible for `student`, through the administration's form.
+  static void assign(const std::string& student, const std::string& teacher) {
+    const auto account = world().store().user().find(world().id_of(student));
+    ASSERT_TRUE(account.has_value()) << student;
+    object form{{"name", student}, {"email", account->email}, {"role", "STUDENT"}, {"teacherId", world().id_of(teacher)}};
+    auto res = world().as("admin", "ADMIN").post_json("/api/admin/users/" + account->id, form, http::Verb::put);
+    ASSERT_EQ(status_of(res), 200u) << res.body();
   }
 
   static void studied(model::Store& store, const std::string& who, model::Timestamp day) {
