@@ -109,6 +109,28 @@ TEST_F(AccountSecurity, AnEmailSignsInAsItWasTypedAtRegistration) {
   EXPECT_EQ(status_of(res), 409u) << res.body();
 }
 
+// An account made on the command line is stored as registration stores it; one stored before addresses
+// were normalised still signs in with its address exactly as stored.
+TEST_F(AccountSecurity, CommandLineAndEarlierAccountsSignInByTheirAddress) {
+  world().server().create_user("  Console.User@Example.COM ", "console-password", "STUDENT", "Console");
+  EXPECT_TRUE(world().store().user().find_by_email("console.user@example.com").has_value());
+  for (const char* typed : {"Console.User@Example.COM", "console.user@example.com"}) {
+    HttpClient client(world().server().port());
+    EXPECT_TRUE(client.sign_in(typed, "console-password")) << typed;
+  }
+  auto res = world().anonymous().post_json(
+      "/api/users", object{{"email", "CONSOLE.user@example.com"}, {"name", "Again"}, {"password", "other-password"}});
+  EXPECT_EQ(status_of(res), 409u) << res.body();
+
+  world().server().create_user("earlier@example.com", "earlier-password", "STUDENT", "Earlier");
+  auto earlier = world().store().user().find_by_email("earlier@example.com");
+  ASSERT_TRUE(earlier.has_value());
+  earlier->email = "Earlier.Account@Example.com";
+  world().store().user().update(*earlier);
+  HttpClient client(world().server().port());
+  EXPECT_TRUE(client.sign_in("Earlier.Account@Example.com", "earlier-password"));
+}
+
 TEST_F(AccountSecurity, PasswordsBeyondBcryptsSeventyTwoBytesAreRefused) {
   auto anonymous = world().anonymous();
   const std::string base(72, 'p');
