@@ -1,10 +1,17 @@
 import { GraduationCap, LogIn } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { Link, useLocation } from 'react-router';
 import { ErrorBoundary, ErrorCard, type ErrorFallbackProps } from '@/components/error-boundary';
 import { useSession } from '@/components/session-provider';
-import { SignOutButton } from '@/components/student/dashboard/sign-out-button';
 import { Button } from '@/components/ui/button';
+
+// Loaded only when a page fails while signed in: its confirmation dialog stays out of the entry
+// script every page (the sign-in and registration pages too) loads first.
+const SignOutButton = lazy(() =>
+  import('@/components/student/dashboard/sign-out-button').then((module) => ({
+    default: module.SignOutButton,
+  })),
+);
 
 /**
  * One page's failure stays on that page: the fallback keeps a header with the way home and
@@ -33,7 +40,9 @@ function RouteErrorFallback(props: ErrorFallbackProps) {
           </Link>
           <div className="flex items-center gap-2">
             {session ? (
-              <SignOutButton />
+              <Suspense fallback={null}>
+                <SignOutButton />
+              </Suspense>
             ) : (
               <Button asChild variant="outline">
                 <Link to="/login">

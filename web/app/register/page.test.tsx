@@ -17,7 +17,7 @@ async function fill(fields: { name?: string; email?: string; password: string; c
 }
 
 describe('RegisterPage', () => {
-  it('shows the fields in order with the role select defaulting to Student', () => {
+  it('shows the fields in order with the role select defaulting to Student', async () => {
     mockFetch(SIGNED_OUT);
     renderPage(<RegisterPage />, '/register');
     expect(screen.getByRole('heading', { name: 'Join Tavrel' })).toBeInTheDocument();
@@ -32,7 +32,7 @@ describe('RegisterPage', () => {
       'Password',
       'Confirm Password',
     ]);
-    expect(screen.getByRole('combobox', { name: 'I am a' })).toHaveTextContent('Student');
+    expect(await screen.findByRole('combobox', { name: 'I am a' })).toHaveTextContent('Student');
     expect(screen.getByPlaceholderText('Create a password')).toBeInTheDocument();
     expect(screen.getByPlaceholderText('Confirm your password')).toBeInTheDocument();
     expect(screen.getByRole('link', { name: 'Sign in here' })).toHaveAttribute('href', '/login');

@@ -1,5 +1,5 @@
 import { CheckCircle2 } from 'lucide-react';
-import { type FormEvent, useEffect, useState } from 'react';
+import { type ComponentProps, type FormEvent, lazy, Suspense, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import {
   registrationFailure,
@@ -14,11 +14,24 @@ import { PasswordInput } from '@/components/auth/password-input';
 import { useSession } from '@/components/session-provider';
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/components/ui/card';
 import { FormField } from '@/components/ui/form-field';
-import { SelectField } from '@/components/ui/select-field';
 import { Input } from '@/components/ui/input';
 import { Spinner } from '@/components/ui/spinner';
 import { useRegisterUser } from '@/hooks/useStudents';
 import { signOut } from '@/lib/auth-client';
+
+// The role dropdown loads just after the page: the page's first download stays within its budget.
+const SelectControl = lazy(() =>
+  import('@/components/ui/select-field').then((module) => ({ default: module.SelectControl })),
+);
+
+/** The role chooser; until the dropdown has loaded, a box of its size holds its place. */
+function RoleControl(props: ComponentProps<typeof SelectControl>) {
+  return (
+    <Suspense fallback={<div aria-hidden="true" className="h-10 w-full rounded-md border" />}>
+      <SelectControl {...props} />
+    </Suspense>
+  );
+}
 
 const REDIRECT_AFTER_SUCCESS_MS = 2000;
 /** The roles one may register for; the others are given by an administrator. */
@@ -155,19 +168,22 @@ export default function RegisterPage() {
                 disabled={sending}
               />
             </FormField>
-            <SelectField
+            <FormField
               id="role"
               label="I am a"
-              value={form.role}
-              onChange={update('role')}
-              disabled={sending}
-              options={ROLE_CHOICES}
               hint={
                 form.role === 'TEACHER'
                   ? 'Teacher accounts are approved by an administrator before their first sign-in.'
                   : undefined
               }
-            />
+            >
+              <RoleControl
+                value={form.role}
+                onChange={update('role')}
+                disabled={sending}
+                options={ROLE_CHOICES}
+              />
+            </FormField>
             <FormField id="password" label="Password">
               <PasswordInput
                 autoComplete="new-password"
