@@ -23,7 +23,9 @@ constexpr const char* kSettingsSecret = "settings-secret-for-tests";
 class AiAssistant : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    standin_ = new OllamaStandIn({"--api-key", kCloudKey, "--drip-seconds", "0.05"});
+    // The stand-in's usual models, and one that is nobody's default for a user's own choice.
+    standin_ = new OllamaStandIn({"--api-key", kCloudKey, "--drip-seconds", "0.05", "--models",
+                                  "llama2,llama2:latest,mistral:7b,nomic-embed-text,gemma:2b"});
     ServerOptions options;
     options.env = {{"OLLAMA_BASE_URL", standin_->base_url()},
                    {"AI_SETTINGS_SECRET", kSettingsSecret},
@@ -173,7 +175,13 @@ TEST_F(AiAssistant, StudentsNeverLearnWithAnotherPersonsAI) {
   // The student's own choice is what counts.
   ASSERT_EQ(status_of(save("aipupil", object{{"provider", "ollama"}, {"model", "gemma:2b"}})), 200u);
   res = student.post_json("/api/ai/query", object{{"query", "Pozdravljen"}});
-  EXPECT_EQ(body_of(res).at("response"), "Reply from gemma:2b to 1 messages: Pozdravljen");
+  ASSERT_EQ(status_of(res), 200u) << res.body();
+  // Their own settings bring their mentor's persona as the system line before the question.
+  EXPECT_EQ(body_of(res).at("response"), "Reply from gemma:2b to 2 messages: Pozdravljen");
+  const auto sent = received("/api/chat").back();
+  EXPECT_EQ(sent.at("model"), "gemma:2b");
+  EXPECT_EQ(sent.at("messages").at(0).at("role"), "system");
+  EXPECT_EQ(sent.at("messages").at(1).at("content"), "Pozdravljen");
 }
 
 TEST_F(AiAssistant, QueriesAndGenerationAnswerBothShapesAndSayWhenNoAIIsReachable) {
