@@ -1,4 +1,5 @@
 // Courses, enrollments, materials and the four course-side endpoints, against the real server and store.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -239,12 +240,16 @@ TEST_F(CourseWorld, MembersAreAddedByTheirEmailAndListedWithoutPasswords) {
   for (const auto& [k, _] : list[0].at("student").as_object()) keys.insert(std::string(k));
   EXPECT_EQ(keys, (std::set<std::string>{"id", "email", "name", "role", "createdAt", "updatedAt"}));
 
+  // The address as a teacher might type it finds the account as registration stored it.
+  std::string typed = " " + student_.email + " ";
+  for (auto& ch : typed) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   struct Case {
     value body;
     unsigned status;
     const char* error;
   } cases[] = {
       {object{{"courseId", course_id()}, {"email", student_.email}}, 409, "Uporabnik je že član tečaja."},
+      {object{{"courseId", course_id()}, {"email", typed}}, 409, "Uporabnik je že član tečaja."},
       {object{{"courseId", course_id()}, {"email", "nobody@example.com"}}, 404,
        "Uporabnik s tem e-poštnim naslovom ne obstaja."},
       {object{{"courseId", course_id()}}, 400, "Manjkajoči podatki."},

@@ -9,6 +9,7 @@
 #include "api/enrollments/course_invitations.hpp"
 #include "api/teacher/teacher_access.hpp"
 #include "api/users/account_json.hpp"
+#include "auth/session.hpp"
 #include "domain/course_consent.hpp"
 #include "model/relations.hpp"
 
@@ -50,8 +51,10 @@ http::Response add_member(Services& services, http::RequestContext& ctx) {
   const std::string email = *body.text("email", kMaxEmailLength);
   auto course = require_course_right(services, session, course_id, CourseRight::AddMembers);
 
-  // The member is the account with this e-mail; the enrollment refers to its id.
-  auto student = services.store.user().find_by_email(email);
+  // The member is the account with this e-mail, read as accounts store it (an account stored before
+  // that rule is still found as typed); the enrollment refers to its id.
+  auto student = services.store.user().find_by_email(auth::normalized_email(email));
+  if (!student) student = services.store.user().find_by_email(email);
   if (!student) refuse(404, "Uporabnik s tem e-poštnim naslovom ne obstaja.");
 
   // Without the consent of the student (or of the school, through an administrator) the student is
