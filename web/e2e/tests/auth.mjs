@@ -56,7 +56,7 @@ suite.test(
     const admin = uniqueEmail('approver');
     await server.createUser({ email: admin, name: 'Ada Admin', role: 'ADMIN', password: PASSWORD });
     await signIn(page, admin, PASSWORD);
-    await expectPath(page, '/dashboard/student');
+    await expectPath(page, '/admin');
     await page.goto('/admin/users');
     const requests = page.getByRole('list', { name: 'Zahteve za učiteljske račune' });
     const row = requests.getByRole('listitem').filter({ hasText: email });
@@ -99,11 +99,12 @@ suite.test('a wrong password shows one message and keeps the form', async ({ pag
   assert.equal(await page.getByLabel('Email Address').inputValue(), email);
   assert.equal(await session(page), null);
 
-  // Sign-in compares the address exactly: other capitals are a different account.
-  await page.getByLabel('Email Address').fill(email.toUpperCase());
+  // Addresses are compared without regard to capitals or surrounding spaces: the same account.
+  await page.getByLabel('Email Address').fill(`  ${email.toUpperCase()} `);
   await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
   await page.getByRole('button', { name: 'Sign In' }).click();
-  await expectText(page, 'Invalid email or password. Please try again.');
+  await expectPath(page, '/dashboard/student');
+  assert.equal((await session(page)).user.email, email);
 });
 
 suite.test(
