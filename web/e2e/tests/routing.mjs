@@ -109,7 +109,7 @@ suite.test(
     await page.getByRole('link', { name: /Video hub/ }).click();
     await expectPath(page, '/video');
     await page.getByText('Something went wrong').waitFor();
-    await page.getByRole('button', { name: 'Odjava' }).waitFor();
+    await page.getByRole('button', { name: 'Odjava', exact: true }).waitFor();
 
     await page.goBack();
     await expectPath(page, '/dashboard/student');
@@ -127,7 +127,7 @@ suite.test(
     await page.goBack();
     await expectPath(page, '/video');
     await page.getByText('Something went wrong').waitFor();
-    await page.getByRole('button', { name: 'Odjava' }).click();
+    await page.getByRole('button', { name: 'Odjava', exact: true }).click();
     await expectPath(page, '/landing');
     assert.equal(await session(page), null);
   },
@@ -148,7 +148,7 @@ suite.test(
     await menu.getByRole('button', { name: 'Orodja' }).click();
     await page.getByRole('heading', { name: 'Orodja' }).first().waitFor();
     assert.equal(await page.getByText('Tega dela ni bilo mogoče prikazati.').count(), 0);
-    await page.getByRole('button', { name: 'Odjava' }).click();
+    await page.getByRole('button', { name: 'Odjava', exact: true }).click();
     await expectPath(page, '/landing');
   },
   NO_SERVICE_WORKER,
