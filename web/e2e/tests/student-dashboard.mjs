@@ -159,13 +159,16 @@ suite.test(
     await panel.getByText("You're offline").waitFor();
     assert.equal(await panel.getByRole('button', { name: 'Sync Now' }).isDisabled(), true);
 
-    // With the worker in charge, a page visited once opens again without a network.
+    // With the worker in charge, a page visited once opens again without a network (a signed-in
+    // student's start page is their dashboard: the landing page sends them there).
     await context.setOffline(false);
     await page.goto('/landing');
-    await page.getByRole('region', { name: 'AI Learning Kestrin hero section' }).waitFor();
+    await expectPath(page, '/dashboard/student');
+    await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
     await context.setOffline(true);
     await page.reload();
-    await page.getByRole('region', { name: 'AI Learning Kestrin hero section' }).waitFor();
+    await page.getByRole('heading', { name: 'Pregled', level: 1 }).waitFor();
+    assert.equal(new URL(page.url()).pathname, '/dashboard/student');
     await context.setOffline(false);
   },
 );
