@@ -84,9 +84,9 @@ suite.test(
       await page.keyboard.press('Enter');
       await review.getByText('Klikni za naslednjo kartico').waitFor();
       assert.equal(await focused(), 'card-face');
-      // The ratings follow the card: "Dobro" is the third stop.
+      // The ratings follow the card: "Dobro" (with the wait it gives under it) is the third stop.
       let presses = 0;
-      while ((await focused()) !== 'Dobro' && presses < 5) {
+      while (!(await focused()).startsWith('Dobro') && presses < 5) {
         await page.keyboard.press('Tab');
         presses += 1;
       }
