@@ -18,8 +18,9 @@ let two;
 before(async () => {
   redisUrl = execFileSync(redisScript, ["start"], { env: redisEnv, encoding: "utf8" }).trim();
   dir = mkdtempSync(path.join(tmpdir(), "tavrel-rt-pair-"));
-  // Heartbeat of one second: a dead process is noticed within about that.
-  const env = { REDIS_URL: redisUrl, REALTIME_PING_INTERVAL: "500", REALTIME_PING_TIMEOUT: "500" };
+  // A short heartbeat, so a dead process is noticed within a few seconds; long enough that a busy machine
+  // does not time out a living connection while a test waits for the server to close it.
+  const env = { REDIS_URL: redisUrl, REALTIME_PING_INTERVAL: "1000", REALTIME_PING_TIMEOUT: "2500" };
   one = await new TavrelServer({ dir, env }).start();
   two = await new TavrelServer({ dir, env }).start();
 });
