@@ -426,8 +426,9 @@ TEST_F(StudentTools, LearnersParametersAreFittedToTheirOwnLog) {
   auto settings = body_of(ana.get("/api/flashcards/decks/" + deck + "/settings"));
   const auto& shown = settings.at("optimisation");
   EXPECT_EQ(shown.at("reviews"), 720);
-  EXPECT_EQ(shown.at("lossBefore").as_double(), fit->lossBefore);
-  EXPECT_EQ(shown.at("lossAfter").as_double(), fit->lossAfter);
+  // The losses are stored as the store's floating type (some stores keep 15 significant digits).
+  EXPECT_NEAR(shown.at("lossBefore").as_double(), fit->lossBefore, 1e-9);
+  EXPECT_NEAR(shown.at("lossAfter").as_double(), fit->lossAfter, 1e-9);
   EXPECT_EQ(domain::learner_parameters(store(), user_id), fit->parameters);
   EXPECT_FALSE(domain::fit_learner(store(), user_id));  // the log has not grown since
 }
