@@ -127,8 +127,7 @@ test("a write on any process refreshes the cached answers of all", async () => {
 });
 
 // One sign-in attempt through nginx from its own client address; returns the answer's status and url.
-async function attemptSignIn(email, password) {
-  const from = "127.0.0.80";
+async function attemptSignIn(email, password, from = "127.0.0.80") {
   const csrf = await requestFrom(from, `${cluster.url}/api/auth/csrf`);
   const cookie = (csrf.headers["set-cookie"] ?? []).map((c) => c.split(";")[0]).join("; ");
   const form = new URLSearchParams({ email, password, csrfToken: JSON.parse(csrf.body).csrfToken, json: "true" });
@@ -141,13 +140,19 @@ async function attemptSignIn(email, password) {
 }
 
 test("failed sign-ins of an account are counted across the processes", async () => {
-  // Ten failures, spread by nginx over the three processes, lock the account on all of them.
-  for (let i = 0; i < 10; i++) {
+  // Five failures from one address, spread by nginx over the three processes, make that address wait on
+  // all of them; the owner still signs in from elsewhere.
+  for (let i = 0; i < 5; i++) {
     assert.match((await attemptSignIn("dan@cluster.test", "wrong-password")).url, /error=CredentialsSignin/);
   }
-  const locked = await attemptSignIn("dan@cluster.test", "Secret-password-1");
-  assert.equal(locked.status, 429);
-  assert.match(locked.url, /error=TooManyAttempts/);
+  for (let i = 0; i < 3; i++) {
+    const throttled = await attemptSignIn("dan@cluster.test", "Secret-password-1");
+    assert.equal(throttled.status, 429);
+    assert.match(throttled.url, /error=TooManyAttempts&code=throttled&retryAfter=\d+/);
+  }
+  const elsewhere = await attemptSignIn("dan@cluster.test", "Secret-password-1", "127.0.0.81");
+  assert.equal(elsewhere.status, 200);
+  assert.doesNotMatch(elsewhere.url, /error=/);
 });
 
 test("a user connected to one process is online on every process", async () => {
